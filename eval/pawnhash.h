@@ -1,0 +1,20 @@
+#pragma once
+// The pawn hash table: packed 9-byte records keyed by the pawn key's check word, with the
+// kings and piece counts they were scored for. Allocated and cleared with the transposition
+// table, at one eighth of its entry count.
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct PawnHashEntry {
+    uint32_t check; // pawnHashKey[1]
+    int16_t score;  // EvaluatePawns, White's point of view
+    uint16_t kings; // black king square * 256 + white king square
+    uint8_t counts; // pieceCount[black] * 16 + pieceCount[white]
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PawnHashEntry) == 9);
+
+extern PawnHashEntry* pawnHashTable;
+extern uint32_t pawnHashMask;
