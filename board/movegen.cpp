@@ -1,0 +1,400 @@
+#include "board/movegen.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "board/tables.h"
+
+namespace {
+
+// Mirror values of one side, picked at compile time.
+template <int Side>
+struct SideTraits {
+    static constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
+    static constexpr int occupant = Side == WHITE ? OCCUPANT_WHITE : OCCUPANT_BLACK;
+    static constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    static constexpr int forward = Side == WHITE ? 8 : -8;
+    static constexpr int kingHome = Side == WHITE ? E1 : E8;
+    static constexpr int rookShortHome = Side == WHITE ? H1 : H8;
+    static constexpr int rookShortCastled = Side == WHITE ? F1 : F8;
+    static constexpr int rookLongHome = Side == WHITE ? A1 : A8;
+    static constexpr int rookLongCastled = Side == WHITE ? D1 : D8;
+    static constexpr int knightLongHome = Side == WHITE ? B1 : B8;
+    static constexpr int kingShortTarget = Side == WHITE ? G1 : G8;
+    static constexpr int kingLongTarget = Side == WHITE ? C1 : C8;
+    static constexpr Move castleShort = Side == WHITE ? WHITE_CASTLE_SHORT : BLACK_CASTLE_SHORT;
+    static constexpr Move castleLong = Side == WHITE ? WHITE_CASTLE_LONG : BLACK_CASTLE_LONG;
+    static constexpr int doubleStepFromRank = Side == WHITE ? 1 : 6;
+    static constexpr int doubleStepToRank = Side == WHITE ? 3 : 4;
+};
+
+// Appends a move while the list has room; the terminator always fits.
+inline void AddMove(Move* list, int& n, Move m)
+{
+    if (n < MAX_MOVES - 1)
+        list[n++] = m;
+}
+
+inline void AddPromotions(Move* list, int& n, int from, int to)
+{
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_QUEEN));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_ROOK));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_BISHOP));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_KNIGHT));
+}
+
+// Plays move m of side Mover on p, keeping every field the generator keeps; returns the
+// captured slot or EMPTY.
+template <int Mover>
+int PlayGeneratorMove(Position& p, Move m)
+{
+    using M = SideTraits<Mover>;
+    using V = SideTraits<Mover ^ 1>; // the side that may lose a piece
+    constexpr int materialSign = Mover == WHITE ? 1 : -1;
+
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const int s = p.board[from];
+    p.board[from] = EMPTY;
+    int captured = p.board[to];
+    p.board[to] = s;
+    p.pieceSquare[s] = to;
+
+    if (captured != EMPTY) {
+        p.pieceSquare[captured] = NO_SQUARE;
+        p.material += materialSign * p.pieceValue[captured];
+        if (p.pieceKind[captured] == V::pawnKind)
+            p.pawnCount[Mover ^ 1] -= 1;
+        else
+            p.pieceCount[Mover ^ 1] -= 1;
+        if (p.castleShort[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_SHORT)
+            p.castleShort[Mover ^ 1] = CASTLE_LOST;
+        else if (p.castleLong[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_LONG)
+            p.castleLong[Mover ^ 1] = CASTLE_LOST;
+    }
+
+    switch (MoveKind(m)) {
+    case MOVE_NORMAL:
+        if (p.castleShort[Mover] == CASTLE_AVAILABLE || p.castleLong[Mover] == CASTLE_AVAILABLE) {
+            if (s == M::base + SLOT_KING) {
+                p.castleShort[Mover] = CASTLE_LOST;
+                p.castleLong[Mover] = CASTLE_LOST;
+            }
+            if (s == M::base + SLOT_ROOK_SHORT && p.castleShort[Mover] == CASTLE_AVAILABLE)
+                p.castleShort[Mover] = CASTLE_LOST;
+            if (s == M::base + SLOT_ROOK_LONG && p.castleLong[Mover] == CASTLE_AVAILABLE)
+                p.castleLong[Mover] = CASTLE_LOST;
+        }
+        break;
+    case MOVE_CASTLE_SHORT:
+        p.board[M::rookShortHome] = EMPTY;
+        p.board[M::rookShortCastled] = M::base + SLOT_ROOK_SHORT;
+        p.pieceSquare[M::base + SLOT_ROOK_SHORT] = M::rookShortCastled;
+        p.castleShort[Mover] = CASTLE_DONE;
+        p.castleLong[Mover] = CASTLE_LOST;
+        break;
+    case MOVE_CASTLE_LONG:
+        p.board[M::rookLongHome] = EMPTY;
+        p.board[M::rookLongCastled] = M::base + SLOT_ROOK_LONG;
+        p.pieceSquare[M::base + SLOT_ROOK_LONG] = M::rookLongCastled;
+        p.castleLong[Mover] = CASTLE_DONE;
+        p.castleShort[Mover] = CASTLE_LOST;
+        break;
+    case MOVE_EN_PASSANT: {
+        const int victimSquare = to - M::forward;
+        const int victim = p.board[victimSquare];
+        p.board[victimSquare] = EMPTY;
+        captured = victim;
+        p.pieceSquare[victim] = NO_SQUARE;
+        p.material += materialSign * p.pieceValue[victim];
+        if (p.pieceKind[victim] == V::pawnKind)
+            p.pawnCount[Mover ^ 1] -= 1;
+        else
+            p.pieceCount[Mover ^ 1] -= 1;
+        break;
+    }
+    default: { // promotions; White's reference slots give the new value for either colour
+        static constexpr int referenceSlot[5] = {0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C,
+                                                 SLOT_KNIGHT_B};
+        const int kind = PromotionKind(m);
+        const int newValue = p.pieceValue[referenceSlot[kind]];
+        p.pieceKind[s] = kind;
+        p.material += materialSign * (newValue - p.pieceValue[s]);
+        p.pawnCount[Mover] -= 1;
+        p.pieceCount[Mover] += 1;
+        p.pieceValue[s] = newValue;
+        break;
+    }
+    }
+    return captured;
+}
+
+// Would move m of side Mover leave its king attacked (or, castling, cross or leave an attacked
+// square)? Plays only what the attack test reads, on p itself, and puts it back.
+template <int Mover>
+bool TrialLeavesKingAttacked(Position& p, Move m)
+{
+    using M = SideTraits<Mover>;
+    constexpr int Enemy = Mover ^ 1;
+
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const Move kind = MoveKind(m);
+    const int s = p.board[from];
+    const int captured = p.board[to];
+
+    p.board[from] = EMPTY;
+    p.board[to] = s;
+    p.pieceSquare[s] = to;
+    if (captured != EMPTY)
+        p.pieceSquare[captured] = NO_SQUARE;
+
+    bool attacked;
+    if (kind == MOVE_NORMAL || IsPromotion(m)) {
+        attacked = IsSquareAttacked(p.pieceSquare[M::base + SLOT_KING], Enemy, p);
+    } else if (kind == MOVE_EN_PASSANT) {
+        const int victimSquare = to - M::forward;
+        const int victim = p.board[victimSquare];
+        p.board[victimSquare] = EMPTY;
+        p.pieceSquare[victim] = NO_SQUARE;
+        attacked = IsSquareAttacked(p.pieceSquare[M::base + SLOT_KING], Enemy, p);
+        p.board[victimSquare] = victim;
+        p.pieceSquare[victim] = victimSquare;
+    } else {
+        const bool isShort = kind == MOVE_CASTLE_SHORT;
+        const int rook = M::base + (isShort ? SLOT_ROOK_SHORT : SLOT_ROOK_LONG);
+        const int rookHome = isShort ? M::rookShortHome : M::rookLongHome;
+        const int rookCastled = isShort ? M::rookShortCastled : M::rookLongCastled;
+        p.board[rookHome] = EMPTY;
+        p.board[rookCastled] = rook;
+        p.pieceSquare[rook] = rookCastled;
+        attacked = IsSquareAttacked(to, Enemy, p)
+                   || IsSquareAttacked(isShort ? to - 1 : to + 1, Enemy, p)
+                   || IsSquareAttacked(from, Enemy, p);
+        p.board[rookCastled] = EMPTY;
+        p.board[rookHome] = rook;
+        p.pieceSquare[rook] = rookHome;
+    }
+
+    p.board[to] = captured;
+    p.board[from] = s;
+    p.pieceSquare[s] = from;
+    if (captured != EMPTY)
+        p.pieceSquare[captured] = to;
+    return attacked;
+}
+
+template <int Us>
+int ListMoves(Move* list, Move lastMove, const Position& p)
+{
+    using U = SideTraits<Us>;
+    using T = SideTraits<Us ^ 1>;
+    int n = 0;
+
+    for (int slot = U::base; slot < U::base + 16; ++slot) {
+        const int from = p.pieceSquare[slot];
+        if (from < 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        if (kind == U::pawnKind) {
+            const PawnTableEntry* e = pawnMoves[Us][from];
+            while (e->target >= 0) {
+                const PawnTableEntry& entry = *e;
+                bool listed;
+                if (entry.flags & PAWN_PUSH) {
+                    listed = p.board[entry.target] == EMPTY;
+                    e += listed ? 1 : entry.skip;
+                } else {
+                    listed = Occupant(p.board[entry.target]) == T::occupant;
+                    e += 1;
+                }
+                if (!listed)
+                    continue;
+                if (entry.flags & PAWN_PROMOTION)
+                    AddPromotions(list, n, from, entry.target);
+                else
+                    AddMove(list, n, MakeMove(from, entry.target));
+            }
+        } else {
+            const MoveTableEntry* e = pieceMoves[kind][from];
+            while (e->target >= 0) {
+                const int to = e->target;
+                const int occupant = Occupant(p.board[to]);
+                if (occupant == OCCUPANT_EMPTY) {
+                    AddMove(list, n, MakeMove(from, to));
+                    e += 1;
+                } else {
+                    if (occupant == T::occupant)
+                        AddMove(list, n, MakeMove(from, to));
+                    e += e->skip;
+                }
+            }
+        }
+    }
+
+    // En passant comes only from the double step just played.
+    if (lastMove != 0) {
+        const int from = MoveFrom(lastMove);
+        const int to = MoveTo(lastMove);
+        const int mover = p.board[to];
+        if (mover != EMPTY && p.pieceKind[mover] == T::pawnKind && RankOf(from) == T::doubleStepFromRank
+            && RankOf(to) == T::doubleStepToRank) {
+            const int target = to + U::forward;
+            if (FileOf(to) > 0) {
+                const int left = p.board[to - 1];
+                if (Occupant(left) == U::occupant && p.pieceKind[left] == U::pawnKind)
+                    AddMove(list, n, MakeMove(to - 1, target, MOVE_EN_PASSANT));
+            }
+            if (FileOf(to) < 7) {
+                const int right = p.board[to + 1];
+                if (Occupant(right) == U::occupant && p.pieceKind[right] == U::pawnKind)
+                    AddMove(list, n, MakeMove(to + 1, target, MOVE_EN_PASSANT));
+            }
+        }
+    }
+
+    if (p.castleShort[Us] == CASTLE_AVAILABLE && p.board[U::rookShortCastled] == EMPTY
+        && p.board[U::kingShortTarget] == EMPTY)
+        AddMove(list, n, U::castleShort);
+    if (p.castleLong[Us] == CASTLE_AVAILABLE && p.board[U::rookLongCastled] == EMPTY
+        && p.board[U::kingLongTarget] == EMPTY && p.board[U::knightLongHome] == EMPTY)
+        AddMove(list, n, U::castleLong);
+    return n;
+}
+
+// Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
+template <int Us>
+uint32_t Generate(Move* list, Move opponentMove, Position& position)
+{
+    constexpr int Them = Us ^ 1;
+    using U = SideTraits<Us>;
+    using T = SideTraits<Them>;
+    assert((opponentMove & ~MOVE_LOW_MASK) == 0);
+
+    Position cp = position;
+    int captured = EMPTY;
+    if (opponentMove != 0) {
+        captured = PlayGeneratorMove<Them>(cp, opponentMove);
+        const Move kind = MoveKind(opponentMove);
+        const int to = MoveTo(opponentMove);
+        bool attacked = IsSquareAttacked(cp.pieceSquare[T::base + SLOT_KING], Us, cp);
+        if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
+            attacked = IsSquareAttacked(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, Us, cp)
+                       || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
+        }
+        if (attacked)
+            return opponentMove | MOVE_ILLEGAL;
+    }
+    cp.lastMove = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | (opponentMove & MOVE_LOW_MASK));
+    if (!list)
+        return opponentMove;
+
+    const int n = ListMoves<Us>(list, opponentMove, cp);
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        if (TrialLeavesKingAttacked<Us>(cp, list[i]))
+            list[i] |= MOVE_ILLEGAL;
+        else
+            ++legal;
+    }
+    list[n] = 0;
+    position = cp;
+
+    if (legal == 0)
+        return IsSquareAttacked(cp.pieceSquare[U::base + SLOT_KING], Them, cp) ? STATUS_MATE : STATUS_STALEMATE;
+    if (IsInsufficientMaterial(cp))
+        return STATUS_INSUFFICIENT;
+    return opponentMove;
+}
+
+} // namespace
+
+uint32_t GenerateWhite(Move* list, Move blackMove, Position& position)
+{
+    return Generate<WHITE>(list, blackMove, position);
+}
+
+uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position)
+{
+    return Generate<BLACK>(list, whiteMove, position);
+}
+
+bool IsSquareAttacked(int square, int side, const Position& p)
+{
+    assert(square >= 0 && square < 64);
+    const int base = side == WHITE ? 0 : BLACK_BASE;
+    const int pawnKind = side == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    for (int slot = base; slot < base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const int step = lineStep[q][square];
+        if (step == 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        switch (stepClass[std::abs(step)]) {
+        case STEP_STRAIGHT:
+            if (kind == QUEEN || kind == ROOK) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (slot == base + SLOT_KING && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_DIAGONAL:
+            if (kind == QUEEN || kind == BISHOP) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (kind == pawnKind) {
+                if (q + step == square && (side == WHITE ? step > 0 : step < 0))
+                    return true;
+            } else if (slot == base + SLOT_KING && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_KNIGHT:
+            if (kind == KNIGHT)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool IsInsufficientMaterial(const Position& p)
+{
+    int pieces[2] = {0, 0};
+    int lastSlot[2] = {-1, -1};
+    for (int side = 0; side < 2; ++side) {
+        const int base = side * BLACK_BASE;
+        for (int slot = base + 1; slot < base + 16; ++slot) {
+            if (p.pieceSquare[slot] >= 0) {
+                ++pieces[side];
+                lastSlot[side] = slot;
+            }
+        }
+        if (pieces[side] > 1)
+            return false;
+    }
+    auto isMinor = [&](int slot) { return p.pieceKind[slot] == BISHOP || p.pieceKind[slot] == KNIGHT; };
+    if (pieces[WHITE] == 0 && pieces[BLACK] == 0)
+        return true;
+    if (pieces[WHITE] + pieces[BLACK] == 1)
+        return isMinor(lastSlot[pieces[WHITE] ? WHITE : BLACK]);
+    // One piece each: only bishops on squares of one colour can never mate.
+    const int w = lastSlot[WHITE];
+    const int b = lastSlot[BLACK];
+    if (p.pieceKind[w] != BISHOP || p.pieceKind[b] != BISHOP)
+        return false;
+    const int sw = p.pieceSquare[w];
+    const int sb = p.pieceSquare[b];
+    return ((FileOf(sw) + RankOf(sw)) & 1) == ((FileOf(sb) + RankOf(sb)) & 1);
+}
