@@ -4,10 +4,16 @@
 // tables (game positions since the last irreversible move, and the search's working copy), and
 // the allocation of the pawn hash table. The side to move picks the low bit of a slot index,
 // so it is no part of the key.
+//
+// Replacement: a store overwrites its slot when the slot is empty, the new depth is at least the
+// stored one, or the slot belongs to another generation. Scores are stored as the node saw them;
+// an exact mate score is moved to the reading node's ply on the way out (AdjustMateScore).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/types.h"
 
 constexpr int BOUND_NONE = 0;
 constexpr int BOUND_LOWER = 1;
@@ -38,6 +44,13 @@ constexpr int REPETITION_ENTRIES = 16384;
 constexpr uint32_t REPETITION_MASK = REPETITION_ENTRIES - 1;
 constexpr uint8_t REPETITION_FREE = 255;
 
+constexpr int TT_MIN_BITS = 13;     // smallest table tried when memory is short
+constexpr int TT_MAX_BITS = 23;
+constexpr int TT_DEFAULT_BITS = 20; // requests below TT_LOW_LIMIT_BITS get this size
+constexpr int TT_LOW_LIMIT_BITS = 19;
+constexpr int PAWN_HASH_SHIFT = 3;  // the pawn hash table has 1/8 of the entries
+constexpr uint16_t TT_INFO_KEPT = 0x8000;
+
 constexpr int TtBound(const TtEntry& e) { return e.info & 7; }
 constexpr int TtDepth(const TtEntry& e) { return (e.info >> 3) & 63; }
 constexpr int TtPly(const TtEntry& e) { return (e.info >> 9) & 63; }
@@ -49,17 +62,43 @@ extern RepetitionEntry* gameRepetitionTable;
 extern RepetitionEntry* repetitionTable;
 
 constexpr int HashIndex(int side, int kind, int square) { return side * 512 + kind * 64 + square; }
+constexpr int CASTLE_HASH_KIND = 7; // the castling component's kind field
 
+// Table slots: both sides to move of one placement sit in neighbouring slots.
+constexpr uint32_t TtIndex(const uint32_t key[2], int side, uint32_t mask)
+{
+    return ((key[0] & ~1u) | static_cast<uint32_t>(side)) & mask;
+}
+constexpr uint32_t RepetitionIndex(const uint32_t key[2], int side)
+{
+    return TtIndex(key, side, REPETITION_MASK);
+}
+
+// The allocator behind AllocateHashTables: returns nullptr on failure; blocks are released with
+// std::free. Tests install one that fails on chosen sizes; nullptr restores std::malloc.
+using HashAllocator = void* (*)(size_t bytes);
+void SetHashAllocator(HashAllocator allocator);
+
+// Sizes the tables for 2^bits transposition entries (clamped; smaller sizes are tried when
+// memory is short) and clears them. Returns the exponent used, or -1 when memory ran out.
 [[nodiscard]] int AllocateHashTables(int bits);
 void ClearHashTable();
 void ClearRepetitionTable(RepetitionEntry* table);
 void ClearPawnHashTable();
+// Releases every table; calling it again does nothing.
 void FreeHashTables();
 void ComputeHashKeys(Position& position);
+// Enters a game position (after a move, irreversible or not) into table; returns 100 when the
+// halfmove clock reaches 100, else the position's occurrence count. Without a table only the
+// clock and the keys are updated, and the count is 1.
 int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Position& position);
 void CopyRepetitionTable();
 void NextGeneration();
+// The slot's entry when it is filled and its check word is key[1], else nullptr.
 [[nodiscard]] const TtEntry* TableProbe(const uint32_t key[2], int side);
 void TableStore(const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply);
 // A mate score read from an exact entry stored at storedPly, seen again at ply.
-int AdjustMateScore(int score, int ply, int storedPly);
+[[nodiscard]] int AdjustMateScore(int score, int ply, int storedPly);
+// May an entry's score and bound be used? Only those of this search and the one before; right
+// after the wrap from 255 to 1 only current entries qualify. Its move is usable whatever its age.
+[[nodiscard]] bool TtScoreUsable(const TtEntry& entry);

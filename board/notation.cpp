@@ -1,0 +1,235 @@
+#include "board/notation.h"
+
+#include <cassert>
+#include <cstring>
+
+const char* pieceLetters = FRENCH_LETTERS;
+
+namespace {
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsFileChar(char c) { return c >= 'A' && c <= 'H'; }
+bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
+char FileLetter(int square) { return static_cast<char>('a' + FileOf(square)); }
+char RankDigit(int square) { return static_cast<char>('1' + RankOf(square)); }
+
+// Promotion kind of an upper-case letter of either letter set; MOVE_NORMAL for any other.
+Move PromotionFromLetter(char c)
+{
+    switch (c) {
+    case 'Q':
+    case 'D':
+        return MOVE_PROMOTE_QUEEN;
+    case 'R':
+    case 'T':
+        return MOVE_PROMOTE_ROOK;
+    case 'B':
+    case 'F':
+        return MOVE_PROMOTE_BISHOP;
+    case 'N':
+    case 'C':
+        return MOVE_PROMOTE_KNIGHT;
+    default:
+        return MOVE_NORMAL;
+    }
+}
+
+// Castling written with letters O or digits 0, never mixed. "O-O-O" is long; "O-O" not followed
+// by another '-' is short (so O-O+ is short castling). Each byte is looked at only when the
+// ones before it matched, so the terminator is never passed.
+Move ParseCastling(const char* t, int side)
+{
+    const char c = t[0];
+    if (t[1] != '-' || t[2] != c)
+        return 0;
+    if (t[3] == '-')
+        return t[4] == c ? (side == WHITE ? WHITE_CASTLE_LONG : BLACK_CASTLE_LONG) : 0;
+    return side == WHITE ? WHITE_CASTLE_SHORT : BLACK_CASTLE_SHORT;
+}
+
+int SquareFromChars(char file, char rank) { return MakeSquare(file - 'A', rank - '1'); }
+
+// The occupant slot of square, or EMPTY for an empty square or a value no slot can have.
+int SlotOn(const Position& position, int square)
+{
+    const int slot = position.board[square];
+    return slot >= 0 && slot < SLOT_COUNT ? slot : EMPTY;
+}
+
+} // namespace
+
+void SelectEnglishLetters() { pieceLetters = ENGLISH_LETTERS; }
+
+void UpperCase(char* text)
+{
+    for (; *text; ++text) {
+        if (*text >= 'a' && *text <= 'z')
+            *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+Move ParseMove(char* text, int side)
+{
+    if (!text)
+        return 0;
+    UpperCase(text);
+    if (text[0] == 'O' || text[0] == '0')
+        return ParseCastling(text, side);
+
+    // From-file, from-rank, to-file, to-rank; a short word fails at its terminator.
+    if (!IsFileChar(text[0]) || !IsRankChar(text[1]) || !IsFileChar(text[2])
+        || !IsRankChar(text[3]))
+        return 0;
+    const Move move
+        = MakeMove(SquareFromChars(text[0], text[1]), SquareFromChars(text[2], text[3]));
+
+    const char* rest = text + 4;
+    if (rest[0] == 'E' && rest[1] == 'P')
+        return move | MOVE_EN_PASSANT;
+    if (rest[0] != '=' && !IsUpperLetter(rest[0]))
+        return move; // nothing follows, or a check sign or other text that does not count
+    return move | PromotionFromLetter(rest[0] == '=' ? rest[1] : rest[0]);
+}
+
+void MoveToText(Move move, char* out)
+{
+    switch (MoveKind(move)) {
+    case MOVE_CASTLE_SHORT:
+        std::memcpy(out, "O-O", 4);
+        return;
+    case MOVE_CASTLE_LONG:
+        std::memcpy(out, "O-O-O", 6);
+        return;
+    default:
+        break;
+    }
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    out[0] = FileLetter(from);
+    out[1] = RankDigit(from);
+    out[2] = FileLetter(to);
+    out[3] = RankDigit(to);
+    out[4] = '\0';
+    if (IsPromotion(move)) {
+        out[4] = pieceLetters[PromotionKind(move)];
+        out[5] = '\0';
+    }
+}
+
+void PvToText(char* out, const Move* pv)
+{
+    size_t length = 0;
+    out[0] = '\0';
+    for (int i = 0; pv && i < PV_TEXT_MOVES && pv[i] != 0; ++i) {
+        MoveToText(pv[i], out + length);
+        length += std::strlen(out + length);
+        out[length++] = ' ';
+        out[length] = '\0';
+    }
+}
+
+// Finds the list entry of move and the characters that tell its piece from rival pieces of the
+// same kind reaching the same square (entries marked illegal count as rivals too): the file
+// when no rival shares it, else the rank when no rival shares that, else both.
+bool MoveToSan(char* out, size_t size, Move move, const Move* list, const Position& position)
+{
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int slot = SlotOn(position, from);
+    if (slot == EMPTY || !list || list[0] == 0)
+        return false;
+    const int kind = position.pieceKind[slot];
+
+    Move match = 0;
+    bool rival = false;
+    bool fileShared = false;
+    bool rankShared = false;
+    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
+        const Move entry = list[i];
+        if ((entry & MOVE_SQUARES_MASK) == (move & MOVE_SQUARES_MASK)) {
+            match = entry;
+            continue;
+        }
+        if (kind >= WHITE_PAWN || MoveTo(entry) != to)
+            continue;
+        const int other = SlotOn(position, MoveFrom(entry));
+        if (other == EMPTY || position.pieceKind[other] != kind)
+            continue;
+        rival = true;
+        fileShared |= FileOf(MoveFrom(entry)) == FileOf(from);
+        rankShared |= RankOf(MoveFrom(entry)) == RankOf(from);
+    }
+    if (match == 0)
+        return false;
+    if (IsPromotion(match) && !IsPromotion(move))
+        return false;
+    if (IsPromotion(move)) {
+        match = 0;
+        for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
+            if (!(list[i] & MOVE_ILLEGAL) && (list[i] & MOVE_LOW_MASK) == (move & MOVE_LOW_MASK)) {
+                match = list[i];
+                break;
+            }
+        }
+        if (match == 0)
+            return false;
+    }
+
+    char disambiguation[3] = {};
+    if (rival) {
+        int n = 0;
+        if (!fileShared || rankShared)
+            disambiguation[n++] = FileLetter(from);
+        if (fileShared)
+            disambiguation[n++] = RankDigit(from);
+    }
+    return AppendSan(out, size, match, kind, SlotOn(position, to) != EMPTY, disambiguation);
+}
+
+bool AppendSan(char* out, size_t size, Move move, int kind, bool isCapture,
+    const char* disambiguation)
+{
+    assert(kind >= KING && kind <= BLACK_PAWN);
+    char text[16] = {};
+    const size_t room = sizeof text;
+    if (MoveKind(move) == MOVE_CASTLE_SHORT) {
+        std::memcpy(text, "O-O", 4);
+    } else if (MoveKind(move) == MOVE_CASTLE_LONG) {
+        std::memcpy(text, "O-O-O", 6);
+    } else {
+        if (MoveKind(move) == MOVE_EN_PASSANT)
+            isCapture = true;
+        if (kind < WHITE_PAWN)
+            AppendChar(text, room, pieceLetters[kind]);
+        else if (isCapture)
+            AppendChar(text, room, FileLetter(MoveFrom(move)));
+        for (int i = 0; disambiguation && i < 2 && disambiguation[i]; ++i)
+            AppendChar(text, room, disambiguation[i]);
+        if (isCapture)
+            AppendChar(text, room, 'x');
+        AppendChar(text, room, FileLetter(MoveTo(move)));
+        AppendChar(text, room, RankDigit(MoveTo(move)));
+        if (IsPromotion(move)) {
+            AppendChar(text, room, '=');
+            AppendChar(text, room, pieceLetters[PromotionKind(move)]);
+        }
+    }
+    AppendChar(text, room, ' ');
+
+    const size_t used = strnlen(out, size);
+    const size_t added = std::strlen(text);
+    if (used + added >= size)
+        return false; // no terminator within size, or no room for the text and a terminator
+    std::memcpy(out + used, text, added + 1);
+    return true;
+}
+
+bool AppendChar(char* text, size_t size, char c)
+{
+    const size_t used = strnlen(text, size);
+    if (used + 1 >= size)
+        return false;
+    text[used] = c;
+    text[used + 1] = '\0';
+    return true;
+}
