@@ -1,0 +1,193 @@
+#include "engine/timecontrol.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "engine/game.h"
+
+int movesPerControl = 6;
+int baseSeconds = 60;
+int incrementSeconds = 0;
+int ownClock = 0;
+
+namespace {
+
+constexpr int DEPTH_UNLIMITED = 999;
+
+// Sudden death without increment up to this base is played on a fixed share of the clock.
+constexpr int SHORT_BASE_SECONDS = 420;
+constexpr int SHORT_GAME_DIVISOR = 45;
+
+// Reserves kept back on the clock in the other games.
+constexpr int RESERVE_WITH_INCREMENT = 10;
+constexpr int RESERVE_SHORT_BASE = 65;
+constexpr int RESERVE_LONG_BASE = 110;
+constexpr int LONG_BASE_SECONDS = 900;
+
+// Share of the base time per move, by tens of full moves played.
+constexpr int MOVE_DIVISORS[10] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+
+int Clamp(int64_t value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// A cursor over a settings text with the reading rules of a "%d" conversion: leading white
+// space skipped, an optional sign, at least one digit. Numbers too large for an int are
+// clamped rather than overflowing.
+struct NumberReader {
+    const char* at;
+
+    void SkipSpace()
+    {
+        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\v'
+            || *at == '\f')
+            ++at;
+    }
+
+    bool ReadInt(int& out)
+    {
+        SkipSpace();
+        const char* p = at;
+        bool negative = false;
+        if (*p == '+' || *p == '-')
+            negative = *p++ == '-';
+        if (*p < '0' || *p > '9')
+            return false;
+        int64_t value = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (value < INT64_C(1) << 40)
+                value = value * 10 + (*p - '0');
+            ++p;
+        }
+        out = Clamp(negative ? -value : value);
+        at = p;
+        return true;
+    }
+
+    bool Literal(char c)
+    {
+        if (*at != c)
+            return false;
+        ++at;
+        return true;
+    }
+};
+
+// "%d %d:%d %d": moves, minutes, seconds, increment. Returns the number of fields read.
+int ReadMinutesSeconds(const char* text, int& minutes)
+{
+    NumberReader reader{text};
+    if (!reader.ReadInt(movesPerControl))
+        return 0;
+    if (!reader.ReadInt(minutes))
+        return 1;
+    if (!reader.Literal(':') || !reader.ReadInt(baseSeconds))
+        return 2;
+    return reader.ReadInt(incrementSeconds) ? 4 : 3;
+}
+
+// "%d %d %d": moves, minutes, increment. Returns the number of fields read.
+int ReadMinutes(const char* text, int& minutes)
+{
+    NumberReader reader{text};
+    if (!reader.ReadInt(movesPerControl))
+        return 0;
+    if (!reader.ReadInt(minutes))
+        return 1;
+    return reader.ReadInt(incrementSeconds) ? 3 : 2;
+}
+
+bool Contains(const char* text, char c)
+{
+    for (; *text != '\0'; ++text)
+        if (*text == c)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int SetLevel(const char* text)
+{
+    incrementSeconds = 0;
+    int minutes = 0;
+    if (Contains(text, ':') && ReadMinutesSeconds(text, minutes) >= 3) {
+        baseSeconds = Clamp(int64_t{minutes} * 60 + baseSeconds);
+        return 0;
+    }
+    if (ReadMinutes(text, minutes) >= 2) {
+        baseSeconds = Clamp(int64_t{minutes} * 60);
+        return 0;
+    }
+    return -1;
+}
+
+void SetClock(const char* line)
+{
+    NumberReader reader{line + 4};
+    int centiseconds = 0;
+    if (!reader.ReadInt(centiseconds) || centiseconds == 0)
+        return;
+    if (line[0] == 'T')
+        ownClock = centiseconds / 100;
+}
+
+void ComputeTimeBudget()
+{
+    const int64_t moves = movesPerControl;
+    const int64_t base = baseSeconds;
+    const int64_t increment = incrementSeconds;
+    const int64_t clock = ownClock;
+    const int64_t fullMovesPlayed = engine.gamePly / 2; // 0 at the start (ply -1)
+    engine.depthLimit = DEPTH_UNLIMITED;
+
+    if (moves > 0) {
+        // Spread the clock over the moves left in this control.
+        const int64_t left = moves - (fullMovesPlayed % moves);
+        int64_t t = (clock - 1) / left;
+        if (t <= 1)
+            t = 1;
+        const int64_t cap = 2 * (base / moves);
+        if (t >= cap)
+            t = cap;
+        if (t <= 1)
+            t = 1;
+        engine.timeTarget = engine.timeLimit = Clamp(t);
+        if (left > 1)
+            engine.timeLimit = Clamp(t + t / 2);
+        return;
+    }
+
+    if (increment == 0 && base <= SHORT_BASE_SECONDS) {
+        int64_t t = clock / SHORT_GAME_DIVISOR;
+        if (t <= 1)
+            t = 1;
+        engine.timeTarget = engine.timeLimit = Clamp(t);
+        if (t > 1)
+            engine.timeLimit = Clamp(t + t / 2 + 1);
+        return;
+    }
+
+    int64_t reserve = RESERVE_WITH_INCREMENT;
+    if (increment <= 0)
+        reserve = base < LONG_BASE_SECONDS ? RESERVE_SHORT_BASE : RESERVE_LONG_BASE;
+    const int64_t tens = fullMovesPlayed >= 100 ? 9 : fullMovesPlayed / 10;
+    int64_t t = (base - reserve) / MOVE_DIVISORS[tens];
+    if (t <= 1)
+        t = 1;
+    int64_t target = increment + t;
+    int64_t limit = target + target / 2 + 1;
+    if (limit >= clock - reserve) {
+        const int64_t rest = clock - reserve;
+        target = limit = rest > increment ? rest : increment;
+    }
+    if (clock <= reserve)
+        target = limit = increment <= 1 ? 1 : increment;
+    engine.timeTarget = Clamp(target);
+    engine.timeLimit = Clamp(limit);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// 32-bit interlocked operations on plain ints in static storage. The shared flags of the engine
+// (search running, stop and abort requests, pondering, thinking output) are ordinary int32_t
+// variables; every change goes through these functions, and a poller that must see another
+// thread's change reads with AtomicRead. All operations are sequentially consistent.
+
+#include <atomic>
+#include <cstdint>
+
+// Stores value and returns the previous value.
+inline int32_t AtomicExchange(int32_t& target, int32_t value)
+{
+    return std::atomic_ref<int32_t>(target).exchange(value);
+}
+
+// Adds one and returns the new value.
+inline int32_t AtomicIncrement(int32_t& target)
+{
+    return std::atomic_ref<int32_t>(target).fetch_add(1) + 1;
+}
+
+// Subtracts one and returns the new value.
+inline int32_t AtomicDecrement(int32_t& target)
+{
+    return std::atomic_ref<int32_t>(target).fetch_sub(1) - 1;
+}
+
+inline int32_t AtomicRead(int32_t& target)
+{
+    return std::atomic_ref<int32_t>(target).load();
+}
+
+static_assert(std::atomic_ref<int32_t>::is_always_lock_free,
+    "the flags are also raised from a signal handler");
