@@ -1,0 +1,33 @@
+#pragma once
+// The game log: a text file named after the program as invoked plus ".log", emptied at each
+// start, with one line per move played while the program runs (user moves by the command loop,
+// engine moves with their score and variation by the search thread) and a line of dashes per
+// new game. A log that cannot be opened is no error: the engine then runs without one. The log
+// is not flushed line by line; closing it writes everything out.
+
+#include <string>
+
+#include "board/types.h"
+#include "engine/searchthread.h"
+
+// The variation as last written to the log; zero at start and not cleared by a new game.
+extern Move loggedPv[PV_WORDS];
+
+// Opens (creates or empties) programName + ".log". Returns whether a log is open.
+bool OpenGameLog(const char* programName);
+
+// Closes the log, if open; calling it again does nothing.
+void CloseGameLog();
+
+// Writes the line of a move about to be played in the game position: number and side marker,
+// the move in SAN (empty when the move is not among the legal moves) and, for an engine move,
+// its score and variation between the braces.
+void LogMove(Move move, bool engineMove);
+
+// Writes the line that separates games.
+void LogNewGame();
+
+// The text between the braces of an engine move: empty when the displayed variation equals
+// the one last logged, else the score text of lastScore and each move of the variation in
+// coordinate notation followed by a blank.
+std::string PvLogText();

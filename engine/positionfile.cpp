@@ -1,0 +1,251 @@
+#include "engine/positionfile.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/protocol.h"
+
+namespace {
+
+// Position files and EDIT lines are looked at up to this many characters.
+constexpr size_t SETUP_LINE_BOUND = 63;
+
+// Reads one line of file, without its line end; keeps at most bound characters (0: all).
+// Returns false at the end of the file.
+bool ReadFileLine(std::FILE* file, std::string& line, size_t bound)
+{
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF)
+        return false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(file))
+        if (bound == 0 || line.size() < bound)
+            line += static_cast<char>(c);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// The square named by a file letter and a rank digit (either case) at text[at], or -1.
+int ReadSquare(const std::string& text, size_t at)
+{
+    if (text.size() < at + 2)
+        return -1;
+    return SquareFromText(
+        static_cast<char>(std::tolower(static_cast<unsigned char>(text[at]))), text[at + 1]);
+}
+
+// Kind of a piece letter (KING..KNIGHT) in a set of letters, or -1.
+int PieceKind(char letter, const char* letters)
+{
+    for (int kind = KING; kind <= KNIGHT; ++kind)
+        if (letters[kind] == letter)
+            return kind;
+    return -1;
+}
+
+// Puts a piece of kind, or a pawn for WHITE_PAWN, on an empty square; the slot or -1.
+int Place(int colour, int kind, int square)
+{
+    if (kind == WHITE_PAWN)
+        return PlacePawn(engine, colour, square);
+    return PlacePiece(engine, colour, kind, square);
+}
+
+bool BothKingsPresent()
+{
+    return engine.pieceSquare[SLOT_KING] >= 0 && engine.pieceSquare[BLACK_BASE + SLOT_KING] >= 0;
+}
+
+// A move line of a game file: move numbers skipped, moves played until the line ends, a word
+// is no move, or a move is refused. Returns the first nonzero PlayMove code, else 0.
+int PlayMoveLine(char* p)
+{
+    auto atBreak = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+    for (;;) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            while (!atBreak(*p))
+                ++p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '\0' || *p == '.')
+            return 0;
+        const Move move = ParseMove(p, engine.sideToMove);
+        if (move == 0)
+            return 0;
+        const int code = engine.PlayMove(move);
+        if (code != PLAY_OK)
+            return code;
+        while (!atBreak(*p))
+            ++p;
+    }
+}
+
+// The current game as its start position and its moves, so that it can be played again after
+// a game file has replaced it.
+struct GameReplay {
+    SetupSnapshot start;
+    std::vector<Move> moves;
+
+    void Capture()
+    {
+        SetupSnapshot now;
+        SaveSetup(engine, now);
+        moves.clear();
+        for (int ply = engine.gamePly; ply >= 0; --ply) {
+            const HistoryEntry& entry = engine.history[ply];
+            moves.push_back(entry.move);
+            engine.UnmakeMove(entry);
+            engine.UnpackCastling(entry.castling);
+        }
+        SaveSetup(engine, start);
+        RestoreSetup(engine, now);
+        std::reverse(moves.begin(), moves.end());
+    }
+
+    void Replay() const
+    {
+        RestoreSetup(engine, start);
+        [[maybe_unused]] const int status = FinishSetup(engine, start.sideToMove);
+        for (const Move move : moves)
+            if (engine.PlayMove(move) < 0)
+                break;
+    }
+};
+
+} // namespace
+
+void ClearSquare(int square)
+{
+    const int slot = engine.board[square];
+    engine.board[square] = EMPTY;
+    if (slot != EMPTY)
+        engine.pieceSquare[slot] = NO_SQUARE;
+}
+
+void EditMode(int side)
+{
+    SetupSnapshot before;
+    SaveSetup(engine, before);
+    int colour = WHITE;
+    std::string line;
+    while (ReadInputLine(line, SETUP_LINE_BOUND) == InputResult::Line) {
+        UpperCase(line.data());
+        if (line == ".")
+            break;
+        if (line == "C") {
+            colour ^= 1;
+            continue;
+        }
+        if (line == "#") {
+            ClearBoard(engine);
+            ClearSquare(E1);
+            ClearSquare(E8);
+            continue;
+        }
+        const int square = ReadSquare(line, 1);
+        if (square < 0)
+            continue;
+        if (line[0] == 'X') {
+            ClearSquare(square);
+            continue;
+        }
+        const int kind = line[0] == 'P' ? WHITE_PAWN : PieceKind(line[0], ENGLISH_LETTERS);
+        if (kind < 0)
+            continue;
+        // A new piece replaces whatever stood on its square.
+        const int previous = engine.board[square];
+        ClearSquare(square);
+        if (Place(colour, kind, square) < 0 && previous != EMPTY) {
+            engine.board[square] = previous;
+            engine.pieceSquare[previous] = square;
+        }
+    }
+    // Without both kings there is no game to play: the position before EDIT stands.
+    if (!BothKingsPresent()) {
+        RestoreSetup(engine, before);
+        return;
+    }
+    DeriveCastling(engine);
+    [[maybe_unused]] const int status = FinishSetup(engine, side);
+}
+
+int LoadPositionFile(const char* name)
+{
+    std::FILE* file = std::fopen(name, "r");
+    if (file == nullptr)
+        return -1;
+    SetupSnapshot before;
+    SaveSetup(engine, before);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        engine.pieceSquare[slot] = NO_SQUARE;
+        engine.pieceValue[slot] = 0;
+    }
+    for (int& square : engine.board)
+        square = EMPTY;
+
+    int colour = WHITE;
+    bool placed = true;
+    std::string line;
+    while (placed && ReadFileLine(file, line, SETUP_LINE_BOUND)) {
+        for (char& c : line)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (line.empty())
+            continue;
+        const char first = line[0];
+        if (first == 'b' || first == 'n') {
+            colour = first == 'n' ? BLACK : WHITE;
+            continue;
+        }
+        const int kind = first == 'p' ? WHITE_PAWN : PieceKind(first, "rdtfc");
+        if (kind >= 0)
+            placed = Place(colour, kind, ReadSquare(line, 1)) >= 0;
+    }
+    std::fclose(file);
+    if (!placed || !BothKingsPresent()) {
+        RestoreSetup(engine, before);
+        return -2;
+    }
+    DeriveCastling(engine);
+    [[maybe_unused]] const int status = FinishSetup(engine, colour == BLACK ? WHITE : BLACK);
+    return 0;
+}
+
+int LoadGameFile(const char* name)
+{
+    std::FILE* file = std::fopen(name, "r");
+    if (file == nullptr)
+        return -10;
+    GameReplay before;
+    before.Capture();
+    engine.NewGame();
+    engine.SetupStart();
+    int err = 0;
+    std::string line;
+    while (err == 0 && ReadFileLine(file, line, 0)) {
+        size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos)
+            continue;
+        char* p = line.data() + at;
+        if (line.compare(at, 4, "[FEN") == 0) {
+            p += 4;
+            if (*p == ':')
+                ++p;
+            if (SetupFromFen(engine, p) != 0) {
+                std::fclose(file);
+                before.Replay();
+                return -10;
+            }
+        } else if (std::isalnum(static_cast<unsigned char>(*p))) {
+            err = PlayMoveLine(p);
+        }
+    }
+    std::fclose(file);
+    return err;
+}

@@ -1,0 +1,518 @@
+#include "engine/protocol.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string_view>
+#include <unistd.h>
+
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/gamelog.h"
+#include "engine/output.h"
+#include "engine/positionfile.h"
+#include "engine/searchthread.h"
+#include "engine/startup.h"
+#include "engine/timecontrol.h"
+#include "platform/atomic.h"
+#include "search/tt.h"
+
+int forceMode = 0;
+int engineSide = 1;
+void (*learnFromResultHook)(int code, int side) = nullptr;
+
+namespace {
+
+// Termination request from SIGTERM: the flag, and a pipe that wakes the input wait.
+volatile sig_atomic_t terminateRequested = 0;
+int wakePipe[2] = {-1, -1};
+
+// Bytes read from standard input and not yet handed out.
+char inputBuffer[4096];
+size_t inputStart = 0;
+size_t inputEnd = 0;
+bool inputEnded = false;
+
+void OnTerminate(int)
+{
+    const int savedErrno = errno;
+    terminateRequested = 1;
+    AtomicExchange(abortSearch, 1); // a batch search on the main thread ends at once
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+// Waits until standard input can be read; false when termination was requested first.
+bool WaitForInput()
+{
+    while (terminateRequested == 0) {
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        const int count = poll(watched, wakePipe[0] >= 0 ? 2 : 1, -1);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return true; // let read report the trouble
+        }
+        if (watched[0].revents != 0)
+            return true;
+    }
+    return false;
+}
+
+// Refills the input buffer; false at the end of input or on a termination request.
+bool FillInput()
+{
+    if (inputEnded || !WaitForInput())
+        return false;
+    for (;;) {
+        const ssize_t count = read(STDIN_FILENO, inputBuffer, sizeof inputBuffer);
+        if (count > 0) {
+            inputStart = 0;
+            inputEnd = static_cast<size_t>(count);
+            return true;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        inputEnded = true;
+        return false;
+    }
+}
+
+// ---- Command table ----
+
+// What a handler tells the loop.
+enum class Outcome { Done, Pass, Quit };
+
+// The line being handled: as typed, and upper-cased for matching.
+struct Command {
+    std::string typed;
+    std::string upper;
+};
+
+using Handler = Outcome (*)(Command&);
+
+struct KeywordRow {
+    const char* keyword;
+    size_t prefixLength; // 0: the whole line must equal the keyword
+    Handler handler;
+};
+
+void SetFlag(int32_t& flag, int32_t value)
+{
+    AtomicExchange(flag, value);
+}
+
+// Starts the engine thinking on the side to move, unless a search runs or the game is over.
+void GoStep()
+{
+    if (AtomicRead(searchRunning) == 1 || engine.gameOver != GAME_RUNNING)
+        return;
+    forceMode = 0;
+    AtomicExchange(abortSearch, 0);
+    engineSide = engine.sideToMove;
+    ComputeTimeBudget();
+    [[maybe_unused]] const bool started = StartSearchThread();
+}
+
+Outcome Go(Command&)
+{
+    GoStep();
+    return Outcome::Done;
+}
+
+Outcome Force(Command&)
+{
+    StopSearch();
+    forceMode = 1;
+    return Outcome::Done;
+}
+
+Outcome MoveNow(Command&)
+{
+    StopSearch();
+    return Outcome::Done;
+}
+
+Outcome Undo(Command&)
+{
+    StopSearch();
+    if (engine.TakeBack() != 0)
+        SendOutput("Error (command not legal now): undo\n");
+    return Outcome::Done;
+}
+
+Outcome Remove(Command&)
+{
+    StopSearch();
+    [[maybe_unused]] const int first = engine.TakeBack();
+    if (engine.TakeBack() != 0)
+        SendOutput("Error (command not legal now): remove\n");
+    return Outcome::Done;
+}
+
+Outcome Level(Command& command)
+{
+    if (SetLevel(command.upper.c_str() + 5) != 0)
+        SendOutput("Error (command not legal)\n");
+    return Outcome::Done;
+}
+
+Outcome Clock(Command& command)
+{
+    SetClock(command.upper.c_str());
+    return Outcome::Done;
+}
+
+Outcome Dot(Command&)
+{
+    return AtomicRead(postEnabled) == 1 ? Outcome::Done : Outcome::Pass;
+}
+
+Outcome Post(Command&)
+{
+    SetFlag(postEnabled, 1);
+    return Outcome::Done;
+}
+
+Outcome NoPost(Command&)
+{
+    SetFlag(postEnabled, 0);
+    return Outcome::Done;
+}
+
+Outcome Hard(Command&)
+{
+    SetFlag(ponderEnabled, 1);
+    return Outcome::Done;
+}
+
+Outcome Easy(Command&)
+{
+    SetFlag(ponderEnabled, 0);
+    return Outcome::Done;
+}
+
+Outcome Quit(Command&)
+{
+    return Outcome::Quit;
+}
+
+Outcome New(Command&)
+{
+    StopSearch();
+    forceMode = 0;
+    engineSide = 0;
+    engine.NewGame();
+    engine.SetupStart();
+    LogNewGame();
+    return Outcome::Done;
+}
+
+Outcome Edit(Command&)
+{
+    StopSearch();
+    EditMode(engine.sideToMove);
+    return Outcome::Done;
+}
+
+Outcome Position(Command& command)
+{
+    StopSearch();
+    // The file name keeps the case it was typed in.
+    const int result = LoadPositionFile(command.typed.c_str() + 9);
+    if (result == -1)
+        SendOutput("Quel Fichier?!\n", Flush::Later);
+    else if (result == -2)
+        SendOutput("Erreur\n", Flush::Later);
+    return Outcome::Done;
+}
+
+Outcome Print(Command&)
+{
+    PrintBoard();
+    return Outcome::Done;
+}
+
+Outcome Partie(Command& command)
+{
+    StopSearch();
+    [[maybe_unused]] const int result = LoadGameFile(command.typed.c_str() + 7);
+    return Outcome::Done;
+}
+
+Outcome Nothing(Command&)
+{
+    return Outcome::Done;
+}
+
+Outcome Fritz(Command&)
+{
+    engine.resetClearsHash = 1;
+    return Outcome::Done;
+}
+
+Outcome Reset(Command&)
+{
+    StopSearch();
+    if (engine.resetClearsHash == 1)
+        ClearHashTable();
+    return Outcome::Done;
+}
+
+Outcome Protover(Command&)
+{
+    SendOutput(std::string("feature myname=\"") + engineName + "a\" name=1 done=1\n");
+    return Outcome::Done;
+}
+
+Outcome Name(Command& command)
+{
+    CheckOpponentName(command.upper.c_str() + 4);
+    return Outcome::Done;
+}
+
+Outcome Result(Command& command)
+{
+    StopSearch();
+    const size_t blank = command.upper.find(' ');
+    if (blank == std::string::npos)
+        return Outcome::Done;
+    const int code = ResultCode(command.upper.c_str() + blank + 1, engineSide);
+    if (learnFromResultHook != nullptr)
+        learnFromResultHook(code, engineSide);
+    return Outcome::Done;
+}
+
+// A line that is no command: a move of the side to move, or an unknown command.
+Outcome MoveStep(Command& command)
+{
+    std::string text = command.upper;
+    const Move move = ParseMove(text.data(), engine.sideToMove);
+    if (move == 0) {
+        SendOutput("Error (unknown command): " + command.upper + "\n");
+        return Outcome::Done;
+    }
+    StopSearch();
+    LogMove(move, false);
+    const int code = engine.PlayMove(move);
+    if (code != PLAY_OK)
+        ReportMoveResult(code, command.upper.c_str());
+    if (code < PLAY_REPETITION)
+        return Outcome::Done;
+    if (forceMode == 0)
+        GoStep();
+    return Outcome::Done;
+}
+
+// Matched in this order; the first row that matches handles the line.
+constexpr KeywordRow KEYWORDS[] = {
+    {"GO", 0, Go},
+    {"FORCE", 0, Force},
+    {"?", 0, MoveNow},
+    {"UNDO", 0, Undo},
+    {"REMOVE", 0, Remove},
+    {"LEVEL", 5, Level},
+    {"TIME", 4, Clock},
+    {"OTIM", 4, Clock},
+    {"EXIT", 0, MoveNow},
+    {".", 0, Dot},
+    {"POST", 0, Post},
+    {"NOPOST", 0, NoPost},
+    {"HARD", 0, Hard},
+    {"EASY", 0, Easy},
+    {"QUIT", 0, Quit},
+    {"NEW", 0, New},
+    {"EDIT", 0, Edit},
+    {"POSITION ", 9, Position},
+    {"PRINT", 0, Print},
+    {"PARTIE ", 7, Partie},
+    {"XBOARD", 6, Nothing},
+    {"FRITZ", 5, Fritz},
+    {"RESET", 5, Reset},
+    {"PROTOVER 2", 10, Protover},
+    {"NAME", 4, Name},
+    {"ACCEPTED", 8, Nothing},
+    {"RESULT", 6, Result},
+};
+
+bool Matches(const KeywordRow& row, const std::string& line)
+{
+    if (row.prefixLength == 0)
+        return line == row.keyword;
+    return line.compare(0, row.prefixLength, row.keyword, row.prefixLength) == 0;
+}
+
+Outcome HandleLine(Command& command)
+{
+    for (const KeywordRow& row : KEYWORDS) {
+        if (!Matches(row, command.upper))
+            continue;
+        const Outcome outcome = row.handler(command);
+        if (outcome != Outcome::Pass)
+            return outcome;
+    }
+    return MoveStep(command);
+}
+
+void CommandLoop()
+{
+    Command command;
+    while (ReadInputLine(command.typed, INPUT_LINE_BOUND) == InputResult::Line) {
+        command.upper = command.typed;
+        UpperCase(command.upper.data());
+        if (HandleLine(command) == Outcome::Quit)
+            return;
+    }
+}
+
+} // namespace
+
+InputResult ReadInputLine(std::string& line, size_t bound)
+{
+    line.clear();
+    if (terminateRequested != 0)
+        return InputResult::End;
+    bool sawAny = false;
+    for (;;) {
+        if (inputStart == inputEnd && !FillInput())
+            return sawAny && terminateRequested == 0 ? InputResult::Line : InputResult::End;
+        sawAny = true;
+        const char* begin = inputBuffer + inputStart;
+        const size_t available = inputEnd - inputStart;
+        const void* found = std::memchr(begin, '\n', available);
+        const size_t take = found != nullptr ? static_cast<const char*>(found) - begin : available;
+        if (line.size() < bound)
+            line.append(begin, take < bound - line.size() ? take : bound - line.size());
+        inputStart += found != nullptr ? take + 1 : take;
+        if (found != nullptr)
+            break;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return InputResult::Line;
+}
+
+void InstallSignalHandlers()
+{
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
+        for (const int fd : wakePipe)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int RunEngine(int argc, char** argv)
+{
+    InstallSignalHandlers();
+    forceMode = 0;
+    engineSide = 1;
+    OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
+    engine.SetupStart();
+    SelectEnglishLetters();
+    const int status = ParseCommandLine(argc, argv);
+    if (status != STARTUP_CONTINUE) {
+        CloseGameLog();
+        SendOutput("");
+        return status;
+    }
+    ShowBanner();
+    if (tablebaseStartupHook != nullptr)
+        tablebaseStartupHook(tablebasePath.c_str());
+    tablebasesReady = 1;
+    CommandLoop();
+    StopSearch();
+    CloseGameLog();
+    SendOutput("");
+    return 0;
+}
+
+void ReportMoveResult(int code, const char* text)
+{
+    std::string line;
+    switch (code) {
+    case PLAY_INTO_CHECK:
+        line = std::string("Illegal move (error): ") + text + "\n";
+        break;
+    case PLAY_NOT_FOUND:
+        line = std::string("Illegal move: ") + text + "\n";
+        break;
+    case PLAY_NEEDS_PROMOTION:
+        line = std::string("Illegal move (promote?): ") + text + "\n";
+        break;
+    case PLAY_MATE:
+        line = engine.sideToMove == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
+        break;
+    case PLAY_STALEMATE:
+        line = "1/2-1/2 {Stalemate}\n";
+        break;
+    case PLAY_REPETITION:
+        line = "1/2-1/2 {Triple repetition}\n";
+        break;
+    case PLAY_FIFTY_MOVES:
+        line = "1/2-1/2 {50 moves rule}\n";
+        break;
+    case PLAY_INSUFFICIENT:
+        line = "1/2-1/2 {Insufficient material}\n";
+        break;
+    case REPORT_RESIGN:
+        line = "resign\n";
+        break;
+    default:
+        break;
+    }
+    SendOutput(line);
+}
+
+void PrintBoard()
+{
+    constexpr const char* LETTERS = "rdtfcpp"; // by kind: king, queen, rook, bishop, knight, pawns
+    std::string text;
+    for (int rank = 7; rank >= 0; --rank) {
+        for (int file = 0; file < 8; ++file) {
+            const int slot = engine.board[MakeSquare(file, rank)];
+            if (slot < 0 || slot >= SLOT_COUNT) {
+                text += '.';
+                continue;
+            }
+            const int kind = engine.pieceKind[slot];
+            char letter = kind >= KING && kind <= BLACK_PAWN ? LETTERS[kind] : 'x';
+            if (IsBlackSlot(slot))
+                letter = static_cast<char>(letter - 'a' + 'A');
+            text += letter;
+        }
+        text += '\n';
+    }
+    SendOutput(text, Flush::Later);
+}
+
+int ResultCode(const char* result, int side)
+{
+    if (std::strncmp(result, "1/2-1/2", 7) == 0)
+        return 1;
+    if (std::strncmp(result, "1-0", 3) == 0)
+        return side == WHITE ? 2 : 0;
+    return side == BLACK ? 2 : 0;
+}
+
+void CheckOpponentName(const char* text)
+{
+    char name[OPPONENT_NAME_BOUND + 1];
+    std::strncpy(name, text, OPPONENT_NAME_BOUND);
+    name[OPPONENT_NAME_BOUND] = '\0';
+    UpperCase(name);
+    for (const char* program : {"CRAFTY", "ANMON", "YACE"})
+        if (std::strstr(name, program) != nullptr)
+            drawScore = 100;
+}

@@ -1,0 +1,98 @@
+#include "engine/searchthread.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/gamelog.h"
+#include "engine/output.h"
+#include "engine/protocol.h"
+#include "platform/atomic.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+
+int32_t searchRunning = 0;
+int32_t stopRequested = 0;
+int32_t abortSearch = 0;
+int32_t ponderEnabled = 0;
+int32_t postEnabled = 0;
+
+constinit SearchHooks searchHooks = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+constexpr int PAUSE_BEFORE_PONDER_MS = 100;
+constexpr int STOP_POLL_MS = 10;
+
+// Announces a played move: "move", or "resign" on the third hopeless score in a row.
+void AnnounceMove(const char* text, int score)
+{
+    const std::string moveLine = std::string("move ") + text + "\n";
+    if (score == SCORE_BOOK_MOVE || score == SCORE_NONE) {
+        SendOutput(moveLine);
+        return;
+    }
+    if (score < RESIGN_SCORE) {
+        engine.lowScoreCount += 1;
+        if (engine.lowScoreCount == RESIGN_AFTER) {
+            ReportMoveResult(REPORT_RESIGN, text);
+            return;
+        }
+    } else {
+        engine.lowScoreCount = 0;
+    }
+    SendOutput(moveLine);
+}
+
+} // namespace
+
+bool StartSearchThread()
+{
+    if (searchHooks.think == nullptr)
+        return false;
+    AtomicExchange(searchRunning, 1);
+    if (StartThread(SearchThread, SEARCH_STACK_BYTES))
+        return true;
+    AtomicExchange(searchRunning, 0);
+    return false;
+}
+
+void SearchThread()
+{
+    std::srand(TickCount());
+    const uint32_t result = searchHooks.think();
+    LogMove(result & MOVE_LOW_MASK, true);
+    const int code = engine.PlayMove(result & MOVE_LOW_MASK);
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(result, text);
+    if (code == PLAY_OK) {
+        AnnounceMove(text, static_cast<int16_t>(result >> 16));
+    } else {
+        SendOutput(std::string("move ") + text + "\n");
+        ReportMoveResult(code, text);
+    }
+    SendOutput("");
+
+    if (AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
+        SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
+        // The abort flag is cleared before the stop request is read: StopSearch raises the
+        // request before the abort, so an abort sent after this read stays raised and ends
+        // the ponder search at once, and one sent before it is seen here.
+        AtomicExchange(abortSearch, 0);
+        if (AtomicRead(stopRequested) == 0)
+            searchHooks.ponder();
+    }
+    AtomicExchange(searchRunning, 0);
+}
+
+void StopSearch()
+{
+    if (AtomicRead(searchRunning) == 0)
+        return;
+    AtomicExchange(stopRequested, 1);
+    AtomicExchange(abortSearch, 1);
+    while (AtomicRead(searchRunning) != 0)
+        SleepMilliseconds(STOP_POLL_MS);
+    AtomicExchange(stopRequested, 0);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Start-up settings: the configuration file "tolvane.cfg" in the current directory, the
+// command-line switches (-d -h -t -p -f, values glued to the letter, handled left to right),
+// the sizing of the hash tables and the banner. A position or game file on the command line
+// puts the engine in batch mode: it thinks once about that position and ends.
+
+#include <cstddef>
+#include <string>
+
+// Exponent of the transposition table size; 0 asks for the default size.
+extern int hashBits;
+// Tablebase directories, as the tablebase kit reads them.
+extern std::string tablebasePath;
+// Set once the tablebase kit has been started (whatever its outcome).
+extern int tablebasesReady;
+
+constexpr size_t ENGINE_NAME_LENGTH = 12;
+// The first ENGINE_NAME_LENGTH characters of the banner, terminated.
+extern char engineName[ENGINE_NAME_LENGTH + 1];
+
+// The tablebase kit's start-up, called with tablebasePath; null while the kit is not linked in.
+extern int (*tablebaseStartupHook)(const char* paths);
+
+// The result of ParseCommandLine when the command loop is to run.
+constexpr int STARTUP_CONTINUE = -1;
+
+// Reads the configuration, then the switches of argv[1..argc-1]; sizes the hash tables; in
+// batch mode thinks about the loaded position. Returns STARTUP_CONTINUE, or the status the
+// process must end with (1 for an unreadable file or no memory for the tables, 0 after a batch
+// search).
+[[nodiscard]] int ParseCommandLine(int argc, char** argv);
+
+// Reads "tolvane.cfg" into hashBits and tablebasePath; a missing file leaves them alone.
+void ReadConfig();
+
+// Prints the banner and fills engineName.
+void ShowBanner();
+
+// The banner's scrambling: each output byte i is ((input i + (output i-2 & 15)) ^
+// (output i-1 & 15)) in 8 bits, with the two bytes before the text given by the seeds.
+std::string UnscrambleText(const unsigned char* scrambled);
+// The inverse, for storing a new banner; empty when some byte would scramble to 0.
+std::string ScrambleText(const std::string& text);
+// The stored banner, scrambled and zero-terminated.
+extern const unsigned char scrambledBanner[];
