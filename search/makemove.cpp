@@ -1,0 +1,271 @@
+#include "search/makemove.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "board/tables.h"
+#include "eval/prepare.h"
+#include "search/searchside.h"
+#include "search/tt.h"
+
+namespace {
+
+// White's slots whose current values a promoted pawn of either colour takes, by new kind.
+constexpr int promotionReferenceSlot[5] = {0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B};
+
+inline void XorComponent(uint32_t key[2], int index)
+{
+    key[0] ^= hashKeyLow[index];
+    key[1] ^= hashKeyHigh[index];
+}
+
+// Index of a side's castling component: 2 for the short right, 1 for the long one.
+inline int CastleComponent(const Position& p, int side)
+{
+    return HashIndex(side, CASTLE_HASH_KIND,
+                     2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
+}
+
+// Does another pawn of Side stand on file (ranks 2 to 7)?
+template <int Side>
+inline bool PawnOnFile(const Position& p, int file)
+{
+    using S = SearchSide<Side>;
+    for (int square = file + 8; square < 56; square += 8) {
+        const int slot = p.board[square];
+        if (Occupant(slot) == S::occupant && p.pieceKind[slot] == S::pawnKind)
+            return true;
+    }
+    return false;
+}
+
+// Clears file's bit of Side's pawn-file mask when no pawn of Side is left on it.
+template <int Side>
+inline void PawnLeftFile(Position& p, int file)
+{
+    if (!PawnOnFile<Side>(p, file))
+        p.pawnFiles[Side] &= ~(1 << file);
+}
+
+// Removes the piece of Victim in slot x standing on square (captured by the other side).
+template <int Victim>
+inline void RemoveVictim(Position& p, int x, int square)
+{
+    using V = SearchSide<Victim>;
+    const int kind = p.pieceKind[x];
+    p.pieceSquare[x] = NO_SQUARE;
+    p.material -= V::sign * p.pieceValue[x];
+    p.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
+    XorComponent(p.hashKey, HashIndex(Victim, kind, square));
+    if (kind == V::pawnKind) {
+        p.pawnCount[Victim] -= 1;
+        XorComponent(p.pawnHashKey, HashIndex(Victim, kind, square));
+        PawnLeftFile<Victim>(p, FileOf(square));
+    } else {
+        p.pieceCount[Victim] -= 1;
+    }
+}
+
+// A pawn of Mover captured from file `from` onto file `to`.
+template <int Mover>
+inline void PawnChangedFile(Position& p, int fromFile, int toFile)
+{
+    p.pawnFiles[Mover] |= 1 << toFile;
+    PawnLeftFile<Mover>(p, fromFile);
+}
+
+// Is square attacked by one of Attacker's slots first..base + 15 (the rules of the game's
+// attack test: sliders through empty squares, pawns forward, the king slot one step)?
+template <int Attacker, int First>
+bool AttackedFromSlots(const Position& p, int square)
+{
+    using A = SearchSide<Attacker>;
+    for (int slot = First; slot < A::base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const int step = lineStep[q][square];
+        if (step == 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        switch (stepClass[std::abs(step)]) {
+        case STEP_STRAIGHT:
+            if (kind == QUEEN || kind == ROOK) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (slot == A::kingSlot && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_DIAGONAL:
+            if (kind == QUEEN || kind == BISHOP) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (kind == A::pawnKind) {
+                if (q + step == square && (Attacker == WHITE ? step > 0 : step < 0))
+                    return true;
+            } else if (slot == A::kingSlot && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_KNIGHT:
+            if (kind == KNIGHT)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Plays m and keeps every derived field by the few terms that change.
+template <int Mover>
+SearchMoveResult MakeSearchMove(Position& p, Move m)
+{
+    using M = SearchSide<Mover>;
+    constexpr int Victim = M::them;
+
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const int s = p.board[from];
+    assert(Occupant(s) == M::occupant);
+    int x = p.board[to];
+    assert(x == EMPTY || Occupant(x) == SearchSide<Victim>::occupant);
+    p.board[from] = EMPTY;
+    p.board[to] = s;
+    p.pieceSquare[s] = to;
+
+    // Step 1: the mover's own terms.
+    const int kind = p.pieceKind[s];
+    const int32_t* pst = pieceSquareTable[Mover][kind];
+    p.pstSum += M::sign * (pst[to] - pst[from]);
+    XorComponent(p.hashKey, HashIndex(Mover, kind, from));
+    XorComponent(p.hashKey, HashIndex(Mover, kind, to));
+    if (kind == M::pawnKind) {
+        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, from));
+        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, to));
+    }
+
+    // Step 2: a capture on the to-square.
+    if (x != EMPTY) {
+        RemoveVictim<Victim>(p, x, to);
+        using V = SearchSide<Victim>;
+        if ((x == V::rookShortSlot && p.castleShort[Victim] == CASTLE_AVAILABLE)
+            || (x == V::rookLongSlot && p.castleLong[Victim] == CASTLE_AVAILABLE)) {
+            XorComponent(p.hashKey, CastleComponent(p, Victim));
+            if (x == V::rookShortSlot)
+                p.castleShort[Victim] = CASTLE_LOST;
+            else
+                p.castleLong[Victim] = CASTLE_LOST;
+            XorComponent(p.hashKey, CastleComponent(p, Victim));
+        }
+        if (kind == M::pawnKind)
+            PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
+    }
+
+    // Step 3: what the kind of move adds.
+    switch (MoveKind(m)) {
+    case MOVE_NORMAL:
+        if (p.castleShort[Mover] == CASTLE_AVAILABLE || p.castleLong[Mover] == CASTLE_AVAILABLE) {
+            const int before = CastleComponent(p, Mover);
+            if (s == M::kingSlot) {
+                p.castleShort[Mover] = CASTLE_LOST;
+                p.castleLong[Mover] = CASTLE_LOST;
+            } else if (s == M::rookShortSlot && p.castleShort[Mover] == CASTLE_AVAILABLE) {
+                p.castleShort[Mover] = CASTLE_LOST;
+            } else if (s == M::rookLongSlot && p.castleLong[Mover] == CASTLE_AVAILABLE) {
+                p.castleLong[Mover] = CASTLE_LOST;
+            }
+            const int after = CastleComponent(p, Mover);
+            if (after != before) {
+                XorComponent(p.hashKey, before);
+                XorComponent(p.hashKey, after);
+            }
+        }
+        break;
+    case MOVE_CASTLE_SHORT:
+    case MOVE_CASTLE_LONG: {
+        const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
+        const int rook = isShort ? M::rookShortSlot : M::rookLongSlot;
+        const int home = isShort ? M::rookShortHome : M::rookLongHome;
+        const int castled = isShort ? M::rookShortCastled : M::rookLongCastled;
+        assert(p.board[home] == rook && p.board[castled] == EMPTY && p.pieceKind[rook] == ROOK);
+        p.board[home] = EMPTY;
+        p.board[castled] = rook;
+        p.pieceSquare[rook] = castled;
+        XorComponent(p.hashKey, CastleComponent(p, Mover));
+        p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
+        p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
+        XorComponent(p.hashKey, CastleComponent(p, Mover));
+        XorComponent(p.hashKey, HashIndex(Mover, ROOK, home));
+        XorComponent(p.hashKey, HashIndex(Mover, ROOK, castled));
+        const int32_t* rookPst = pieceSquareTable[Mover][ROOK];
+        p.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
+        break;
+    }
+    case MOVE_EN_PASSANT: {
+        const int victimSquare = to - M::forward;
+        x = p.board[victimSquare];
+        assert(Occupant(x) == SearchSide<Victim>::occupant);
+        p.board[victimSquare] = EMPTY;
+        RemoveVictim<Victim>(p, x, victimSquare);
+        PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
+        break;
+    }
+    default: { // promotions
+        const int newKind = PromotionKind(m);
+        const int newValue = p.pieceValue[promotionReferenceSlot[newKind]];
+        p.material += M::sign * (newValue - p.pieceValue[s]);
+        p.pieceCount[Mover] += 1;
+        p.pawnCount[Mover] -= 1;
+        p.pstSum += M::sign * (pieceSquareTable[Mover][newKind][to] - pst[to]);
+        p.pieceValue[s] = newValue;
+        p.pieceKind[s] = newKind;
+        XorComponent(p.hashKey, HashIndex(Mover, M::pawnKind, to));
+        XorComponent(p.hashKey, HashIndex(Mover, newKind, to));
+        XorComponent(p.pawnHashKey, HashIndex(Mover, M::pawnKind, to));
+        PawnLeftFile<Mover>(p, FileOf(to));
+        break;
+    }
+    }
+    return {s, x};
+}
+
+template <int Mover>
+bool IsMoverKingAttacked(const Position& p, Move m)
+{
+    using M = SearchSide<Mover>;
+    constexpr int Enemy = M::them;
+    constexpr int enemyBase = SearchSide<Enemy>::base;
+    if (AttackedFromSlots<Enemy, enemyBase>(p, p.pieceSquare[M::kingSlot]))
+        return true;
+    const Move kind = MoveKind(m);
+    if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
+        return false;
+    const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
+    return AttackedFromSlots<Enemy, enemyBase>(p, passed) || AttackedFromSlots<Enemy, enemyBase>(p, MoveFrom(m));
+}
+
+template <int Side>
+bool IsInCheck(const Position& p)
+{
+    using S = SearchSide<Side>;
+    constexpr int Enemy = S::them;
+    return AttackedFromSlots<Enemy, SearchSide<Enemy>::kingSlot + 1>(p, p.pieceSquare[S::kingSlot]);
+}
+
+template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
+template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
+template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
+template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
+template bool IsInCheck<WHITE>(const Position&);
+template bool IsInCheck<BLACK>(const Position&);

@@ -1,0 +1,44 @@
+#pragma once
+// Move making inside the search. Every node copies its parent's record and plays one
+// pseudo-legal move on the copy; besides the board, slots, kinds, values, counts, material and
+// castling statuses, the move keeps hashKey, pawnHashKey, pstSum and pawnFiles current, so no
+// node recomputes a key or a sum. Legality is tested afterwards on the copy.
+//
+// The colour in a name is the colour of the move (MakeSearchMoveBlack plays a black move, the
+// one a White node receives) or of the king tested (IsInCheckWhite: White to move).
+
+#include "board/position.h"
+#include "board/types.h"
+
+struct SearchMoveResult {
+    int moved;    // the moving slot
+    int captured; // the captured slot (the victim for en passant), or EMPTY
+};
+
+// Plays move m of Mover on p. m comes from a list generated for p or from the table and must be
+// pseudo-legal there; only its low 16 bits are read.
+template <int Mover>
+SearchMoveResult MakeSearchMove(Position& p, Move m);
+
+// After Mover played m on p: is Mover's king attacked? For castling, also the square the king
+// passed and its origin (tested in that order, with the rook already moved).
+template <int Mover>
+[[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
+
+// With Side to move: is its king attacked by an enemy piece other than the enemy king?
+template <int Side>
+[[nodiscard]] bool IsInCheck(const Position& p);
+
+extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
+extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
+extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
+extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
+extern template bool IsInCheck<WHITE>(const Position&);
+extern template bool IsInCheck<BLACK>(const Position&);
+
+inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m) { return MakeSearchMove<WHITE>(p, m); }
+inline SearchMoveResult MakeSearchMoveBlack(Position& p, Move m) { return MakeSearchMove<BLACK>(p, m); }
+[[nodiscard]] inline bool IsMoverKingAttackedWhite(const Position& p, Move m) { return IsMoverKingAttacked<WHITE>(p, m); }
+[[nodiscard]] inline bool IsMoverKingAttackedBlack(const Position& p, Move m) { return IsMoverKingAttacked<BLACK>(p, m); }
+[[nodiscard]] inline bool IsInCheckWhite(const Position& p) { return IsInCheck<WHITE>(p); }
+[[nodiscard]] inline bool IsInCheckBlack(const Position& p) { return IsInCheck<BLACK>(p); }

@@ -1,0 +1,125 @@
+#include "search/recordcheck.h"
+
+#include "eval/prepare.h"
+#include "search/tt.h"
+
+namespace {
+
+// Home squares a castling right requires, by side: king, long rook, short rook.
+constexpr int kingHome[2] = {E1, E8};
+constexpr int rookLongHome[2] = {A1, A8};
+constexpr int rookShortHome[2] = {H1, H8};
+
+const char* LinkFault(const Position& p)
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        const int square = p.pieceSquare[slot];
+        if (square == NO_SQUARE)
+            continue;
+        if (square < 0 || square > 63 || p.board[square] != slot)
+            return "pieceSquare";
+    }
+    for (int square = 0; square < 64; ++square) {
+        const int slot = p.board[square];
+        if (slot == EMPTY)
+            continue;
+        if (slot < 0 || slot >= SLOT_COUNT || p.pieceSquare[slot] != square)
+            return "board";
+    }
+    return nullptr;
+}
+
+const char* KindFault(const Position& p)
+{
+    for (int side = 0; side < 2; ++side) {
+        const int base = side * BLACK_BASE;
+        if (p.pieceSquare[base + SLOT_KING] == NO_SQUARE || p.pieceKind[base + SLOT_KING] != KING)
+            return "pieceKind";
+        for (int slot = base + 1; slot < base + 16; ++slot) {
+            if (p.pieceSquare[slot] == NO_SQUARE)
+                continue;
+            const int kind = p.pieceKind[slot];
+            const int rank = RankOf(p.pieceSquare[slot]);
+            const bool pawn = kind == WHITE_PAWN || kind == BLACK_PAWN;
+            if (kind < QUEEN || kind > BLACK_PAWN)
+                return "pieceKind";
+            if (pawn && (kind != (side == WHITE ? WHITE_PAWN : BLACK_PAWN) || slot < base + SLOT_PAWN
+                         || rank == 0 || rank == 7))
+                return "pieceKind";
+        }
+    }
+    return nullptr;
+}
+
+const char* CastleFault(const Position& p)
+{
+    for (int side = 0; side < 2; ++side) {
+        const int base = side * BLACK_BASE;
+        const bool kingHomeHeld = p.pieceSquare[base + SLOT_KING] == kingHome[side];
+        if (p.castleShort[side] == CASTLE_AVAILABLE
+            && (!kingHomeHeld || p.pieceSquare[base + SLOT_ROOK_SHORT] != rookShortHome[side]))
+            return "castleShort";
+        if (p.castleLong[side] == CASTLE_AVAILABLE
+            && (!kingHomeHeld || p.pieceSquare[base + SLOT_ROOK_LONG] != rookLongHome[side]))
+            return "castleLong";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ComputeSearchTotals(Position& p)
+{
+    p.pieceCount[WHITE] = p.pieceCount[BLACK] = 0;
+    p.pawnCount[WHITE] = p.pawnCount[BLACK] = 0;
+    p.pawnFiles[WHITE] = p.pawnFiles[BLACK] = 0;
+    p.material = 0;
+    p.pstSum = 0;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        const int square = p.pieceSquare[slot];
+        if (square == NO_SQUARE)
+            continue;
+        const int side = slot < BLACK_BASE ? WHITE : BLACK;
+        const int sign = side == WHITE ? 1 : -1;
+        const int kind = p.pieceKind[slot];
+        p.pstSum += sign * pieceSquareTable[side][kind][square];
+        if (kind == KING)
+            continue;
+        p.material += sign * p.pieceValue[slot];
+        if (kind == WHITE_PAWN || kind == BLACK_PAWN) {
+            p.pawnCount[side] += 1;
+            p.pawnFiles[side] |= 1 << FileOf(square);
+        } else {
+            p.pieceCount[side] += 1;
+        }
+    }
+    ComputeHashKeys(p);
+}
+
+const char* FirstStaleField(const Position& p)
+{
+    if (const char* fault = LinkFault(p))
+        return fault;
+    if (const char* fault = KindFault(p))
+        return fault;
+    if (const char* fault = CastleFault(p))
+        return fault;
+
+    Position fresh = p;
+    ComputeSearchTotals(fresh);
+    if (fresh.pieceCount[WHITE] != p.pieceCount[WHITE] || fresh.pieceCount[BLACK] != p.pieceCount[BLACK])
+        return "pieceCount";
+    if (fresh.pawnCount[WHITE] != p.pawnCount[WHITE] || fresh.pawnCount[BLACK] != p.pawnCount[BLACK])
+        return "pawnCount";
+    if (fresh.material != p.material)
+        return "material";
+    if (fresh.pstSum != p.pstSum)
+        return "pstSum";
+    if (fresh.pawnFiles[WHITE] != p.pawnFiles[WHITE] || fresh.pawnFiles[BLACK] != p.pawnFiles[BLACK])
+        return "pawnFiles";
+    if (fresh.hashKey[0] != p.hashKey[0] || fresh.hashKey[1] != p.hashKey[1])
+        return "hashKey";
+    if (fresh.pawnHashKey[0] != p.pawnHashKey[0] || fresh.pawnHashKey[1] != p.pawnHashKey[1])
+        return "pawnHashKey";
+    return nullptr;
+}

@@ -1,0 +1,118 @@
+#include "search/searchperft.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "search/makemove.h"
+#include "search/recordcheck.h"
+#include "search/searchgen.h"
+
+namespace {
+
+#ifdef NDEBUG
+constexpr bool checkEveryMove = false;
+#else
+constexpr bool checkEveryMove = true;
+#endif
+
+// Plays m of Us on child (a copy of the parent) as a search node does; false when illegal.
+template <int Us>
+inline bool PlayChild(Position& child, Move m)
+{
+    const SearchMoveResult made = MakeSearchMove<Us>(child, m);
+    if (IsMoverKingAttacked<Us>(child, m))
+        return false;
+    child.lastMove = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
+    child.ply += 1;
+    return true;
+}
+
+template <int Us, bool Checked>
+uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftFault* fault)
+{
+    MoveList list;
+    GenerateSearchMoves<Us>(p, incoming, list);
+    uint64_t total = 0;
+    for (const Move* m = list; *m; ++m) {
+        Position child = p;
+        if (!PlayChild<Us>(child, *m))
+            continue;
+        if constexpr (Checked) {
+            if (const char* field = FirstStaleField(child)) {
+                fault->field = field;
+                fault->length = ply + 1;
+                fault->path[ply] = *m;
+                return total;
+            }
+        }
+        if (depth == 1) {
+            total += 1;
+            continue;
+        }
+        total += Walk<Us ^ 1, Checked>(child, *m, depth - 1, ply + 1, fault);
+        if constexpr (Checked) {
+            if (fault->field) {
+                fault->path[ply] = *m;
+                return total;
+            }
+        }
+    }
+    return total;
+}
+
+template <bool Checked>
+uint64_t WalkFromRoot(const Position& root, int side, int depth, SearchPerftFault* fault)
+{
+    assert(side == WHITE || side == BLACK);
+    assert(depth >= 0 && depth <= SEARCH_PERFT_MAX_DEPTH);
+    if (depth <= 0)
+        return 1;
+    return side == WHITE ? Walk<WHITE, Checked>(root, 0, depth, 0, fault)
+                         : Walk<BLACK, Checked>(root, 0, depth, 0, fault);
+}
+
+} // namespace
+
+uint64_t SearchPerft(const Position& root, int side, int depth)
+{
+    if constexpr (checkEveryMove) {
+        SearchPerftFault fault;
+        const uint64_t count = WalkFromRoot<true>(root, side, depth, &fault);
+        assert(fault.field == nullptr && "a search move left a stale field");
+        return count;
+    } else {
+        return WalkFromRoot<false>(root, side, depth, nullptr);
+    }
+}
+
+uint64_t SearchPerftChecked(const Position& root, int side, int depth, SearchPerftFault& fault)
+{
+    fault = SearchPerftFault{};
+    return WalkFromRoot<true>(root, side, depth, &fault);
+}
+
+int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* out)
+{
+    MoveList list;
+    if (side == WHITE)
+        GenerateSearchMoves<WHITE>(root, 0, list);
+    else
+        GenerateSearchMoves<BLACK>(root, 0, list);
+    int n = 0;
+    for (const Move* m = list; *m; ++m) {
+        Position child = root;
+        const bool legal = side == WHITE ? PlayChild<WHITE>(child, *m) : PlayChild<BLACK>(child, *m);
+        if (!legal)
+            continue;
+        uint64_t count = 1;
+        if (depth > 1) {
+            SearchPerftFault fault;
+            count = side == WHITE ? Walk<BLACK, checkEveryMove>(child, *m, depth - 1, 1, &fault)
+                                  : Walk<WHITE, checkEveryMove>(child, *m, depth - 1, 1, &fault);
+            assert(fault.field == nullptr && "a search move left a stale field");
+        }
+        out[n++] = {*m, count};
+    }
+    return n;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Mirror values of one side for the search's move making, generation and ordering, picked at
+// compile time so the White and Black routines share one body without a colour test inside.
+
+#include "board/types.h"
+
+template <int Side>
+struct SearchSide {
+    static constexpr int them = Side ^ 1;
+    static constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
+    static constexpr int kingSlot = base + SLOT_KING;
+    static constexpr int rookShortSlot = base + SLOT_ROOK_SHORT;
+    static constexpr int rookLongSlot = base + SLOT_ROOK_LONG;
+    static constexpr int occupant = Side == WHITE ? OCCUPANT_WHITE : OCCUPANT_BLACK;
+    static constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    static constexpr int forward = Side == WHITE ? 8 : -8;
+    static constexpr int sign = Side == WHITE ? 1 : -1; // White's terms count positively
+    static constexpr int rookShortHome = Side == WHITE ? H1 : H8;
+    static constexpr int rookShortCastled = Side == WHITE ? F1 : F8;
+    static constexpr int rookLongHome = Side == WHITE ? A1 : A8;
+    static constexpr int rookLongCastled = Side == WHITE ? D1 : D8;
+    static constexpr int kingShortTarget = Side == WHITE ? G1 : G8;
+    static constexpr int kingLongTarget = Side == WHITE ? C1 : C8;
+    static constexpr int knightLongHome = Side == WHITE ? B1 : B8;
+    static constexpr Move castleShort = Side == WHITE ? WHITE_CASTLE_SHORT : BLACK_CASTLE_SHORT;
+    static constexpr Move castleLong = Side == WHITE ? WHITE_CASTLE_LONG : BLACK_CASTLE_LONG;
+    static constexpr int doubleStepFromRank = Side == WHITE ? 1 : 6;
+    static constexpr int doubleStepToRank = Side == WHITE ? 3 : 4;
+    static constexpr int seventhRank = Side == WHITE ? 6 : 1; // the rank before promotion
+};
