@@ -5,6 +5,7 @@
 // The main thread changes the game only while no search thread runs (the commands that stop a
 // ponder search first are the exception).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -27,6 +28,8 @@ constexpr int PLAY_STALEMATE = 3;
 constexpr int PLAY_REPETITION = 4;
 constexpr int PLAY_FIFTY_MOVES = 5;
 constexpr int PLAY_INSUFFICIENT = 6;
+// The record is full and could not grow: the move is refused and the game left unchanged.
+constexpr int PLAY_NO_ROOM = -3;
 
 // gameOver values
 constexpr int GAME_RUNNING = 0;
@@ -34,8 +37,15 @@ constexpr int GAME_ILLEGAL_SETUP = 1;
 constexpr int GAME_MATE = 2;
 constexpr int GAME_STALEMATE = 3;
 
+// The game record starts with room for HISTORY_START_ROOM half-moves and grows by
+// HISTORY_GROWTH whenever a move finds it full; a new game or set-up shrinks it back.
 constexpr int HISTORY_START_ROOM = 80;
 constexpr int HISTORY_GROWTH = 40;
+
+// The allocator behind the game record (realloc semantics; nullptr on failure, leaving the old
+// block). Tests install one that fails; nullptr restores std::realloc.
+using HistoryReallocator = void* (*)(void* block, size_t bytes);
+void SetHistoryReallocator(HistoryReallocator reallocator);
 
 class Engine {
 public:
@@ -44,18 +54,26 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Start position, White to move, empty record; moveList is filled by SetupStart.
     void NewGame();
+    // Lists White's moves in the game position (after NewGame).
     void SetupStart();
+    // Game fields to the working position and back: squares, board, kinds, castling, values.
     void SaveToPosition();
     void LoadFromPosition();
+    // Plays a move (only its low half counts) matched against moveList; returns a PLAY_ code.
     [[nodiscard]] int PlayMove(Move move);
+    // 0 when the last move was taken back, 1 when there was none.
     [[nodiscard]] int TakeBack();
+    // Takes entry's move back on the game fields (castling statuses excepted).
     void UnmakeMove(const HistoryEntry& entry);
+    // Slot the move captures in the game position (EMPTY when none; the victim for en passant).
     [[nodiscard]] int CapturedSlot(Move move) const;
-    int PackCastling() const;
+    // The four castling statuses plus one, two bits each: White short, White long, Black ...
+    [[nodiscard]] int PackCastling() const;
     void UnpackCastling(int packed);
 
-    // Empties the record and gives back any room it grew beyond the start size.
+    // Empties the record (gamePly -1) and gives back any room it grew beyond the start size.
     void ResetHistory();
     int HistoryRoom() const { return historyRoom; }
 
@@ -88,8 +106,9 @@ public:
     int lastScore = 0;
 
 private:
-    // Stores entry at gamePly, growing the record by HISTORY_GROWTH when full.
-    [[nodiscard]] bool StoreHistory(int ply, const HistoryEntry& entry);
+    // Makes room for the entry of the next move, growing the record when it is full; false
+    // when it is full and cannot grow.
+    [[nodiscard]] bool ReserveHistory();
 };
 
 extern Engine engine;

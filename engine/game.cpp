@@ -1,0 +1,365 @@
+#include "engine/game.h"
+
+#include <cassert>
+#include <chrono>
+#include <cstdlib>
+
+#include "board/movegen.h"
+#include "board/tables.h"
+#include "book/book.h"
+#include "search/tt.h"
+
+Engine engine;
+int rootSide = WHITE;
+int drawScore = 0;
+
+namespace {
+
+// A new game, a set-up, or a take-back into the first BOOK_RESET_LAST_PLY + 1 half-moves lets
+// the book be asked again this many times.
+constexpr int BOOK_MISSES_AFTER_RESET = 10;
+constexpr int BOOK_RESET_LAST_PLY = 19;
+
+void* DefaultReallocate(void* block, size_t bytes) { return std::realloc(block, bytes); }
+
+HistoryReallocator historyReallocate = DefaultReallocate;
+
+// The listed move, not marked illegal, whose bits under mask equal those of move; -1 if none.
+int FindListed(const Move* list, Move move, Move mask)
+{
+    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
+        if ((list[i] & MOVE_ILLEGAL) == 0 && (list[i] & mask) == (move & mask))
+            return i;
+    }
+    return -1;
+}
+
+void SeedRandom()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    std::srand(static_cast<unsigned>(ms));
+}
+
+} // namespace
+
+void SetHistoryReallocator(HistoryReallocator reallocator)
+{
+    historyReallocate = reallocator ? reallocator : DefaultReallocate;
+}
+
+Engine::Engine()
+{
+    history = static_cast<HistoryEntry*>(
+        historyReallocate(nullptr, HISTORY_START_ROOM * sizeof(HistoryEntry)));
+    historyRoom = history ? HISTORY_START_ROOM : 0;
+    BuildBoardTables();
+    // The principal-variation chains (pvNodes, one chain per ply) are built here.
+    InitHashKeys();
+    resetClearsHash = 0;
+    NewGame();
+    timeTarget = 60;
+    timeLimit = 60;
+    // The lock of the published principal variation (pvLock) is initialised here, and
+    // tablebasesReady starts at 0.
+}
+
+Engine::~Engine()
+{
+    // The principal-variation chains are released here.
+    FreeHashTables();
+    // The tablebase kit is shut down here when it was started, and pvLock is destroyed.
+    std::free(history);
+    history = nullptr;
+    historyRoom = 0;
+}
+
+void Engine::NewGame()
+{
+    for (int& slot : board)
+        slot = EMPTY;
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        pieceSquare[s] = startSquare[s];
+        board[startSquare[s]] = s;
+        pieceKind[s] = startKind[s];
+    }
+    sideToMove = WHITE;
+    rootSide = WHITE;
+    for (int s = 0; s < SLOT_COUNT; ++s)
+        pieceValue[s] = startValueByKind[startKind[s]];
+    for (int side = WHITE; side <= BLACK; ++side) {
+        castleShort[side] = CASTLE_AVAILABLE;
+        castleLong[side] = CASTLE_AVAILABLE;
+    }
+    gameOver = GAME_RUNNING;
+
+    position.pieceCount[WHITE] = position.pieceCount[BLACK] = 0;
+    position.pawnCount[WHITE] = position.pawnCount[BLACK] = 0;
+    position.phase = PHASE_OPENING;
+    position.material = 0;
+    position.halfmoveClock = 0;
+
+    bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    depthLimit = 999;
+    lastGameMove = 0;
+    ponderMove = 0;
+    ponderSeconds = 0;
+    ResetHistory();
+    epSquare = 0;
+
+    if (transpositionTable && resetClearsHash == 0)
+        ClearHashTable();
+    if (gameRepetitionTable)
+        ClearRepetitionTable(gameRepetitionTable);
+    lastBookPly = -1;
+    lowScoreCount = 0;
+    SeedRandom();
+}
+
+void Engine::SetupStart()
+{
+    SaveToPosition();
+    GenerateWhite(moveList, 0, position);
+}
+
+void Engine::SaveToPosition()
+{
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        position.pieceSquare[s] = pieceSquare[s];
+        position.pieceKind[s] = pieceKind[s];
+        position.pieceValue[s] = pieceValue[s];
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        position.board[sq] = board[sq];
+    for (int side = WHITE; side <= BLACK; ++side) {
+        position.castleShort[side] = castleShort[side];
+        position.castleLong[side] = castleLong[side];
+    }
+}
+
+void Engine::LoadFromPosition()
+{
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        pieceSquare[s] = position.pieceSquare[s];
+        pieceKind[s] = position.pieceKind[s];
+        pieceValue[s] = position.pieceValue[s];
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        board[sq] = position.board[sq];
+    for (int side = WHITE; side <= BLACK; ++side) {
+        castleShort[side] = position.castleShort[side];
+        castleLong[side] = position.castleLong[side];
+    }
+}
+
+void Engine::ResetHistory()
+{
+    gamePly = -1;
+    if (historyRoom == HISTORY_START_ROOM)
+        return;
+    // A failed shrink keeps the larger block, which is still valid; a missing block is retried.
+    void* block = historyReallocate(history, HISTORY_START_ROOM * sizeof(HistoryEntry));
+    if (block) {
+        history = static_cast<HistoryEntry*>(block);
+        historyRoom = HISTORY_START_ROOM;
+    }
+}
+
+bool Engine::ReserveHistory()
+{
+    if (gamePly + 1 < historyRoom)
+        return true;
+    const int room = history ? historyRoom + HISTORY_GROWTH : HISTORY_START_ROOM;
+    void* block = historyReallocate(history, static_cast<size_t>(room) * sizeof(HistoryEntry));
+    if (!block)
+        return false;
+    history = static_cast<HistoryEntry*>(block);
+    historyRoom = room;
+    return true;
+}
+
+// Step 1: find the listed move by its squares, and for a promotion by its piece as well.
+// Step 2: make sure the record can take it, so that nothing changes when it cannot.
+// Step 3: play it with the opponent's generator, which lists the replies.
+// Step 4: record it and take the game fields from the position after it.
+// Step 5: mate, stalemate, bare material, then repetition and the fifty-move rule.
+int Engine::PlayMove(Move move)
+{
+    move &= MOVE_LOW_MASK;
+    int index = FindListed(moveList, move, MOVE_SQUARES_MASK);
+    if (index < 0)
+        return PLAY_NOT_FOUND;
+    if (IsPromotion(moveList[index])) {
+        if (!IsPromotion(move))
+            return PLAY_NEEDS_PROMOTION;
+        index = FindListed(moveList, move, MOVE_LOW_MASK);
+        if (index < 0)
+            return PLAY_NOT_FOUND;
+    }
+
+    if (!ReserveHistory())
+        return PLAY_NO_ROOM;
+
+    moveList[index] &= MOVE_LOW_MASK;
+    const Move e = moveList[index];
+    SaveToPosition();
+    const int irreversible = IsIrreversible(e, position);
+    const int ep = EnPassantTarget(e, position);
+
+    const uint32_t status = sideToMove == WHITE ? GenerateBlack(moveList, e, position)
+                                                : GenerateWhite(moveList, e, position);
+    if (status & MOVE_ILLEGAL)
+        return PLAY_INTO_CHECK;
+
+    gamePly += 1;
+    history[gamePly] = { static_cast<uint16_t>(e), static_cast<int16_t>(CapturedSlot(e)),
+        static_cast<uint16_t>(PackCastling()) };
+    lastGameMove = e;
+    epSquare = ep;
+    LoadFromPosition();
+    sideToMove ^= 1;
+    rootSide = sideToMove;
+
+    if (status == STATUS_MATE) {
+        gameOver = GAME_MATE;
+        return PLAY_MATE;
+    }
+    if (status == STATUS_STALEMATE) {
+        gameOver = GAME_STALEMATE;
+        return PLAY_STALEMATE;
+    }
+    if (status == STATUS_INSUFFICIENT)
+        return PLAY_INSUFFICIENT;
+
+    const int seen = RecordGamePosition(gameRepetitionTable, sideToMove, irreversible, position);
+    if (seen == 3)
+        return PLAY_REPETITION;
+    if (seen == 100)
+        return PLAY_FIFTY_MOVES;
+    return PLAY_OK;
+}
+
+int Engine::TakeBack()
+{
+    if (gamePly < 0)
+        return 1;
+    const HistoryEntry entry = history[gamePly];
+    UnmakeMove(entry);
+    gamePly -= 1;
+    rootSide = sideToMove;
+    UnpackCastling(entry.castling);
+
+    ClearRepetitionTable(gameRepetitionTable);
+    position.halfmoveClock = 0;
+    gameOver = GAME_RUNNING;
+    if (gamePly <= BOOK_RESET_LAST_PLY)
+        bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+
+    SaveToPosition();
+    GenerateFor(sideToMove, moveList, 0, position);
+    lastGameMove = 0;
+    ponderMove = 0;
+    ttGeneration = 0;
+    return 0;
+}
+
+void Engine::UnmakeMove(const HistoryEntry& entry)
+{
+    const Move m = entry.move;
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const int s = board[to];
+    assert(s != EMPTY);
+    board[to] = EMPTY;
+    board[from] = s;
+    pieceSquare[s] = from;
+    if (entry.capturedSlot != EMPTY) {
+        pieceSquare[entry.capturedSlot] = to;
+        board[to] = entry.capturedSlot;
+    }
+    sideToMove ^= 1;
+
+    const bool white = sideToMove == WHITE;
+    const int base = white ? 0 : BLACK_BASE;
+    switch (MoveKind(m)) {
+    case MOVE_NORMAL:
+        break;
+    case MOVE_CASTLE_SHORT: {
+        const int rook = base + SLOT_ROOK_SHORT;
+        board[white ? F1 : F8] = EMPTY;
+        pieceSquare[rook] = white ? H1 : H8;
+        board[pieceSquare[rook]] = rook;
+        break;
+    }
+    case MOVE_CASTLE_LONG: {
+        const int rook = base + SLOT_ROOK_LONG;
+        board[white ? D1 : D8] = EMPTY;
+        pieceSquare[rook] = white ? A1 : A8;
+        board[pieceSquare[rook]] = rook;
+        break;
+    }
+    case MOVE_EN_PASSANT: {
+        const int victim = entry.capturedSlot;
+        const int victimSquare = white ? to - 8 : to + 8;
+        board[to] = EMPTY;
+        pieceSquare[victim] = victimSquare;
+        board[victimSquare] = victim;
+        break;
+    }
+    default: // a promotion: the slot holds a pawn again; its value is set again before a search
+        pieceKind[s] = white ? WHITE_PAWN : BLACK_PAWN;
+        break;
+    }
+}
+
+int Engine::CapturedSlot(Move move) const
+{
+    const int to = MoveTo(move);
+    if (MoveKind(move) == MOVE_EN_PASSANT)
+        return board[sideToMove == WHITE ? to - 8 : to + 8];
+    return board[to];
+}
+
+int Engine::PackCastling() const
+{
+    return (castleShort[WHITE] + 1) | ((castleLong[WHITE] + 1) << 2)
+        | ((castleShort[BLACK] + 1) << 4) | ((castleLong[BLACK] + 1) << 6);
+}
+
+void Engine::UnpackCastling(int packed)
+{
+    castleShort[WHITE] = (packed & 3) - 1;
+    castleLong[WHITE] = ((packed >> 2) & 3) - 1;
+    castleShort[BLACK] = ((packed >> 4) & 3) - 1;
+    castleLong[BLACK] = ((packed >> 6) & 3) - 1;
+}
+
+int IsIrreversible(Move move, const Position& position)
+{
+    const int slot = position.board[MoveFrom(move)];
+    const int kind = slot == EMPTY ? KING : position.pieceKind[slot];
+    return kind == WHITE_PAWN || kind == BLACK_PAWN || position.board[MoveTo(move)] != EMPTY
+        || MoveKind(move) != MOVE_NORMAL;
+}
+
+// A double step sets the square passed over, but only when an enemy pawn stands beside the
+// destination and could take en passant.
+int EnPassantTarget(Move move, const Position& position)
+{
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int slot = position.board[from];
+    if (slot == EMPTY)
+        return 0;
+    const int kind = position.pieceKind[slot];
+    if ((kind != WHITE_PAWN && kind != BLACK_PAWN) || std::abs(from - to) != 16)
+        return 0;
+    const int enemyPawn = RankOf(from) == 1 ? BLACK_PAWN : WHITE_PAWN;
+    const auto holdsEnemyPawn = [&](int square) {
+        const int s = position.board[square];
+        return s != EMPTY && position.pieceKind[s] == enemyPawn;
+    };
+    if ((FileOf(to) > 0 && holdsEnemyPawn(to - 1)) || (FileOf(to) < 7 && holdsEnemyPawn(to + 1)))
+        return (from < to ? from : to) + 8;
+    return 0;
+}
