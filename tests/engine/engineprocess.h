@@ -1,0 +1,70 @@
+#pragma once
+// Runs the real engine binary as a front end does: in a temporary working directory of its
+// own (so configuration and log files never collide), with its standard input and output on
+// pipes. Every wait is bounded; an engine that hangs is killed and the test fails.
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A fresh directory under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    void Write(const std::string& name, const std::string& text) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::string path;
+};
+
+class EngineProcess {
+public:
+    // Starts the engine in directory with the given switches; it is invoked as "tolvane", so
+    // its log is "tolvane.log" in that directory.
+    EngineProcess(const std::string& directory, const std::vector<std::string>& switches = {});
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    void Send(const std::string& text); // written as is; add the newline yourself
+    void SendLine(const std::string& line) { Send(line + "\n"); }
+    // Reads until the output so far contains text; false when the wait timed out.
+    bool WaitFor(const std::string& text, int milliseconds = 10000);
+    void Signal(int signalNumber);
+    void CloseInput();
+    // Closes the input (unless told not to), reads to the end of output and waits for the
+    // exit; returns the exit status, or -1 when the engine had to be killed or died of a signal.
+    int Finish(int milliseconds = 20000, bool closeInput = true);
+
+    const std::string& Output() const { return output; }
+
+private:
+    bool ReadSome(int milliseconds);
+
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    std::string output;
+    int status = -1;
+    bool finished = false;
+};
+
+// The output lines of a run, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Runs the engine with no switches in directory, sends each line, ends the input, and returns
+// the output lines after the banner line (which must come first). status gets the exit status.
+std::vector<std::string> Transcript(const std::string& directory,
+    const std::vector<std::string>& sent, int* status = nullptr);
+
+// The banner line the engine prints at start.
+extern const char* const BANNER_LINE;
