@@ -285,7 +285,8 @@ int SetupFromFen(Engine& game, const char* text)
 }
 
 // A new game's record, the side to move's list and no history of repetitions or en passant.
-// With the side not to move in check nothing may be played, so the list is left empty.
+// With the side not to move in check, or a king missing, nothing may be played or searched, so
+// the list is left empty.
 int FinishSetup(Engine& game, int side)
 {
     game.sideToMove = side;
@@ -299,12 +300,14 @@ int FinishSetup(Engine& game, int side)
     ClearRepetitionTable(gameRepetitionTable);
 
     game.SaveToPosition();
-    const uint32_t status = GenerateFor(side, game.moveList, 0, game.position);
-    if (status & MOVE_ILLEGAL) {
+    const int ownKing = game.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = game.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    if (ownKing < 0 || otherKing < 0 || IsSquareAttacked(otherKing, side, game.position)) {
         game.moveList[0] = 0;
         game.gameOver = GAME_ILLEGAL_SETUP;
         return static_cast<int>(MOVE_ILLEGAL);
     }
+    GenerateFor(side, game.moveList, 0, game.position);
     return 0;
 }
 

@@ -36,7 +36,8 @@ void DeriveCastling(Engine& game);
 [[nodiscard]] int SetupFromFen(Engine& game, const char* text);
 
 // Turns the placed pieces into the game position with side to move, an empty record and its
-// move list. Returns 0, or MOVE_ILLEGAL when the side not to move is in check (gameOver 1).
+// move list. Returns 0, or MOVE_ILLEGAL when the side not to move is in check or a king is
+// missing (gameOver 1, and an empty move list, so nothing can be played).
 [[nodiscard]] int FinishSetup(Engine& game, int side);
 
 // The game fields that placing pieces writes, kept so that a refused set-up can be undone.

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/fen.h"
+#include "engine/game.h"
+#include "tests/engine/game_fields.h"
+
+namespace {
+
+using gametest::Capture;
+using gametest::ExactCopy;
+using gametest::GameFields;
+
+class Fen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.NewGame();
+        engine.SetupStart();
+    }
+    void TearDown() override
+    {
+        engine.NewGame();
+        engine.SetupStart();
+    }
+};
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST_F(Fen, StartPositionSetsUpAsANewGameWithOrWithoutCastlingLetters)
+{
+    const GameFields newGame = Capture(engine);
+    for (const char* fen :
+        { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -" }) {
+        SCOPED_TRACE(fen);
+        engine.sideToMove = BLACK;
+        engine.castleShort[WHITE] = CASTLE_LOST;
+        EXPECT_EQ(SetupFromFen(engine, ExactCopy(fen).get()), 0);
+        EXPECT_EQ(Capture(engine), newGame);
+        EXPECT_EQ(rootSide, WHITE);
+        EXPECT_EQ(engine.moveList[20], 0u);
+    }
+}
+
+// Castling statuses come from where kings and rooks stand and in which slots; letters never
+// give a right the board does not support.
+TEST_F(Fen, CastlingStatusesFollowThePlacement)
+{
+    constexpr int A = CASTLE_AVAILABLE;
+    constexpr int D = CASTLE_DONE;
+    constexpr int L = CASTLE_LOST;
+    struct Case {
+        const char* fen;
+        int whiteShort, whiteLong, blackShort, blackLong;
+    };
+    const Case cases[] = {
+        { "r3k2r/8/8/8/8/8/8/R3K2R w - -", A, A, A, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w Kq -", A, A, A, A },
+        { "4k3/8/8/8/8/8/8/R4RK1 w - -", D, L, D, L },
+        { "4k3/8/8/8/8/8/8/4K3 w - -", D, L, D, L },
+        { "4k3/8/8/8/8/8/8/4K3 w KQkq -", D, L, D, L },
+        { "r3k3/8/8/8/8/8/8/R2K3R w KQq -", L, D, L, A },
+        { "2kr4/8/8/8/8/8/8/4K2R w KQkq -", A, L, L, D },
+        // a rook at home holding another slot takes its home slot over
+        { "1k6/1b6/8/8/7R/8/8/4K2R b K -", A, L, L, D },
+        { "4k3/8/8/8/8/8/8/4KR1R w - -", A, L, D, L },
+        { "4kr1r/8/8/8/8/8/8/4K3 w - -", D, L, A, L },
+        { "4k3/8/8/8/RR6/8/8/R3K3 w Q -", L, A, D, L },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), 0);
+        EXPECT_EQ(engine.castleShort[WHITE], c.whiteShort);
+        EXPECT_EQ(engine.castleLong[WHITE], c.whiteLong);
+        EXPECT_EQ(engine.castleShort[BLACK], c.blackShort);
+        EXPECT_EQ(engine.castleLong[BLACK], c.blackLong);
+        gametest::ExpectConsistent(engine);
+    }
+}
+
+// Each listed square must hold the listed slot after the set-up.
+TEST_F(Fen, PiecesTakeTheSlotsOfTheirRoles)
+{
+    struct Case {
+        const char* fen;
+        std::vector<std::pair<int, int>> squareSlot;
+    };
+    const Case cases[] = {
+        { "4k3/8/8/8/8/8/8/1N2K1NN w - -", { { B1, 6 }, { G1, 7 }, { H1, 15 } } },
+        { "4k3/8/8/8/8/8/7P/1N2K1NN w - -", { { H2, 15 }, { H1, 14 } } },
+        { "4k3/8/8/8/8/4B3/8/2B1K3 w - -", { { E3, 4 }, { C1, 5 } } },
+        { "2b1k3/8/4b3/8/8/8/8/4K3 w - -", { { C8, 20 }, { E6, 21 } } },
+        { "4k3/8/8/8/8/8/8/2BQKB2 w - -", { { C1, 4 }, { F1, 5 }, { D1, 1 }, { E1, 0 } } },
+        { "4k3/8/8/8/8/8/8/Q2QK3 w - -", { { A1, 1 }, { D1, 15 } } },
+        { "4k3/8/8/8/8/8/8/3RK1R1 w - -", { { D1, 2 }, { G1, 3 } } },
+        { "4k3/8/8/8/P7/P7/P7/4K3 w - -", { { A4, 8 }, { A3, 9 }, { A2, 10 } } },
+        // no slot within two files left: the nearest free one
+        { "4k3/8/8/P7/P7/P7/P7/4K3 w - -", { { A5, 8 }, { A4, 9 }, { A3, 10 }, { A2, 11 } } },
+        { "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+            { { A7, 8 }, { B5, 9 }, { C4, 10 }, { E4, 12 }, { A2, 11 }, { D2, 13 }, { G2, 14 },
+                { H2, 15 }, { B2, 24 }, { H6, 7 }, { F3, 6 } } },
+        { "4k3/pppppppp/8/8/8/8/8/4K3 w - -", { { A7, 24 }, { E7, 28 }, { H7, 31 } } },
+        // a stray character takes one square: the king lands on f8
+        { "\"4k3/8/8/8/8/8/8/4K3 w - -", { { F8, 16 }, { E1, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), 0);
+        for (const auto& [square, slot] : c.squareSlot)
+            EXPECT_EQ(engine.board[square], slot) << "square " << square;
+        gametest::ExpectConsistent(engine);
+    }
+}
+
+TEST_F(Fen, SideToMoveResultAndGameOver)
+{
+    struct Case {
+        const char* fen;
+        int result;
+        int side;
+        int gameOver;
+    };
+    const Case cases[] = {
+        { "4k3/8/8/8/8/8/8/4K3 w - -", 0, WHITE, GAME_RUNNING },
+        { "4k3/8/8/8/8/8/8/4K3 W - -", 0, WHITE, GAME_RUNNING },
+        { "4k3/8/8/8/8/8/8/4K3 b - -", 0, BLACK, GAME_RUNNING },
+        { "4k3/8/8/8/8/8/8/4K3 x - -", 0, BLACK, GAME_RUNNING },
+        { " \t4k3/8/8/8/8/8/8/4K3 \t w", 0, WHITE, GAME_RUNNING },
+        { "4k3/8/8/8/8/8/4R3/4K3 w - -", static_cast<int>(MOVE_ILLEGAL), WHITE, GAME_ILLEGAL_SETUP },
+        { "7k/6Q1/6K1/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING },  // mated
+        { "7k/8/6QK/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING },   // stalemated
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
+        EXPECT_EQ(engine.sideToMove, c.side);
+        EXPECT_EQ(rootSide, c.side);
+        EXPECT_EQ(engine.gameOver, c.gameOver);
+        EXPECT_EQ(engine.gamePly, -1);
+        EXPECT_EQ(engine.epSquare, 0);
+    }
+    // Nothing can be played in a set-up whose side not to move is in check.
+    ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
+        static_cast<int>(MOVE_ILLEGAL));
+    EXPECT_EQ(engine.moveList[0], 0u);
+    EXPECT_EQ(engine.PlayMove(gametest::Coord("e2e8")), PLAY_NOT_FOUND);
+}
+
+// A refused text leaves the game exactly as it was, whatever the set-up had placed so far.
+TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
+{
+    const char* const refused[] = {
+        "",
+        " \t ",
+        "rnbqkbnr/pppppppp/8",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR   ",
+        "4k3/8/8/8/8/8/8/8 w - -",          // no white king
+        "8/8/8/8/8/8/8/4K3 w - -",          // no black king
+        "4k2k/8/8/8/8/8/8/4K3 w - -",       // two black kings
+        "P3k3/8/8/8/8/8/8/4K3 w - -",       // pawn on rank 8
+        "4k3/8/8/8/8/8/8/p3K3 w - -",       // pawn on rank 1
+        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", // ninth pawn
+        "NNNNNNNN/NNN1k3/8/8/8/8/8/4K3 w - -", // eleventh knight
+    };
+    ASSERT_EQ(engine.PlayMove(gametest::Coord("e2e4")), PLAY_OK);
+    const GameFields before = Capture(engine);
+    int32_t values[32];
+    std::copy(std::begin(engine.pieceValue), std::end(engine.pieceValue), values);
+    for (const char* fen : refused) {
+        SCOPED_TRACE(std::string("\"") + fen + "\"");
+        EXPECT_EQ(SetupFromFen(engine, ExactCopy(fen).get()), -2);
+        EXPECT_EQ(Capture(engine), before);
+        EXPECT_TRUE(std::equal(std::begin(values), std::end(values), engine.pieceValue));
+    }
+    EXPECT_EQ(SetupFromFen(engine, nullptr), -2);
+    EXPECT_EQ(Capture(engine), before);
+}
+
+TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)
+{
+    ClearBoard(engine);
+    ASSERT_EQ(PlacePiece(engine, 0, KING, E1), 0);
+    ASSERT_EQ(PlacePawn(engine, 1, E7), 28);
+    struct Case {
+        bool pawn;
+        int isBlack;
+        int kind;
+        int square;
+    };
+    const Case refused[] = {
+        { false, 0, QUEEN, E1 },
+        { false, 1, KING, E1 },
+        { false, 0, KING, E2 },
+        { false, 0, ROOK, 64 },
+        { false, 0, ROOK, -1 },
+        { false, 0, WHITE_PAWN, E2 },
+        { true, 0, 0, E1 },
+        { true, 0, 0, E7 },
+        { true, 0, 0, A1 },
+        { true, 1, 0, H8 },
+        { true, 0, 0, 64 },
+        { true, 1, 0, -1 },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.square);
+        const int slot = c.pawn ? PlacePawn(engine, c.isBlack, c.square)
+                                : PlacePiece(engine, c.isBlack, c.kind, c.square);
+        EXPECT_EQ(slot, -1);
+    }
+    EXPECT_EQ(engine.board[E1], 0);
+    EXPECT_EQ(engine.board[E7], 28);
+    int occupied = 0;
+    for (int slot : engine.board)
+        occupied += slot != EMPTY;
+    EXPECT_EQ(occupied, 2);
+    EXPECT_EQ(engine.pieceKind[28], BLACK_PAWN);
+}
+
+TEST(SquareFromText, ReadsFileAndRankAndRefusesOtherCharacters)
+{
+    EXPECT_EQ(SquareFromText('e', '4'), 28);
+    EXPECT_EQ(SquareFromText('a', '1'), 0);
+    EXPECT_EQ(SquareFromText('h', '8'), 63);
+    for (const char* bad : { "i1", "a9", "a0", "E4", "`1", "\0" "1" })
+        EXPECT_EQ(SquareFromText(bad[0], bad[1]), -1) << bad;
+}
+
+} // namespace

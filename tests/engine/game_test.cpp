@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "book/book.h"
+#include "engine/game.h"
+#include "tests/engine/game_fields.h"
+#include "search/tt.h"
+
+namespace {
+
+using gametest::Capture;
+using gametest::Coord;
+using gametest::GameFields;
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gametest::EnsureHashTables();
+        engine.NewGame();
+        engine.SetupStart();
+    }
+    void TearDown() override
+    {
+        SetHistoryReallocator(nullptr);
+        engine.NewGame();
+        engine.SetupStart();
+    }
+
+    // Plays each move and returns the codes.
+    static std::vector<int> Play(const std::vector<const char*>& moves)
+    {
+        std::vector<int> codes;
+        for (const char* m : moves)
+            codes.push_back(engine.PlayMove(Coord(m)));
+        return codes;
+    }
+};
+
+const char* const knightCycle[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+
+TEST_F(Game, FirstMoveIsRecordedWithItsCastlingAndNoCapture)
+{
+    ASSERT_EQ(engine.PlayMove(Coord("e2e4")), PLAY_OK);
+    EXPECT_EQ(engine.gamePly, 0);
+    EXPECT_EQ(engine.history[0].move, 0x070C);
+    EXPECT_EQ(engine.history[0].capturedSlot, EMPTY);
+    EXPECT_EQ(engine.history[0].castling, 85);
+    EXPECT_EQ(engine.sideToMove, BLACK);
+    EXPECT_EQ(rootSide, BLACK);
+    EXPECT_EQ(engine.lastGameMove, 0x070Cu);
+    EXPECT_EQ(engine.epSquare, 0); // no black pawn beside e4
+    EXPECT_EQ(engine.board[E4], SLOT_PAWN + 4);
+    gametest::ExpectConsistent(engine);
+}
+
+TEST_F(Game, RefusedMovesChangeNothing)
+{
+    struct Case {
+        const char* fen;
+        const char* move;
+        int code;
+    };
+    const Case cases[] = {
+        { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e5", PLAY_NOT_FOUND },
+        { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e7e5", PLAY_NOT_FOUND },
+        { "4k3/P7/8/8/8/8/8/4K3 w - -", "a7a8", PLAY_NEEDS_PROMOTION },
+        { "3rk3/8/8/8/8/8/8/4K3 w - -", "e1d1", PLAY_NOT_FOUND },  // into check
+        { "4k3/8/8/8/8/8/8/r3K2R w K -", "e1g1", PLAY_NOT_FOUND }, // castling out of check
+        { "4k3/8/8/8/8/8/8/5r1K w - -", "h1g1", PLAY_NOT_FOUND },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        gametest::SetUpFen(c.fen);
+        const GameFields before = Capture(engine);
+        EXPECT_EQ(engine.PlayMove(Coord(c.move)), c.code);
+        EXPECT_EQ(Capture(engine), before);
+    }
+}
+
+TEST_F(Game, PlayedMovesGiveTheirCodesAndEnPassantSquares)
+{
+    struct Case {
+        const char* fen;
+        const char* move;
+        int code;
+        int gameOver;
+        int epSquare;
+    };
+    const Case cases[] = {
+        { "4k3/P7/8/8/8/8/8/4K3 w - -", "a7a8q", PLAY_OK, GAME_RUNNING, 0 },
+        { "7k/Q7/6K1/8/8/8/8/8 w - -", "a7g7", PLAY_MATE, GAME_MATE, 0 },
+        { "7k/8/7K/8/6Q1/8/8/8 w - -", "g4g6", PLAY_STALEMATE, GAME_STALEMATE, 0 },
+        { "4k3/8/8/8/8/8/3r4/2B1K3 w - -", "c1d2", PLAY_INSUFFICIENT, GAME_RUNNING, 0 },
+        { "4k3/8/8/8/3p4/8/4P3/4K3 w - -", "e2e4", PLAY_OK, GAME_RUNNING, E3 },
+        { "4k3/3p4/8/4P3/8/8/8/4K3 b - -", "d7d5", PLAY_OK, GAME_RUNNING, D6 },
+        { "4k3/8/8/8/1p6/8/P7/4K3 w - -", "a2a4", PLAY_OK, GAME_RUNNING, A3 },
+        { "4k3/8/8/p7/8/8/7P/4K3 w - -", "h2h4", PLAY_OK, GAME_RUNNING, 0 }, // a5 is no neighbour
+        { "4k3/p7/8/8/7P/8/8/4K3 b - -", "a7a5", PLAY_OK, GAME_RUNNING, 0 }, // nor h4
+        { "4k3/8/8/8/4p3/8/4P3/4K3 w - -", "e2e3", PLAY_OK, GAME_RUNNING, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        gametest::SetUpFen(c.fen);
+        engine.epSquare = -1;
+        EXPECT_EQ(engine.PlayMove(Coord(c.move)), c.code);
+        EXPECT_EQ(engine.gameOver, c.gameOver);
+        EXPECT_EQ(engine.epSquare, c.epSquare);
+        EXPECT_EQ(engine.gamePly, 0);
+        gametest::ExpectConsistent(engine);
+    }
+    gametest::SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - -");
+    ASSERT_EQ(engine.PlayMove(Coord("a7a8q")), PLAY_OK);
+    EXPECT_EQ(engine.pieceKind[engine.board[A8]], QUEEN);
+}
+
+// Every sequence is played and then taken back move by move; the game must be the set-up again,
+// with the same move list, and one more take-back finds nothing.
+TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
+{
+    struct Case {
+        const char* fen;
+        std::vector<const char*> moves;
+    };
+    const Case cases[] = {
+        { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", { "e2e4", "e7e5" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", { "e1g1" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", { "e1c1", "e8g8" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", { "e8c8" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", { "a1a8", "e8d7" } }, // rook captured
+        { "4k3/3p4/8/4P3/8/8/8/4K3 b - -", { "d7d5", "e5d6" } },
+        { "4k3/8/8/8/3p4/8/4P3/4K3 w - -", { "e2e4", "d4e3" } },
+        { "1r2k3/P7/8/8/8/8/8/4K3 w - -", { "a7b8q" } },
+        { "4k3/8/8/8/8/8/p7/1N2K3 b - -", { "a2b1n" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        gametest::SetUpFen(c.fen);
+        const GameFields before = Capture(engine);
+        const int side = engine.sideToMove;
+        for (const char* m : c.moves)
+            ASSERT_GE(engine.PlayMove(Coord(m)), PLAY_OK) << m;
+        bookMissesLeft = 0;
+        for (size_t i = 0; i < c.moves.size(); ++i) {
+            ASSERT_EQ(engine.TakeBack(), 0);
+            gametest::ExpectConsistent(engine);
+        }
+        EXPECT_EQ(Capture(engine), before);
+        EXPECT_EQ(rootSide, side);
+        EXPECT_EQ(bookMissesLeft, 10);
+        EXPECT_EQ(engine.lastGameMove, 0u);
+        EXPECT_EQ(engine.TakeBack(), 1);
+        EXPECT_EQ(Capture(engine), before);
+    }
+}
+
+// The start position is not recorded when the game begins, so its third appearance after four
+// knight moves each way is only its second count; the next Nf3 is a third occurrence, and a
+// fourth occurrence is played without a code.
+TEST_F(Game, ThreefoldRepetitionCountsPositionsReachedByMoves)
+{
+    std::vector<const char*> moves;
+    for (int i = 0; i < 12; ++i)
+        moves.push_back(knightCycle[i % 4]);
+    moves.push_back(knightCycle[0]);
+    const std::vector<int> expected = { 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0 };
+    EXPECT_EQ(Play(moves), expected);
+
+    // A take-back forgets the positions seen so far: without it the start position and Nf3
+    // would now be third occurrences.
+    engine.NewGame();
+    engine.SetupStart();
+    moves.resize(8);
+    Play(moves);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    EXPECT_EQ(Play({ "f6g8", "g1f3" }), (std::vector<int> { 0, 0 }));
+}
+
+// The record grows past its start room keeping its entries; the fifty-move code comes once, at
+// the hundredth reversible half-move; a new game or set-up gives the room back.
+TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
+{
+    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+    for (int ply = 1; ply <= 101; ++ply) {
+        const int code = engine.PlayMove(Coord(knightCycle[(ply - 1) % 4]));
+        SCOPED_TRACE(ply);
+        if (ply == 100) {
+            ASSERT_EQ(code, PLAY_FIFTY_MOVES);
+        } else {
+            ASSERT_TRUE(code == PLAY_OK || code == PLAY_REPETITION) << code;
+        }
+        if (ply == 80) {
+            EXPECT_EQ(engine.HistoryRoom(), 80);
+        }
+        if (ply == 81) {
+            EXPECT_EQ(engine.HistoryRoom(), 120);
+        }
+    }
+    ASSERT_EQ(engine.gamePly, 100);
+    for (int i = 0; i <= engine.gamePly; ++i) {
+        EXPECT_EQ(engine.history[i].move, Coord(knightCycle[i % 4])) << i;
+        EXPECT_EQ(engine.history[i].capturedSlot, EMPTY) << i;
+        EXPECT_EQ(engine.history[i].castling, 85) << i;
+    }
+    engine.NewGame();
+    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+    EXPECT_EQ(engine.gamePly, -1);
+
+    engine.SetupStart();
+    for (int ply = 0; ply < 90; ++ply)
+        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK);
+    gametest::SetUpFen("4k3/8/8/8/8/8/8/4K3 w - -");
+    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+    EXPECT_EQ(engine.gamePly, -1);
+}
+
+void* FailGrowth(void* block, size_t bytes)
+{
+    return bytes > HISTORY_START_ROOM * sizeof(HistoryEntry) ? nullptr : std::realloc(block, bytes);
+}
+
+TEST_F(Game, FullRecordThatCannotGrowRefusesTheMoveAndKeepsTheGame)
+{
+    SetHistoryReallocator(FailGrowth);
+    for (int ply = 0; ply < HISTORY_START_ROOM; ++ply)
+        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK) << ply;
+    const GameFields before = Capture(engine);
+    EXPECT_EQ(engine.PlayMove(Coord(knightCycle[0])), PLAY_NO_ROOM);
+    EXPECT_EQ(Capture(engine), before);
+    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+
+    SetHistoryReallocator(nullptr);
+    EXPECT_GE(engine.PlayMove(Coord(knightCycle[0])), PLAY_OK);
+    EXPECT_EQ(engine.gamePly, HISTORY_START_ROOM);
+    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM + HISTORY_GROWTH);
+}
+
+// Two move orders reaching one position leave the same game position, and the same keys as a
+// set-up of that position.
+TEST_F(Game, MoveOrdersReachingOnePositionGiveOneKey)
+{
+    const std::vector<std::vector<const char*>> orders = {
+        { "g1f3", "g8f6", "b1c3", "b8c6" },
+        { "b1c3", "b8c6", "g1f3", "g8f6" },
+        { "b1c3", "g8f6", "g1f3", "b8c6" },
+    };
+    const char* fen = "r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R w KQkq -";
+    gametest::SetUpFen(fen);
+    ComputeHashKeys(engine.position);
+    const uint32_t key0 = engine.position.hashKey[0];
+    const uint32_t key1 = engine.position.hashKey[1];
+    const GameFields setUp = Capture(engine);
+
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[0]);
+        engine.NewGame();
+        engine.SetupStart();
+        for (const char* m : order)
+            ASSERT_EQ(engine.PlayMove(Coord(m)), PLAY_OK) << m;
+        Position copy = engine.position;
+        ComputeHashKeys(copy);
+        EXPECT_EQ(copy.hashKey[0], key0);
+        EXPECT_EQ(copy.hashKey[1], key1);
+        EXPECT_EQ(engine.position.hashKey[0], key0);
+        GameFields played = Capture(engine);
+        played.gamePly = setUp.gamePly;
+        EXPECT_EQ(played, setUp);
+    }
+}
+
+TEST(Castling, PackAndUnpackAreInverse)
+{
+    const int saved = engine.PackCastling();
+    for (int packed = 0; packed < 256; ++packed) {
+        bool valid = true;
+        for (int g = 0; g < 4; ++g)
+            valid = valid && ((packed >> (2 * g)) & 3) != 3;
+        if (!valid)
+            continue;
+        engine.UnpackCastling(packed);
+        for (int g = 0; g < 4; ++g) {
+            const int status = g == 0 ? engine.castleShort[WHITE]
+                : g == 1              ? engine.castleLong[WHITE]
+                : g == 2              ? engine.castleShort[BLACK]
+                                      : engine.castleLong[BLACK];
+            EXPECT_EQ(status, ((packed >> (2 * g)) & 3) - 1);
+        }
+        EXPECT_EQ(engine.PackCastling(), packed);
+    }
+    engine.UnpackCastling(saved);
+    engine.castleShort[WHITE] = CASTLE_DONE;
+    engine.castleLong[WHITE] = CASTLE_LOST;
+    engine.castleShort[BLACK] = CASTLE_AVAILABLE;
+    engine.castleLong[BLACK] = CASTLE_LOST;
+    EXPECT_EQ(engine.PackCastling(), 2 + 16); // done 2, lost 0, available 1 << 4, lost 0
+    engine.UnpackCastling(saved);
+}
+
+} // namespace
