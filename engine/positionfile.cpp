@@ -69,13 +69,15 @@ int PlayMoveLine(char* p)
 {
     auto atBreak = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
     for (;;) {
-        if (std::isdigit(static_cast<unsigned char>(*p)))
-            while (!atBreak(*p))
-                ++p;
         while (*p == ' ' || *p == '\t')
             ++p;
         if (*p == '\0' || *p == '.')
             return 0;
+        if (std::isdigit(static_cast<unsigned char>(*p))) {
+            while (!atBreak(*p))
+                ++p;
+            continue;
+        }
         const Move move = ParseMove(p, engine.sideToMove);
         if (move == 0)
             return 0;

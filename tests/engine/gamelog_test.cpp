@@ -1,0 +1,100 @@
+#include "engine/gamelog.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/searchthread.h"
+#include "tests/engine/engineprocess.h"
+
+namespace {
+
+TEST(GameLog, EveryMoveLandsInTheLog)
+{
+    TempDir dir;
+    dir.Write("game.txt", "1. e2e4 e7e5\n");
+    dir.Write("black.txt", "[FEN 4k3/8/8/8/8/8/4P3/4K3 b - -]\n");
+    Transcript(dir.Path(),
+        {"e2e4", "e7e5", "new", "e2e5", "g1f3", "b8c6", "undo", "g8f6", "e2e4", "d7d5", "e4d5",
+            "c8d7", "f1b5", "d7b5", "e1g1", "new", "partie game.txt", "force", "g1f3",
+            "partie black.txt", "e8d8", "xyz", "quit"});
+    // Number, side marker, SAN with its blank, then the braces; a refused move keeps its line.
+    EXPECT_EQ(dir.Read("tolvane.log"),
+        "1.   e4 {}\n"
+        "1... e5 {}\n"
+        "----\n"
+        "1.   {}\n"
+        "1.   Nf3 {}\n"
+        "1... Nc6 {}\n"
+        "1... Nf6 {}\n"
+        "2.   e4 {}\n"
+        "2... d5 {}\n"
+        "3.   exd5 {}\n"
+        "3... Bd7 {}\n"
+        "4.   Bb5 {}\n"
+        "4... Bxb5 {}\n"
+        "5.   O-O {}\n"
+        "----\n"
+        "2.   Nf3 {}\n"
+        "1... Kd8 {}\n");
+}
+
+// Stand-ins for what the search publishes: a variation and the log's score text.
+Move publishedPv[PV_WORDS];
+
+void CopyPublished(Move* out)
+{
+    std::memcpy(out, publishedPv, sizeof publishedPv);
+}
+
+void FormatTestScore(char* out, int score)
+{
+    std::snprintf(out, 16, "<%d> ", score);
+}
+
+TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
+{
+    TempDir dir;
+    const SearchHooks saved = searchHooks;
+    std::memset(loggedPv, 0, sizeof loggedPv);
+    std::memset(publishedPv, 0, sizeof publishedPv);
+
+    EXPECT_EQ(PvLogText(), "") << "nothing published, nothing logged";
+    searchHooks.copyShownPv = CopyPublished;
+    searchHooks.formatScore = FormatTestScore;
+    EXPECT_EQ(PvLogText(), "") << "an empty variation equals the empty logged one";
+
+    ASSERT_TRUE(OpenGameLog(dir.File("t").c_str()));
+    SelectEnglishLetters();
+    engine.NewGame();
+    engine.SetupStart();
+    LogMove(MakeMove(E2, E4), false);
+    ASSERT_EQ(engine.PlayMove(MakeMove(E2, E4)), PLAY_OK);
+    const Move line[] = {MakeMove(E7, E5), MakeMove(G1, F3), MakeMove(B8, C6)};
+    std::memcpy(publishedPv, line, sizeof line);
+    engine.lastScore = 48;
+    LogMove(MakeMove(E7, E5), true);
+    ASSERT_EQ(engine.PlayMove(MakeMove(E7, E5)), PLAY_OK);
+    LogMove(MakeMove(G1, F3), true); // the same variation: empty braces
+    CloseGameLog();
+    EXPECT_EQ(dir.Read("t.log"), "1.   e4 {}\n1... e5 {<48> e7e5 g1f3 b8c6 }\n2.   Nf3 {}\n");
+    EXPECT_EQ(std::memcmp(loggedPv, publishedPv, sizeof loggedPv), 0);
+
+    // A full variation of 39 moves is written whole; a change in its last word is seen.
+    for (int i = 0; i < PV_WORDS - 1; ++i)
+        publishedPv[i] = MakeMove(G1, F3);
+    EXPECT_EQ(PvLogText().size(), std::string("<48> ").size() + 39 * 5);
+    publishedPv[PV_WORDS - 2] = MakeMove(F3, G1);
+    EXPECT_NE(PvLogText(), "");
+    EXPECT_EQ(PvLogText(), "");
+
+    searchHooks = saved;
+    std::memset(loggedPv, 0, sizeof loggedPv);
+    engine.NewGame();
+    engine.SetupStart();
+}
+
+} // namespace
