@@ -273,18 +273,20 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position)
 
     Position cp = position;
     int captured = EMPTY;
-    if (opponentMove != 0) {
+    if (opponentMove != 0)
         captured = PlayGeneratorMove<Them>(cp, opponentMove);
-        const Move kind = MoveKind(opponentMove);
+
+    // The side that just moved (or, with no move, the side not to move) must not be in check;
+    // castling must also not have crossed or left an attacked square.
+    bool attacked = IsSquareAttacked(cp.pieceSquare[T::base + SLOT_KING], Us, cp);
+    const Move kind = MoveKind(opponentMove);
+    if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
         const int to = MoveTo(opponentMove);
-        bool attacked = IsSquareAttacked(cp.pieceSquare[T::base + SLOT_KING], Us, cp);
-        if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
-            attacked = IsSquareAttacked(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, Us, cp)
-                       || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
-        }
-        if (attacked)
-            return opponentMove | MOVE_ILLEGAL;
+        attacked = IsSquareAttacked(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, Us, cp)
+                   || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
     }
+    if (attacked)
+        return opponentMove | MOVE_ILLEGAL;
     cp.lastMove = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | (opponentMove & MOVE_LOW_MASK));
     if (!list)
         return opponentMove;
