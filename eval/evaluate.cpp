@@ -481,9 +481,14 @@ int DriveKing(const Position& position, const PieceKinds& strong)
     if (strong.bishops >= 2)
         return m - S::sign * (d + 2 * Corner(king));
     if (strong.bishops == 1 && strong.knights >= 1) {
-        // The bishop's colour is told by its slot: White's f1 bishop and Black's c8 bishop
-        // run on light squares.
-        const bool light = position.pieceSquare[Us == WHITE ? SLOT_BISHOP_F : BLACK_BASE + SLOT_BISHOP_C] >= 0;
+        // Mate comes in a corner of the bishop's colour. The colour is taken from the bishop's
+        // square, so that a promoted bishop or one set up in the other bishop slot counts too.
+        int bishop = -1;
+        for (int slot = S::own + 1; slot < S::own + 16 && bishop < 0; ++slot) {
+            if (position.pieceSquare[slot] >= 0 && position.pieceKind[slot] == BISHOP)
+                bishop = position.pieceSquare[slot];
+        }
+        const bool light = ((FileOf(bishop) + RankOf(bishop)) & 1) != 0;
         return m - S::sign * (d + ColourCorner(king, light));
     }
     return m;

@@ -105,8 +105,14 @@ void ComputeValuesAndMaterial(Position& position, int phase)
     const int32_t* values = valueByKind[phase >= PHASE_ENDGAME ? 1 : 0];
     position.material = 0;
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        assert(position.pieceKind[slot] >= KING && position.pieceKind[slot] <= BLACK_PAWN);
-        position.pieceValue[slot] = values[position.pieceKind[slot]];
+        int kind = position.pieceKind[slot];
+        assert(kind >= KING && kind <= BLACK_PAWN);
+        // A slot that never held a piece (a set-up clears kinds to 0) takes its role's kind,
+        // so that White's queen, rook, bishop and knight slots always hold the reference
+        // values that promotions use.
+        if (kind == KING && slot != SLOT_KING && slot != BLACK_BASE + SLOT_KING)
+            kind = startKind[slot];
+        position.pieceValue[slot] = values[kind];
         if (slot == SLOT_KING || slot == BLACK_BASE + SLOT_KING || position.pieceSquare[slot] < 0)
             continue;
         position.material += IsBlackSlot(slot) ? -position.pieceValue[slot] : position.pieceValue[slot];
