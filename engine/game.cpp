@@ -256,7 +256,22 @@ int Engine::TakeBack()
         bookMissesLeft = BOOK_MISSES_AFTER_RESET;
 
     SaveToPosition();
-    GenerateFor(sideToMove, moveList, 0, position);
+    if (gamePly >= 0) {
+        // The replies are listed by playing the move before again, so that an en-passant
+        // capture it allows stays playable and epSquare describes the position again.
+        const HistoryEntry previous = history[gamePly];
+        const int side = sideToMove;
+        UnmakeMove(previous);
+        UnpackCastling(previous.castling);
+        SaveToPosition();
+        epSquare = EnPassantTarget(previous.move, position);
+        sideToMove = side;
+        GenerateFor(side, moveList, previous.move, position);
+        LoadFromPosition();
+    } else {
+        epSquare = 0;
+        GenerateFor(sideToMove, moveList, 0, position);
+    }
     lastGameMove = 0;
     ponderMove = 0;
     ttGeneration = 0;

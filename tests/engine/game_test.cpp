@@ -158,6 +158,26 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
     }
 }
 
+// Taking back an en-passant capture leaves it playable: the replies are those of the double
+// step, and the en-passant square is the double step's again.
+TEST_F(Game, EnPassantCaptureCanBePlayedAgainAfterTakingItBack)
+{
+    gametest::SetUpFen("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
+    ASSERT_EQ(engine.PlayMove(Coord("e2e4")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Coord("d4e3")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Coord("e1e2")), PLAY_OK);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    EXPECT_EQ(engine.epSquare, E3);
+    EXPECT_EQ(engine.PlayMove(Coord("d4e3")), PLAY_OK);
+    EXPECT_EQ(engine.board[E4], EMPTY);
+    EXPECT_EQ(engine.board[E3], BLACK_BASE + SLOT_PAWN + 3);
+    gametest::ExpectConsistent(engine);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    EXPECT_EQ(engine.epSquare, 0);
+}
+
 // The start position is not recorded when the game begins, so its third appearance after four
 // knight moves each way is only its second count; the next Nf3 is a third occurrence, and a
 // fourth occurrence is played without a code.
