@@ -362,16 +362,20 @@ Outcome HandleLine(Command& command)
 
 void CommandLoop()
 {
-    Command command;
-    while (ReadInputLine(command.typed, INPUT_LINE_BOUND) == InputResult::Line) {
-        command.upper = command.typed;
-        UpperCase(command.upper.data());
-        if (HandleLine(command) == Outcome::Quit)
+    std::string line;
+    while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line)
+        if (!HandleCommand(line))
             return;
-    }
 }
 
 } // namespace
+
+bool HandleCommand(const std::string& typed)
+{
+    Command command{typed, typed};
+    UpperCase(command.upper.data());
+    return HandleLine(command) != Outcome::Quit;
+}
 
 InputResult ReadInputLine(std::string& line, size_t bound)
 {

@@ -36,6 +36,9 @@ void InstallSignalHandlers();
 // The whole process after entry: start-up and the command loop. Returns the exit status.
 int RunEngine(int argc, char** argv);
 
+// Handles one input line as the command loop does; false when it ends the session (QUIT).
+[[nodiscard]] bool HandleCommand(const std::string& typed);
+
 // Writes the protocol line for a PlayMove code or REPORT_RESIGN; text is the move as typed or
 // played. Flushes standard output in every case.
 void ReportMoveResult(int code, const char* text);

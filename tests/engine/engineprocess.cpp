@@ -63,11 +63,10 @@ EngineProcess::EngineProcess(const std::string& directory, const std::vector<std
     }
     pid = fork();
     if (pid == 0) {
+        // Standard error stays the test's, so that sanitizer reports are seen.
         dup2(input[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDERR_FILENO);
-        for (const int fd : {input[0], input[1], out[0], out[1], devNull})
+        for (const int fd : {input[0], input[1], out[0], out[1]})
             close(fd);
         if (chdir(directory.c_str()) != 0)
             _exit(127);

@@ -1,0 +1,192 @@
+#include "engine/searchthread.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/game.h"
+#include "engine/output.h"
+#include "engine/protocol.h"
+#include "platform/atomic.h"
+
+namespace {
+
+// Test doubles for the search behind the hooks: they play the first legal move of the list
+// with a score the test chooses, at once or only once the search is told to stop.
+std::vector<int> scripted;
+size_t nextScore = 0;
+
+uint32_t FirstLegalMove(int score)
+{
+    for (int i = 0; engine.moveList[i] != 0; ++i)
+        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
+            return (engine.moveList[i] & MOVE_LOW_MASK)
+                | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
+    return 0;
+}
+
+uint32_t ScriptedThink()
+{
+    const int score = nextScore < scripted.size() ? scripted[nextScore++] : 0;
+    return FirstLegalMove(score);
+}
+
+uint32_t ThinkUntilStopped()
+{
+    for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return FirstLegalMove(SCORE_NONE);
+}
+
+void WaitForSearchEnd()
+{
+    for (int i = 0; i < 10000 && AtomicRead(searchRunning) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Runs action with standard output on a pipe and returns what it wrote.
+template <typename Action>
+std::string CaptureOutput(Action action)
+{
+    int captured[2];
+    if (pipe(captured) != 0)
+        return "pipe failed";
+    const int saved = dup(STDOUT_FILENO);
+    dup2(captured[1], STDOUT_FILENO);
+    action();
+    SendOutput("");
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(captured[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(captured[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(captured[0]);
+    return text;
+}
+
+// Each output line reduced to its first word.
+std::string Kinds(const std::string& output)
+{
+    std::string kinds;
+    size_t at = 0;
+    while (at < output.size()) {
+        const size_t end = output.find('\n', at);
+        const std::string line = output.substr(at, end - at);
+        kinds += line.substr(0, line.find(' ')) + " ";
+        at = end == std::string::npos ? output.size() : end + 1;
+    }
+    return kinds;
+}
+
+class SearchThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = searchHooks;
+        ASSERT_TRUE(HandleCommand("new"));
+    }
+    void TearDown() override
+    {
+        StopSearch();
+        searchHooks = saved;
+        ASSERT_TRUE(HandleCommand("new"));
+    }
+
+private:
+    SearchHooks saved{};
+};
+
+TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> scores;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"three low", {-4001, -4001, -4001}, "move move resign "},
+        {"a fourth low does not resign again", {-4001, -4001, -4001, -5000}, "move move resign move "},
+        {"a book move neither counts nor resets", {-4001, -4001, SCORE_BOOK_MOVE, -4001},
+            "move move move resign "},
+        {"no completed iteration neither counts nor resets", {-4001, SCORE_NONE, -4001, -4001},
+            "move move move resign "},
+        {"-4000 sets the count back", {-4001, -4001, -4000, -4001, -4001}, "move move move move move "},
+    };
+    searchHooks.think = ScriptedThink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HandleCommand("new"));
+        scripted = c.scores;
+        nextScore = 0;
+        const std::string output = CaptureOutput([&] {
+            for (size_t i = 0; i < c.scores.size(); ++i) {
+                ASSERT_TRUE(HandleCommand("go"));
+                WaitForSearchEnd();
+            }
+        });
+        EXPECT_EQ(Kinds(output), c.kinds) << output;
+        // The resigned move was played all the same.
+        EXPECT_EQ(engine.gamePly, static_cast<int>(c.scores.size()) - 1);
+    }
+}
+
+TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
+{
+    struct Case {
+        const char* command;
+        int gamePly; // after the command
+    };
+    const Case cases[] = {
+        {"remove", -1},
+        {"undo", 0},
+        {"position no-such-file.pos", 1},
+        {"partie no-such-file.txt", 1},
+        {"reset", 1},
+        {"force", 1},
+        {"?", 1},
+        {"exit", 1},
+        {"result 1-0", 1},
+        {"new", -1},
+        {"g1f3", 2},
+    };
+    searchHooks.think = ThinkUntilStopped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(HandleCommand("new"));
+        const std::string output = CaptureOutput([&] {
+            ASSERT_TRUE(HandleCommand("e2e4")); // the engine now thinks on Black's move
+            ASSERT_TRUE(HandleCommand("go"));   // and a second go is ignored
+            ASSERT_EQ(AtomicRead(searchRunning), 1);
+            ASSERT_TRUE(HandleCommand(c.command));
+            EXPECT_EQ(AtomicRead(searchRunning), 0);
+            EXPECT_EQ(engine.gamePly, c.gamePly);
+            StopSearch(); // a user move starts the next search
+        });
+        EXPECT_EQ(output.substr(0, 5), "move ") << output;
+        EXPECT_EQ(AtomicRead(stopRequested), 0);
+    }
+}
+
+TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
+{
+    searchHooks.think = nullptr;
+    EXPECT_FALSE(StartSearchThread());
+    EXPECT_EQ(AtomicRead(searchRunning), 0);
+    searchHooks.think = ScriptedThink;
+    scripted = {0};
+    nextScore = 0;
+    const std::string output = CaptureOutput([] {
+        for (const char* line : {"force", "f2f3", "e7e5", "g2g4", "d8h4", "go"})
+            ASSERT_TRUE(HandleCommand(line));
+    });
+    EXPECT_EQ(output, "0-1 {Black mates}\n");
+    EXPECT_EQ(AtomicRead(searchRunning), 0);
+}
+
+} // namespace
