@@ -1,7 +1,7 @@
 #include "engine/positionfile.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -28,7 +28,7 @@ namespace {
 
 // Termination request from SIGTERM: the flag, and a pipe that wakes the input wait.
 volatile sig_atomic_t terminateRequested = 0;
-int wakePipe[2] = {-1, -1};
+int wakePipe[2] = { -1, -1 };
 
 // Bytes read from standard input and not yet handed out.
 char inputBuffer[4096];
@@ -52,7 +52,7 @@ void OnTerminate(int)
 bool WaitForInput()
 {
     while (terminateRequested == 0) {
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        pollfd watched[2] = { { STDIN_FILENO, POLLIN, 0 }, { wakePipe[0], POLLIN, 0 } };
         const int count = poll(watched, wakePipe[0] >= 0 ? 2 : 1, -1);
         if (count < 0) {
             if (errno == EINTR)
@@ -312,33 +312,33 @@ Outcome MoveStep(Command& command)
 
 // Matched in this order; the first row that matches handles the line.
 constexpr KeywordRow KEYWORDS[] = {
-    {"GO", 0, Go},
-    {"FORCE", 0, Force},
-    {"?", 0, MoveNow},
-    {"UNDO", 0, Undo},
-    {"REMOVE", 0, Remove},
-    {"LEVEL", 5, Level},
-    {"TIME", 4, Clock},
-    {"OTIM", 4, Clock},
-    {"EXIT", 0, MoveNow},
-    {".", 0, Dot},
-    {"POST", 0, Post},
-    {"NOPOST", 0, NoPost},
-    {"HARD", 0, Hard},
-    {"EASY", 0, Easy},
-    {"QUIT", 0, Quit},
-    {"NEW", 0, New},
-    {"EDIT", 0, Edit},
-    {"POSITION ", 9, Position},
-    {"PRINT", 0, Print},
-    {"PARTIE ", 7, Partie},
-    {"XBOARD", 6, Nothing},
-    {"FRITZ", 5, Fritz},
-    {"RESET", 5, Reset},
-    {"PROTOVER 2", 10, Protover},
-    {"NAME", 4, Name},
-    {"ACCEPTED", 8, Nothing},
-    {"RESULT", 6, Result},
+    { "GO", 0, Go },
+    { "FORCE", 0, Force },
+    { "?", 0, MoveNow },
+    { "UNDO", 0, Undo },
+    { "REMOVE", 0, Remove },
+    { "LEVEL", 5, Level },
+    { "TIME", 4, Clock },
+    { "OTIM", 4, Clock },
+    { "EXIT", 0, MoveNow },
+    { ".", 0, Dot },
+    { "POST", 0, Post },
+    { "NOPOST", 0, NoPost },
+    { "HARD", 0, Hard },
+    { "EASY", 0, Easy },
+    { "QUIT", 0, Quit },
+    { "NEW", 0, New },
+    { "EDIT", 0, Edit },
+    { "POSITION ", 9, Position },
+    { "PRINT", 0, Print },
+    { "PARTIE ", 7, Partie },
+    { "XBOARD", 6, Nothing },
+    { "FRITZ", 5, Fritz },
+    { "RESET", 5, Reset },
+    { "PROTOVER 2", 10, Protover },
+    { "NAME", 4, Name },
+    { "ACCEPTED", 8, Nothing },
+    { "RESULT", 6, Result },
 };
 
 bool Matches(const KeywordRow& row, const std::string& line)
@@ -372,7 +372,7 @@ void CommandLoop()
 
 bool HandleCommand(const std::string& typed)
 {
-    Command command{typed, typed};
+    Command command { typed, typed };
     UpperCase(command.upper.data());
     return HandleLine(command) != Outcome::Quit;
 }
@@ -516,7 +516,7 @@ void CheckOpponentName(const char* text)
     std::strncpy(name, text, OPPONENT_NAME_BOUND);
     name[OPPONENT_NAME_BOUND] = '\0';
     UpperCase(name);
-    for (const char* program : {"CRAFTY", "ANMON", "YACE"})
+    for (const char* program : { "CRAFTY", "ANMON", "YACE" })
         if (std::strstr(name, program) != nullptr)
             drawScore = 100;
 }

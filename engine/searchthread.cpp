@@ -18,7 +18,7 @@ int32_t abortSearch = 0;
 int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
 
-constinit SearchHooks searchHooks = {nullptr, nullptr, nullptr, nullptr};
+constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr };
 
 namespace {
 

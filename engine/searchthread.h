@@ -14,9 +14,9 @@
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
 extern int32_t searchRunning; // a search thread exists
 extern int32_t stopRequested; // StopSearch waits for the thread to end
-extern int32_t abortSearch;   // the running search must stop at once
+extern int32_t abortSearch; // the running search must stop at once
 extern int32_t ponderEnabled; // think on the opponent's time (HARD / EASY)
-extern int32_t postEnabled;   // print thinking lines (POST / NOPOST)
+extern int32_t postEnabled; // print thinking lines (POST / NOPOST)
 
 constexpr size_t SEARCH_STACK_BYTES = 131072;
 constexpr int PV_WORDS = 40; // a published variation: at most 39 moves and a 0

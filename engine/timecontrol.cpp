@@ -25,7 +25,7 @@ constexpr int RESERVE_LONG_BASE = 110;
 constexpr int LONG_BASE_SECONDS = 900;
 
 // Share of the base time per move, by tens of full moves played.
-constexpr int MOVE_DIVISORS[10] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+constexpr int MOVE_DIVISORS[10] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 };
 
 int Clamp(int64_t value)
 {
@@ -44,8 +44,8 @@ struct NumberReader {
 
     void SkipSpace()
     {
-        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\v'
-            || *at == '\f')
+        while (
+            *at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\v' || *at == '\f')
             ++at;
     }
 
@@ -81,7 +81,7 @@ struct NumberReader {
 // "%d %d:%d %d": moves, minutes, seconds, increment. Returns the number of fields read.
 int ReadMinutesSeconds(const char* text, int& minutes)
 {
-    NumberReader reader{text};
+    NumberReader reader { text };
     if (!reader.ReadInt(movesPerControl))
         return 0;
     if (!reader.ReadInt(minutes))
@@ -94,7 +94,7 @@ int ReadMinutesSeconds(const char* text, int& minutes)
 // "%d %d %d": moves, minutes, increment. Returns the number of fields read.
 int ReadMinutes(const char* text, int& minutes)
 {
-    NumberReader reader{text};
+    NumberReader reader { text };
     if (!reader.ReadInt(movesPerControl))
         return 0;
     if (!reader.ReadInt(minutes))
@@ -117,11 +117,11 @@ int SetLevel(const char* text)
     incrementSeconds = 0;
     int minutes = 0;
     if (Contains(text, ':') && ReadMinutesSeconds(text, minutes) >= 3) {
-        baseSeconds = Clamp(int64_t{minutes} * 60 + baseSeconds);
+        baseSeconds = Clamp(int64_t { minutes } * 60 + baseSeconds);
         return 0;
     }
     if (ReadMinutes(text, minutes) >= 2) {
-        baseSeconds = Clamp(int64_t{minutes} * 60);
+        baseSeconds = Clamp(int64_t { minutes } * 60);
         return 0;
     }
     return -1;
@@ -129,7 +129,7 @@ int SetLevel(const char* text)
 
 void SetClock(const char* line)
 {
-    NumberReader reader{line + 4};
+    NumberReader reader { line + 4 };
     int centiseconds = 0;
     if (!reader.ReadInt(centiseconds) || centiseconds == 0)
         return;

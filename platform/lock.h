@@ -16,7 +16,11 @@ private:
 // Holds a Lock for the life of a scope.
 class LockHolder {
 public:
-    explicit LockHolder(Lock& held) : lock(held) { lock.Enter(); }
+    explicit LockHolder(Lock& held)
+        : lock(held)
+    {
+        lock.Enter();
+    }
     ~LockHolder() { lock.Leave(); }
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;

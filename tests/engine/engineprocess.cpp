@@ -29,8 +29,8 @@ TempDir::~TempDir()
     if (path.empty())
         return;
     std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-        std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path, ignored);
 }
 
@@ -66,11 +66,11 @@ EngineProcess::EngineProcess(const std::string& directory, const std::vector<std
         // Standard error stays the test's, so that sanitizer reports are seen.
         dup2(input[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        for (const int fd : {input[0], input[1], out[0], out[1]})
+        for (const int fd : { input[0], input[1], out[0], out[1] })
             close(fd);
         if (chdir(directory.c_str()) != 0)
             _exit(127);
-        std::vector<std::string> words = {"tolvane"};
+        std::vector<std::string> words = { "tolvane" };
         words.insert(words.end(), switches.begin(), switches.end());
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -105,7 +105,7 @@ void EngineProcess::Send(const std::string& text)
     size_t done = 0;
     // Keep reading while writing, so that a large input never deadlocks on full pipes.
     while (done < text.size() && toEngine >= 0) {
-        pollfd watched[2] = {{toEngine, POLLOUT, 0}, {fromEngine, POLLIN, 0}};
+        pollfd watched[2] = { { toEngine, POLLOUT, 0 }, { fromEngine, POLLIN, 0 } };
         if (poll(watched, 2, 10000) <= 0) {
             ADD_FAILURE() << "engine does not read its input";
             return;
@@ -130,7 +130,7 @@ void EngineProcess::Send(const std::string& text)
 
 bool EngineProcess::ReadSome(int milliseconds)
 {
-    pollfd watched = {fromEngine, POLLIN, 0};
+    pollfd watched = { fromEngine, POLLIN, 0 };
     if (poll(&watched, 1, milliseconds) <= 0)
         return false;
     char buffer[4096];
@@ -143,7 +143,8 @@ bool EngineProcess::ReadSome(int milliseconds)
 
 bool EngineProcess::WaitFor(const std::string& text, int milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (output.find(text) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -173,7 +174,8 @@ int EngineProcess::Finish(int milliseconds, bool closeInput)
         CloseInput();
     if (finished || pid <= 0)
         return status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -184,7 +186,7 @@ int EngineProcess::Finish(int milliseconds, bool closeInput)
             finished = true;
             return status = -1;
         }
-        pollfd watched = {fromEngine, POLLIN, 0};
+        pollfd watched = { fromEngine, POLLIN, 0 };
         if (poll(&watched, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char buffer[4096];
@@ -218,8 +220,8 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::vector<std::string> Transcript(const std::string& directory,
-    const std::vector<std::string>& sent, int* status)
+std::vector<std::string> Transcript(
+    const std::string& directory, const std::vector<std::string>& sent, int* status)
 {
     EngineProcess process(directory);
     for (const std::string& line : sent)

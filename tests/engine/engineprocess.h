@@ -63,8 +63,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // Runs the engine with no switches in directory, sends each line, ends the input, and returns
 // the output lines after the banner line (which must come first). status gets the exit status.
-std::vector<std::string> Transcript(const std::string& directory,
-    const std::vector<std::string>& sent, int* status = nullptr);
+std::vector<std::string> Transcript(
+    const std::string& directory, const std::vector<std::string>& sent, int* status = nullptr);
 
 // The banner line the engine prints at start.
 extern const char* const BANNER_LINE;

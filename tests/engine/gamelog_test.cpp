@@ -18,9 +18,9 @@ TEST(GameLog, EveryMoveLandsInTheLog)
     dir.Write("game.txt", "1. e2e4 e7e5\n");
     dir.Write("black.txt", "[FEN 4k3/8/8/8/8/8/4P3/4K3 b - -]\n");
     Transcript(dir.Path(),
-        {"e2e4", "e7e5", "new", "e2e5", "g1f3", "b8c6", "undo", "g8f6", "e2e4", "d7d5", "e4d5",
+        { "e2e4", "e7e5", "new", "e2e5", "g1f3", "b8c6", "undo", "g8f6", "e2e4", "d7d5", "e4d5",
             "c8d7", "f1b5", "d7b5", "e1g1", "new", "partie game.txt", "force", "g1f3",
-            "partie black.txt", "e8d8", "xyz", "quit"});
+            "partie black.txt", "e8d8", "xyz", "quit" });
     // Number, side marker, SAN with its blank, then the braces; a refused move keeps its line.
     EXPECT_EQ(dir.Read("tolvane.log"),
         "1.   e4 {}\n"
@@ -73,7 +73,7 @@ TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
     engine.SetupStart();
     LogMove(MakeMove(E2, E4), false);
     ASSERT_EQ(engine.PlayMove(MakeMove(E2, E4)), PLAY_OK);
-    const Move line[] = {MakeMove(E7, E5), MakeMove(G1, F3), MakeMove(B8, C6)};
+    const Move line[] = { MakeMove(E7, E5), MakeMove(G1, F3), MakeMove(B8, C6) };
     std::memcpy(publishedPv, line, sizeof line);
     engine.lastScore = 48;
     LogMove(MakeMove(E7, E5), true);

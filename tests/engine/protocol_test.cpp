@@ -17,8 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines START_BOARD = {"TCFDRFCT", "PPPPPPPP", "........", "........", "........",
-    "........", "pppppppp", "tcfdrfct"};
+const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
+    "pppppppp", "tcfdrfct" };
 
 Lines Concat(Lines a, const Lines& b)
 {
@@ -30,11 +30,11 @@ Lines Concat(Lines a, const Lines& b)
 // position comes back, no pawn moves, nothing is taken.
 Lines FiftyMoveGame()
 {
-    const char* blackWalk[] = {"g8", "f8", "e8", "d8", "c8", "b8", "a8", "a7", "b7", "c7", "d7",
+    const char* blackWalk[] = { "g8", "f8", "e8", "d8", "c8", "b8", "a8", "a7", "b7", "c7", "d7",
         "e7", "f7", "g7", "h7", "h6", "g6", "f6", "e6", "d6", "c6", "b6", "c5", "d5", "e5", "f5",
         "g5", "h5", "h4", "g4", "f4", "e4", "d4", "c4", "b4", "a3", "b3", "c3", "d3", "e3", "f3",
-        "g3", "h3", "h2", "g2", "f2", "e2", "d2", "d1", "e1"};
-    Lines moves = {"force", "position fifty.pos"};
+        "g3", "h3", "h2", "g2", "f2", "e2", "d2", "d1", "e1" };
+    Lines moves = { "force", "position fifty.pos" };
     std::string black = "h8";
     for (int i = 0; i < 50; ++i) {
         moves.push_back(i % 2 == 0 ? "a1b1" : "b1a1");
@@ -64,77 +64,72 @@ void WriteFiles(const TempDir& dir)
 TEST(Protocol, Transcripts)
 {
     const TranscriptCase cases[] = {
-        {"feature line", {"protover 2"}, {"feature myname=\"Tolvane 0.01a\" name=1 done=1"}},
-        {"prefix rows",
-            {"protover 3", "xboard", "xboardx", "accepted san", "otim 300", "timeout", "time 12",
-                "name Some Opponent", "names", "fritz", "reset", "result 1-0 {x}", "result"},
-            {"Error (unknown command): PROTOVER 3"}},
-        {"unknown commands and their echo",
-            {"", "hello world", "white", "sd 4", "e2", "i2i4", "bk"},
-            {"Error (unknown command): ", "Error (unknown command): HELLO WORLD",
+        { "feature line", { "protover 2" }, { "feature myname=\"Tolvane 0.01a\" name=1 done=1" } },
+        { "prefix rows",
+            { "protover 3", "xboard", "xboardx", "accepted san", "otim 300", "timeout", "time 12",
+                "name Some Opponent", "names", "fritz", "reset", "result 1-0 {x}", "result" },
+            { "Error (unknown command): PROTOVER 3" } },
+        { "unknown commands and their echo",
+            { "", "hello world", "white", "sd 4", "e2", "i2i4", "bk" },
+            { "Error (unknown command): ", "Error (unknown command): HELLO WORLD",
                 "Error (unknown command): WHITE", "Error (unknown command): SD 4",
                 "Error (unknown command): E2", "Error (unknown command): I2I4",
-                "Error (unknown command): BK"}},
-        {"case does not matter",
-            {"ProToVer 2", "e2e4", "NeW", "pRiNt"},
-            Concat({"feature myname=\"Tolvane 0.01a\" name=1 done=1"}, START_BOARD)},
-        {"level formats and its error",
-            {"level 40 5 0", "level 0 0:30 0", "LEVEL 40 5", "level", "level x", "level 40"},
-            {"Error (command not legal)", "Error (command not legal)",
-                "Error (command not legal)"}},
-        {"dot with and without post",
-            {".", "post", ".", "nopost", "."},
-            {"Error (unknown command): .", "Error (unknown command): ."}},
-        {"illegal moves",
-            {"e2e5", "e1e2", "position promote.pos", "e7e8", "e7e8x", "e7d8q", "e7e8n", "print"},
-            {"Illegal move: E2E5", "Illegal move: E1E2", "Illegal move (promote?): E7E8",
+                "Error (unknown command): BK" } },
+        { "case does not matter", { "ProToVer 2", "e2e4", "NeW", "pRiNt" },
+            Concat({ "feature myname=\"Tolvane 0.01a\" name=1 done=1" }, START_BOARD) },
+        { "level formats and its error",
+            { "level 40 5 0", "level 0 0:30 0", "LEVEL 40 5", "level", "level x", "level 40" },
+            { "Error (command not legal)", "Error (command not legal)",
+                "Error (command not legal)" } },
+        { "dot with and without post", { ".", "post", ".", "nopost", "." },
+            { "Error (unknown command): .", "Error (unknown command): ." } },
+        { "illegal moves",
+            { "e2e5", "e1e2", "position promote.pos", "e7e8", "e7e8x", "e7d8q", "e7e8n", "print" },
+            { "Illegal move: E2E5", "Illegal move: E1E2", "Illegal move (promote?): E7E8",
                 "Illegal move (promote?): E7E8X", "Illegal move: E7D8Q",
-                "1/2-1/2 {Insufficient material}", "R...c...", "........",
-                "........", "........", "........", "........", "........", "....r..."}},
-        {"undo and remove at the start",
-            {"undo", "remove", "e2e4", "remove", "print", "e2e4", "e7e5", "remove", "print",
-                "e2e4", "undo", "undo"},
-            Concat(Concat({"Error (command not legal now): undo",
-                               "Error (command not legal now): remove",
-                               "Error (command not legal now): remove"},
+                "1/2-1/2 {Insufficient material}", "R...c...", "........", "........", "........",
+                "........", "........", "........", "....r..." } },
+        { "undo and remove at the start",
+            { "undo", "remove", "e2e4", "remove", "print", "e2e4", "e7e5", "remove", "print",
+                "e2e4", "undo", "undo" },
+            Concat(Concat({ "Error (command not legal now): undo",
+                              "Error (command not legal now): remove",
+                              "Error (command not legal now): remove" },
                        START_BOARD),
-                Concat(START_BOARD, {"Error (command not legal now): undo"}))},
-        {"print after moves",
-            {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "print"},
-            {"T.FDRF.T", "PPPP.PPP", "..C..C..", ".f..P...", "....p...", ".....c..",
-                "pppp.ppp", "tcfd.tr."}},
-        {"castling typed as O-O and en passant",
-            {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "h7h6", "g1f3", "h6h5", "f1e2", "a6a5",
-                "o-o", "print"},
-            {"TCFDRFCT", ".PP.PPP.", "...p....", "P......P", "........", ".....c..",
-                "ppppfppp", "tcfd.tr."}},
-        {"mates announced, and no search after them",
-            {"force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "new", "e2e4", "e7e5", "d1h5",
-                "b8c6", "f1c4", "g8f6", "h5f7", "go", "a7a6"},
-            {"0-1 {Black mates}", "1-0 {White mates}", "Illegal move: A7A6"}},
-        {"stalemate",
-            {"force", "position stalemate.pos", "g5g6", "h8g8"},
-            {"1/2-1/2 {Stalemate}", "Illegal move: H8G8"}},
-        {"repetition on the third occurrence only",
-            {"force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3",
-                "g8f6", "f3g1"},
-            {"1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}",
-                "1/2-1/2 {Triple repetition}"}},
-        {"fifty moves", Concat(FiftyMoveGame(), {"a1b1"}), {"1/2-1/2 {50 moves rule}"}},
-        {"insufficient material",
-            {"force", "position bare.pos", "f3e5", "e8e7"},
-            {"1/2-1/2 {Insufficient material}", "1/2-1/2 {Insufficient material}"}},
-        {"position file replies and the case of file names",
-            {"position missing.pos", "position Mixed.pos", "print", "position mixed.pos",
-                "POSITION Mixed.pos", "position kings.pos", "protover 2"},
-            {"Quel Fichier?!", "....R...", "........", "........", "........", "........",
+                Concat(START_BOARD, { "Error (command not legal now): undo" })) },
+        { "print after moves", { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "print" },
+            { "T.FDRF.T", "PPPP.PPP", "..C..C..", ".f..P...", "....p...", ".....c..", "pppp.ppp",
+                "tcfd.tr." } },
+        { "castling typed as O-O and en passant",
+            { "e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "h7h6", "g1f3", "h6h5", "f1e2", "a6a5", "o-o",
+                "print" },
+            { "TCFDRFCT", ".PP.PPP.", "...p....", "P......P", "........", ".....c..", "ppppfppp",
+                "tcfd.tr." } },
+        { "mates announced, and no search after them",
+            { "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "new", "e2e4", "e7e5", "d1h5", "b8c6",
+                "f1c4", "g8f6", "h5f7", "go", "a7a6" },
+            { "0-1 {Black mates}", "1-0 {White mates}", "Illegal move: A7A6" } },
+        { "stalemate", { "force", "position stalemate.pos", "g5g6", "h8g8" },
+            { "1/2-1/2 {Stalemate}", "Illegal move: H8G8" } },
+        { "repetition on the third occurrence only",
+            { "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3",
+                "g8f6", "f3g1" },
+            { "1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}",
+                "1/2-1/2 {Triple repetition}" } },
+        { "fifty moves", Concat(FiftyMoveGame(), { "a1b1" }), { "1/2-1/2 {50 moves rule}" } },
+        { "insufficient material", { "force", "position bare.pos", "f3e5", "e8e7" },
+            { "1/2-1/2 {Insufficient material}", "1/2-1/2 {Insufficient material}" } },
+        { "position file replies and the case of file names",
+            { "position missing.pos", "position Mixed.pos", "print", "position mixed.pos",
+                "POSITION Mixed.pos", "position kings.pos", "protover 2" },
+            { "Quel Fichier?!", "....R...", "........", "........", "........", "........",
                 "........", "....p...", "....r...", "Quel Fichier?!", "Erreur",
-                "feature myname=\"Tolvane 0.01a\" name=1 done=1"}},
-        {"a refused position leaves the game as it was",
-            {"e2e4", "position kings.pos", "print", "e7e5", "undo", "undo", "undo"},
-            {"Erreur", "TCFDRFCT", "PPPPPPPP", "........", "........", "....p...", "........",
-                "pppp.ppp", "tcfdrfct", "Error (command not legal now): undo"}},
-        {"quit ends the session at once", {"quit", "protover 2"}, {}},
+                "feature myname=\"Tolvane 0.01a\" name=1 done=1" } },
+        { "a refused position leaves the game as it was",
+            { "e2e4", "position kings.pos", "print", "e7e5", "undo", "undo", "undo" },
+            { "Erreur", "TCFDRFCT", "PPPPPPPP", "........", "........", "....p...", "........",
+                "pppp.ppp", "tcfdrfct", "Error (command not legal now): undo" } },
+        { "quit ends the session at once", { "quit", "protover 2" }, {} },
     };
     for (const TranscriptCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +147,7 @@ TEST(Protocol, EndOfInputEndsLikeQuit)
     EngineProcess process(dir.Path());
     process.Send("e2e4\ne7e5"); // the last line has no line end
     EXPECT_EQ(process.Finish(), 0);
-    EXPECT_EQ(SplitLines(process.Output()), Lines{BANNER_LINE});
+    EXPECT_EQ(SplitLines(process.Output()), Lines { BANNER_LINE });
     EXPECT_EQ(dir.Read("tolvane.log"), "1.   e4 {}\n1... e5 {}\n");
 }
 
@@ -160,7 +155,7 @@ TEST(Protocol, AnyLineLengthIsOneCommand)
 {
     TempDir dir;
     const std::string longLine(100000, 'a');
-    const Lines lines = Transcript(dir.Path(), {longLine, "name " + longLine, "protover 2"});
+    const Lines lines = Transcript(dir.Path(), { longLine, "name " + longLine, "protover 2" });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Error (unknown command): " + std::string(INPUT_LINE_BOUND, 'A'));
     EXPECT_EQ(lines[1], "feature myname=\"Tolvane 0.01a\" name=1 done=1");
@@ -189,14 +184,13 @@ TEST(Protocol, UnwritableLogIsNoError)
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("tolvane.log").c_str(), 0755), 0); // a directory cannot be opened
     int status = -1;
-    EXPECT_EQ(Transcript(dir.Path(), {"e2e4", "e7e5", "new", "protover 2"}, &status),
-        Lines{"feature myname=\"Tolvane 0.01a\" name=1 done=1"});
+    EXPECT_EQ(Transcript(dir.Path(), { "e2e4", "e7e5", "new", "protover 2" }, &status),
+        Lines { "feature myname=\"Tolvane 0.01a\" name=1 done=1" });
     EXPECT_EQ(status, 0);
 }
 
 // Runs action with standard output on a pipe and returns what it wrote.
-template <typename Action>
-std::string CaptureOutput(Action action)
+template <typename Action> std::string CaptureOutput(Action action)
 {
     int captured[2];
     if (pipe(captured) != 0)
@@ -224,19 +218,19 @@ TEST(Protocol, ReportMoveResultLines)
         const char* line;
     };
     const Case cases[] = {
-        {PLAY_INTO_CHECK, WHITE, "Illegal move (error): E1E2\n"},
-        {PLAY_NOT_FOUND, WHITE, "Illegal move: E1E2\n"},
-        {PLAY_NEEDS_PROMOTION, WHITE, "Illegal move (promote?): E1E2\n"},
-        {PLAY_MATE, BLACK, "1-0 {White mates}\n"},
-        {PLAY_MATE, WHITE, "0-1 {Black mates}\n"},
-        {PLAY_STALEMATE, WHITE, "1/2-1/2 {Stalemate}\n"},
-        {PLAY_REPETITION, BLACK, "1/2-1/2 {Triple repetition}\n"},
-        {PLAY_FIFTY_MOVES, WHITE, "1/2-1/2 {50 moves rule}\n"},
-        {PLAY_INSUFFICIENT, BLACK, "1/2-1/2 {Insufficient material}\n"},
-        {REPORT_RESIGN, WHITE, "resign\n"},
-        {PLAY_OK, WHITE, ""},
-        {7, WHITE, ""},
-        {PLAY_NO_ROOM, WHITE, ""},
+        { PLAY_INTO_CHECK, WHITE, "Illegal move (error): E1E2\n" },
+        { PLAY_NOT_FOUND, WHITE, "Illegal move: E1E2\n" },
+        { PLAY_NEEDS_PROMOTION, WHITE, "Illegal move (promote?): E1E2\n" },
+        { PLAY_MATE, BLACK, "1-0 {White mates}\n" },
+        { PLAY_MATE, WHITE, "0-1 {Black mates}\n" },
+        { PLAY_STALEMATE, WHITE, "1/2-1/2 {Stalemate}\n" },
+        { PLAY_REPETITION, BLACK, "1/2-1/2 {Triple repetition}\n" },
+        { PLAY_FIFTY_MOVES, WHITE, "1/2-1/2 {50 moves rule}\n" },
+        { PLAY_INSUFFICIENT, BLACK, "1/2-1/2 {Insufficient material}\n" },
+        { REPORT_RESIGN, WHITE, "resign\n" },
+        { PLAY_OK, WHITE, "" },
+        { 7, WHITE, "" },
+        { PLAY_NO_ROOM, WHITE, "" },
     };
     const int savedSide = engine.sideToMove;
     for (const Case& c : cases) {
@@ -255,15 +249,15 @@ TEST(Protocol, ResultCodes)
         int code;
     };
     const Case cases[] = {
-        {"1-0 {White mates}", WHITE, 2},
-        {"1-0", BLACK, 0},
-        {"0-1 {Black mates}", BLACK, 2},
-        {"0-1", WHITE, 0},
-        {"1/2-1/2 {Draw}", WHITE, 1},
-        {"1/2-1/2", BLACK, 1},
-        {"*", WHITE, 0},
-        {"*", BLACK, 2},
-        {"", BLACK, 2},
+        { "1-0 {White mates}", WHITE, 2 },
+        { "1-0", BLACK, 0 },
+        { "0-1 {Black mates}", BLACK, 2 },
+        { "0-1", WHITE, 0 },
+        { "1/2-1/2 {Draw}", WHITE, 1 },
+        { "1/2-1/2", BLACK, 1 },
+        { "*", WHITE, 0 },
+        { "*", BLACK, 2 },
+        { "", BLACK, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.result) + " side " + std::to_string(c.side));
@@ -278,12 +272,9 @@ TEST(Protocol, OpponentNames)
         int drawScore;
     };
     const Case cases[] = {
-        {" GNU Chess", 0},
-        {" Crafty-23.4", 100},
-        {" my anmon", 100},
-        {"yace", 100},
-        {" " + std::string(OPPONENT_NAME_BOUND - 5, 'x') + "YACE", 100}, // just inside
-        {" " + std::string(OPPONENT_NAME_BOUND, 'x') + "CRAFTY", 0},     // cut off
+        { " GNU Chess", 0 }, { " Crafty-23.4", 100 }, { " my anmon", 100 }, { "yace", 100 },
+        { " " + std::string(OPPONENT_NAME_BOUND - 5, 'x') + "YACE", 100 }, // just inside
+        { " " + std::string(OPPONENT_NAME_BOUND, 'x') + "CRAFTY", 0 }, // cut off
     };
     const int saved = drawScore;
     for (const Case& c : cases) {

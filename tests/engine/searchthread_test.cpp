@@ -49,8 +49,7 @@ void WaitForSearchEnd()
 }
 
 // Runs action with standard output on a pipe and returns what it wrote.
-template <typename Action>
-std::string CaptureOutput(Action action)
+template <typename Action> std::string CaptureOutput(Action action)
 {
     int captured[2];
     if (pipe(captured) != 0)
@@ -99,7 +98,7 @@ protected:
     }
 
 private:
-    SearchHooks saved{};
+    SearchHooks saved {};
 };
 
 TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
@@ -110,13 +109,15 @@ TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
         const char* kinds;
     };
     const Case cases[] = {
-        {"three low", {-4001, -4001, -4001}, "move move resign "},
-        {"a fourth low does not resign again", {-4001, -4001, -4001, -5000}, "move move resign move "},
-        {"a book move neither counts nor resets", {-4001, -4001, SCORE_BOOK_MOVE, -4001},
-            "move move move resign "},
-        {"no completed iteration neither counts nor resets", {-4001, SCORE_NONE, -4001, -4001},
-            "move move move resign "},
-        {"-4000 sets the count back", {-4001, -4001, -4000, -4001, -4001}, "move move move move move "},
+        { "three low", { -4001, -4001, -4001 }, "move move resign " },
+        { "a fourth low does not resign again", { -4001, -4001, -4001, -5000 },
+            "move move resign move " },
+        { "a book move neither counts nor resets", { -4001, -4001, SCORE_BOOK_MOVE, -4001 },
+            "move move move resign " },
+        { "no completed iteration neither counts nor resets", { -4001, SCORE_NONE, -4001, -4001 },
+            "move move move resign " },
+        { "-4000 sets the count back", { -4001, -4001, -4000, -4001, -4001 },
+            "move move move move move " },
     };
     searchHooks.think = ScriptedThink;
     for (const Case& c : cases) {
@@ -143,17 +144,17 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         int gamePly; // after the command
     };
     const Case cases[] = {
-        {"remove", -1},
-        {"undo", 0},
-        {"position no-such-file.pos", 1},
-        {"partie no-such-file.txt", 1},
-        {"reset", 1},
-        {"force", 1},
-        {"?", 1},
-        {"exit", 1},
-        {"result 1-0", 1},
-        {"new", -1},
-        {"g1f3", 2},
+        { "remove", -1 },
+        { "undo", 0 },
+        { "position no-such-file.pos", 1 },
+        { "partie no-such-file.txt", 1 },
+        { "reset", 1 },
+        { "force", 1 },
+        { "?", 1 },
+        { "exit", 1 },
+        { "result 1-0", 1 },
+        { "new", -1 },
+        { "g1f3", 2 },
     };
     searchHooks.think = ThinkUntilStopped;
     for (const Case& c : cases) {
@@ -161,7 +162,7 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         ASSERT_TRUE(HandleCommand("new"));
         const std::string output = CaptureOutput([&] {
             ASSERT_TRUE(HandleCommand("e2e4")); // the engine now thinks on Black's move
-            ASSERT_TRUE(HandleCommand("go"));   // and a second go is ignored
+            ASSERT_TRUE(HandleCommand("go")); // and a second go is ignored
             ASSERT_EQ(AtomicRead(searchRunning), 1);
             ASSERT_TRUE(HandleCommand(c.command));
             EXPECT_EQ(AtomicRead(searchRunning), 0);
@@ -179,10 +180,10 @@ TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
     EXPECT_FALSE(StartSearchThread());
     EXPECT_EQ(AtomicRead(searchRunning), 0);
     searchHooks.think = ScriptedThink;
-    scripted = {0};
+    scripted = { 0 };
     nextScore = 0;
     const std::string output = CaptureOutput([] {
-        for (const char* line : {"force", "f2f3", "e7e5", "g2g4", "d8h4", "go"})
+        for (const char* line : { "force", "f2f3", "e7e5", "g2g4", "d8h4", "go" })
             ASSERT_TRUE(HandleCommand(line));
     });
     EXPECT_EQ(output, "0-1 {Black mates}\n");

@@ -37,7 +37,7 @@ TEST(Banner, StoredBannerIsTheScrambledText)
 
 TEST(Banner, ScramblingRoundTrips)
 {
-    for (const std::string text : {"", "a", "100% sure\n", "\x7f\x80\xff text"}) {
+    for (const std::string text : { "", "a", "100% sure\n", "\x7f\x80\xff text" }) {
         SCOPED_TRACE(text);
         const std::string scrambled = ScrambleText(text);
         if (!text.empty() && scrambled.empty())
@@ -76,19 +76,19 @@ TEST_F(ConfigTest, Lines)
         const char* path;
     };
     const Case cases[] = {
-        {"HASHTABLE=21\n", 21, ""},
-        {";HASHTABLE=22\n", 0, ""},
-        {"  \t; HASHTABLE=22\n", 0, ""},
-        {"  hashtable = 22\n", 22, ""},
-        {"HASHTABLESIZE=23\r\n", 23, ""},
-        {"HASHTABLE 18\n", 0, ""},           // no "=": ignored
-        {"HASHTABLE=x\n", 0, ""},            // malformed number
-        {"HASHTABLE=20\nHASHTABLE=16\n", 16, ""}, // later lines win
-        {"TABLEBASE=  /tb/one;/tb/two \n", 0, "/tb/one;/tb/two "},
-        {"tablebase\t=\t/tb\r\n", 0, "/tb"},
-        {"TABLEBASE=/a\nTABLEBASE=/b", 0, "/b"},
-        {"XHASHTABLE=20\nTABLES=4\n", 0, ""},
-        {"HASHTABLE=19\nTABLEBASE=/tb\nHASHTABLE=99999999999\n", 2147483647, "/tb"},
+        { "HASHTABLE=21\n", 21, "" },
+        { ";HASHTABLE=22\n", 0, "" },
+        { "  \t; HASHTABLE=22\n", 0, "" },
+        { "  hashtable = 22\n", 22, "" },
+        { "HASHTABLESIZE=23\r\n", 23, "" },
+        { "HASHTABLE 18\n", 0, "" }, // no "=": ignored
+        { "HASHTABLE=x\n", 0, "" }, // malformed number
+        { "HASHTABLE=20\nHASHTABLE=16\n", 16, "" }, // later lines win
+        { "TABLEBASE=  /tb/one;/tb/two \n", 0, "/tb/one;/tb/two " },
+        { "tablebase\t=\t/tb\r\n", 0, "/tb" },
+        { "TABLEBASE=/a\nTABLEBASE=/b", 0, "/b" },
+        { "XHASHTABLE=20\nTABLES=4\n", 0, "" },
+        { "HASHTABLE=19\nTABLEBASE=/tb\nHASHTABLE=99999999999\n", 2147483647, "/tb" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -127,27 +127,27 @@ TEST(StartupProcess, SwitchesAndFiles)
     struct Case {
         std::vector<std::string> switches;
         std::vector<std::string> files; // name, text pairs
-        std::string expected;           // the whole output before the command loop ends
+        std::string expected; // the whole output before the command loop ends
         int status;
     };
     const std::string banner = std::string(BANNER_LINE) + "\n";
     const Case cases[] = {
-        {{}, {}, banner, 0},
-        {{"-t0"}, {}, "temps??\n" + banner, 0},
-        {{"-t-5", "-tx", "-t30"}, {}, "temps??\ntemps??\n" + banner, 0},
-        {{"word", "-z", "-", "-h10", "-dsomewhere"}, {}, banner, 0},
-        {{"-pmissing.pos"}, {}, "fichier??\n", 1},
-        {{"-fmissing.pgn"}, {}, "fichier??\n", 1},
+        { {}, {}, banner, 0 },
+        { { "-t0" }, {}, "temps??\n" + banner, 0 },
+        { { "-t-5", "-tx", "-t30" }, {}, "temps??\ntemps??\n" + banner, 0 },
+        { { "word", "-z", "-", "-h10", "-dsomewhere" }, {}, banner, 0 },
+        { { "-pmissing.pos" }, {}, "fichier??\n", 1 },
+        { { "-fmissing.pgn" }, {}, "fichier??\n", 1 },
         // Switches act left to right: the bad -t is reported before the missing file stops.
-        {{"-t0", "-pmissing.pos", "-t0"}, {}, "temps??\nfichier??\n", 1},
+        { { "-t0", "-pmissing.pos", "-t0" }, {}, "temps??\nfichier??\n", 1 },
         // A readable file means batch mode: no banner, and the process ends by itself.
-        {{"-pgood.pos"}, {"good.pos", "b\nre1\nn\nre8\n"}, "", 0},
-        {{"-fgood.txt"}, {"good.txt", "1. e2e4 e7e5\n"}, "", 0},
-        {{"-pbad.pos"}, {"bad.pos", "b\nre1\n"}, "fichier??\n", 1},
-        {{"-fbad.txt"}, {"bad.txt", "[FEN 8/8/8/8/8/8/8/8 w - -]\n"}, "fichier??\n", 1},
+        { { "-pgood.pos" }, { "good.pos", "b\nre1\nn\nre8\n" }, "", 0 },
+        { { "-fgood.txt" }, { "good.txt", "1. e2e4 e7e5\n" }, "", 0 },
+        { { "-pbad.pos" }, { "bad.pos", "b\nre1\n" }, "fichier??\n", 1 },
+        { { "-fbad.txt" }, { "bad.txt", "[FEN 8/8/8/8/8/8/8/8 w - -]\n" }, "fichier??\n", 1 },
         // A refused move fails the game file; a game that ends in it does not.
-        {{"-fillegal.txt"}, {"illegal.txt", "1. e2e5\n"}, "fichier??\n", 1},
-        {{"-fmate.txt"}, {"mate.txt", "f2f3 e7e5 g2g4 d8h4\n"}, "", 0},
+        { { "-fillegal.txt" }, { "illegal.txt", "1. e2e5\n" }, "fichier??\n", 1 },
+        { { "-fmate.txt" }, { "mate.txt", "f2f3 e7e5 g2g4 d8h4\n" }, "", 0 },
     };
     for (const Case& c : cases) {
         std::string name;

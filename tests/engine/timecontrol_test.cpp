@@ -14,8 +14,8 @@ class TimeControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = {movesPerControl, baseSeconds, incrementSeconds, ownClock, engine.gamePly,
-            engine.timeTarget, engine.timeLimit, engine.depthLimit};
+        saved = { movesPerControl, baseSeconds, incrementSeconds, ownClock, engine.gamePly,
+            engine.timeTarget, engine.timeLimit, engine.depthLimit };
     }
     void TearDown() override
     {
@@ -30,7 +30,7 @@ protected:
     }
 
 private:
-    std::array<int, 8> saved{};
+    std::array<int, 8> saved {};
 };
 
 TEST_F(TimeControlTest, BudgetOfEachKindOfControl)
@@ -44,33 +44,33 @@ TEST_F(TimeControlTest, BudgetOfEachKindOfControl)
     };
     const Case cases[] = {
         // Moves per control: the clock spread over the moves left, half as much again.
-        {" 40 5 0", "TIME 30000", -1, 7, 10},
+        { " 40 5 0", "TIME 30000", -1, 7, 10 },
         // The last move before the control gets no extra: Black's 40th, White's 41st.
-        {" 40 5 0", "TIME 30000", 78, 14, 14},
-        {" 40 5 0", "TIME 30000", 79, 14, 14},
-        {" 40 5 0", "TIME 30000", 77, 14, 21},
-        {" 40 500 0", "TIME 30000", 78, 299, 299},
-        {" 40 500 0", "TIME 30000", 77, 149, 223},
+        { " 40 5 0", "TIME 30000", 78, 14, 14 },
+        { " 40 5 0", "TIME 30000", 79, 14, 14 },
+        { " 40 5 0", "TIME 30000", 77, 14, 21 },
+        { " 40 500 0", "TIME 30000", 78, 299, 299 },
+        { " 40 500 0", "TIME 30000", 77, 149, 223 },
         // Capped at twice the average share of the control.
-        {" 40 5 0", "TIME 3000000", -1, 14, 21},
+        { " 40 5 0", "TIME 3000000", -1, 14, 21 },
         // Floor of one second.
-        {" 40 5 0", "TIME 100", -1, 1, 1},
+        { " 40 5 0", "TIME 100", -1, 1, 1 },
         // Short sudden death: a 45th of the clock.
-        {" 0 5 0", "TIME 30000", -1, 6, 10},
-        {" 0 5 0", "TIME 4000", -1, 1, 1},
+        { " 0 5 0", "TIME 30000", -1, 6, 10 },
+        { " 0 5 0", "TIME 4000", -1, 1, 1 },
         // Incremental: a 30th of the base less the reserve, plus the increment.
-        {" 0 2 12", "TIME 12000", -1, 15, 23},
+        { " 0 2 12", "TIME 12000", -1, 15, 23 },
         // Long sudden death, then a clock at or below the reserve.
-        {" 0 60 0", "TIME 360000", -1, 116, 175},
-        {" 0 60 0", "TIME 10000", -1, 1, 1},
+        { " 0 60 0", "TIME 360000", -1, 116, 175 },
+        { " 0 60 0", "TIME 10000", -1, 1, 1 },
         // The divisor grows with the moves played: 120 from move 90 on.
-        {" 0 60 0", "TIME 360000", 200, 29, 44},
-        {" 0 60 0", "TIME 360000", 21, 87, 131},
+        { " 0 60 0", "TIME 360000", 200, 29, 44 },
+        { " 0 60 0", "TIME 360000", 21, 87, 131 },
         // Clock running short: what is left after the reserve.
-        {" 0 60 0", "TIME 20000", -1, 90, 90},
+        { " 0 60 0", "TIME 20000", -1, 90, 90 },
         // Base of 10 minutes: reserve 65; short clock with increment falls back to it.
-        {" 0 10 0", "TIME 60000", -1, 17, 26},
-        {" 0 2 12", "TIME 500", -1, 12, 12},
+        { " 0 10 0", "TIME 60000", -1, 17, 26 },
+        { " 0 2 12", "TIME 500", -1, 12, 12 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LEVEL") + c.level + " / " + c.time + " / ply "
@@ -97,19 +97,19 @@ TEST_F(TimeControlTest, LevelFormats)
         int increment;
     };
     const Case cases[] = {
-        {" 40 5 0", 0, 40, 300, 0},
-        {" 0 0:30 0", 0, 0, 30, 0},
-        {" 40 1:30 5", 0, 40, 90, 5},
-        {" 40 5", 0, 40, 300, 0},        // second format, two fields
-        {" 0 2:15", 0, 0, 135, 0},       // first format, three fields
-        {" 40 5:", 0, 40, 300, 0},       // the colon form fails and the plain one reads 40 5
-        {" 40 5: 2", 0, 40, 302, 0},     // "%d" skips the blank after the colon
-        {" 99999999999 1 0", 0, 2147483647, 60, 0},
+        { " 40 5 0", 0, 40, 300, 0 },
+        { " 0 0:30 0", 0, 0, 30, 0 },
+        { " 40 1:30 5", 0, 40, 90, 5 },
+        { " 40 5", 0, 40, 300, 0 }, // second format, two fields
+        { " 0 2:15", 0, 0, 135, 0 }, // first format, three fields
+        { " 40 5:", 0, 40, 300, 0 }, // the colon form fails and the plain one reads 40 5
+        { " 40 5: 2", 0, 40, 302, 0 }, // "%d" skips the blank after the colon
+        { " 99999999999 1 0", 0, 2147483647, 60, 0 },
         // Too few numbers: error, with what was read kept and the increment cleared.
-        {"", -1, 6, 60, 0},
-        {" X", -1, 6, 60, 0},
-        {" 12", -1, 12, 60, 0},
-        {" 12 :30", -1, 12, 60, 0},
+        { "", -1, 6, 60, 0 },
+        { " X", -1, 6, 60, 0 },
+        { " 12", -1, 12, 60, 0 },
+        { " 12 :30", -1, 12, 60, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LEVEL") + c.text);
@@ -130,13 +130,13 @@ TEST_F(TimeControlTest, ClockLines)
         int clock;
     };
     const Case cases[] = {
-        {"TIME 250", 2},    // centiseconds, truncated
-        {"TIME 0", 77},     // zero changes nothing
-        {"TIME", 77},       // no number changes nothing
-        {"TIME X5", 77},
-        {"TIME   9999", 99},
-        {"OTIM 5000", 77},  // the opponent's clock has no effect
-        {"TIMEOUT 300", 77},
+        { "TIME 250", 2 }, // centiseconds, truncated
+        { "TIME 0", 77 }, // zero changes nothing
+        { "TIME", 77 }, // no number changes nothing
+        { "TIME X5", 77 },
+        { "TIME   9999", 99 },
+        { "OTIM 5000", 77 }, // the opponent's clock has no effect
+        { "TIMEOUT 300", 77 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
