@@ -94,9 +94,13 @@ int PlayMoveLine(char* p)
 struct GameReplay {
     SetupSnapshot start;
     std::vector<Move> moves;
+    int lastBookPly = -1;
+    int lowScoreCount = 0;
 
     void Capture()
     {
+        lastBookPly = engine.lastBookPly;
+        lowScoreCount = engine.lowScoreCount;
         SetupSnapshot now;
         SaveSetup(engine, now);
         moves.clear();
@@ -118,6 +122,8 @@ struct GameReplay {
         for (const Move move : moves)
             if (engine.PlayMove(move) < 0)
                 break;
+        engine.lastBookPly = lastBookPly;
+        engine.lowScoreCount = lowScoreCount;
     }
 };
 

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <string_view>
 #include <unistd.h>
 
 #include "board/notation.h"
