@@ -39,7 +39,10 @@ int Put(Engine& game, int slot, int kind, int square)
     return slot;
 }
 
-bool IsDark(int square) { return ((FileOf(square) + RankOf(square)) & 1) == 0; }
+bool IsDark(int square)
+{
+    return ((FileOf(square) + RankOf(square)) & 1) == 0;
+}
 
 void SwapSlots(Engine& game, int a, int b)
 {
@@ -85,13 +88,25 @@ int PlaceFenLetter(Engine& game, unsigned char c, int square)
     const unsigned char letter = isBlack ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
     int kind;
     switch (letter) {
-    case 'K': kind = KING; break;
-    case 'Q': kind = QUEEN; break;
-    case 'R': kind = ROOK; break;
-    case 'B': kind = BISHOP; break;
-    case 'N': kind = KNIGHT; break;
-    case 'P': return PlacePawn(game, isBlack, square) < 0 ? -1 : 1;
-    default: return 0;
+    case 'K':
+        kind = KING;
+        break;
+    case 'Q':
+        kind = QUEEN;
+        break;
+    case 'R':
+        kind = ROOK;
+        break;
+    case 'B':
+        kind = BISHOP;
+        break;
+    case 'N':
+        kind = KNIGHT;
+        break;
+    case 'P':
+        return PlacePawn(game, isBlack, square) < 0 ? -1 : 1;
+    default:
+        return 0;
     }
     return PlacePiece(game, isBlack, kind, square) < 0 ? -1 : 1;
 }
@@ -202,8 +217,8 @@ int PlacePiece(Engine& game, int isBlack, int kind, int square)
     }
     case BISHOP: {
         const bool first = IsDark(square) != (isBlack != 0);
-        const int bishops[] = { first ? SLOT_BISHOP_C : SLOT_BISHOP_F,
-            first ? SLOT_BISHOP_F : SLOT_BISHOP_C };
+        const int bishops[]
+            = { first ? SLOT_BISHOP_C : SLOT_BISHOP_F, first ? SLOT_BISHOP_F : SLOT_BISHOP_C };
         slot = FirstFreeSlot(game, base, bishops, 2, true);
         break;
     }

@@ -20,7 +20,10 @@ namespace {
 constexpr int BOOK_MISSES_AFTER_RESET = 10;
 constexpr int BOOK_RESET_LAST_PLY = 19;
 
-void* DefaultReallocate(void* block, size_t bytes) { return std::realloc(block, bytes); }
+void* DefaultReallocate(void* block, size_t bytes)
+{
+    return std::realloc(block, bytes);
+}
 
 HistoryReallocator historyReallocate = DefaultReallocate;
 

@@ -13,9 +13,9 @@
 
 // One half-move of the game record.
 struct HistoryEntry {
-    uint16_t move;        // low half of the move: from, to, kind
+    uint16_t move; // low half of the move: from, to, kind
     int16_t capturedSlot; // EMPTY when nothing was captured; the victim pawn for en passant
-    uint16_t castling;    // castling statuses before the move, PackCastling form
+    uint16_t castling; // castling statuses before the move, PackCastling form
 };
 
 // PlayMove result codes
@@ -114,7 +114,7 @@ private:
 extern Engine engine;
 
 // Copies of game state the search and evaluation read.
-extern int rootSide;  // side the engine searches for; follows sideToMove
+extern int rootSide; // side the engine searches for; follows sideToMove
 extern int drawScore; // worth of a draw to the engine (0, or 100 against certain opponents)
 
 // Operations on a move and the position before it.

@@ -35,8 +35,7 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 TEST_F(Fen, StartPositionSetsUpAsANewGameWithOrWithoutCastlingLetters)
 {
     const GameFields newGame = Capture(engine);
-    for (const char* fen :
-        { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -" }) {
+    for (const char* fen : { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -" }) {
         SCOPED_TRACE(fen);
         engine.sideToMove = BLACK;
         engine.castleShort[WHITE] = CASTLE_LOST;
@@ -131,9 +130,10 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         { "4k3/8/8/8/8/8/8/4K3 b - -", 0, BLACK, GAME_RUNNING },
         { "4k3/8/8/8/8/8/8/4K3 x - -", 0, BLACK, GAME_RUNNING },
         { " \t4k3/8/8/8/8/8/8/4K3 \t w", 0, WHITE, GAME_RUNNING },
-        { "4k3/8/8/8/8/8/4R3/4K3 w - -", static_cast<int>(MOVE_ILLEGAL), WHITE, GAME_ILLEGAL_SETUP },
-        { "7k/6Q1/6K1/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING },  // mated
-        { "7k/8/6QK/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING },   // stalemated
+        { "4k3/8/8/8/8/8/4R3/4K3 w - -", static_cast<int>(MOVE_ILLEGAL), WHITE,
+            GAME_ILLEGAL_SETUP },
+        { "7k/6Q1/6K1/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING }, // mated
+        { "7k/8/6QK/8/8/8/8/8 b - -", 0, BLACK, GAME_RUNNING }, // stalemated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -155,18 +155,15 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
 TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
 {
     const char* const refused[] = {
-        "",
-        " \t ",
-        "rnbqkbnr/pppppppp/8",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",
+        "", " \t ", "rnbqkbnr/pppppppp/8", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR   ",
-        "4k3/8/8/8/8/8/8/8 w - -",          // no white king
-        "8/8/8/8/8/8/8/4K3 w - -",          // no black king
-        "4k2k/8/8/8/8/8/8/4K3 w - -",       // two black kings
-        "P3k3/8/8/8/8/8/8/4K3 w - -",       // pawn on rank 8
-        "4k3/8/8/8/8/8/8/p3K3 w - -",       // pawn on rank 1
+        "4k3/8/8/8/8/8/8/8 w - -", // no white king
+        "8/8/8/8/8/8/8/4K3 w - -", // no black king
+        "4k2k/8/8/8/8/8/8/4K3 w - -", // two black kings
+        "P3k3/8/8/8/8/8/8/4K3 w - -", // pawn on rank 8
+        "4k3/8/8/8/8/8/8/p3K3 w - -", // pawn on rank 1
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", // ninth pawn
         "NNNNNNNN/NNN1k3/8/8/8/8/8/4K3 w - -", // eleventh knight
     };
@@ -229,7 +226,9 @@ TEST(SquareFromText, ReadsFileAndRankAndRefusesOtherCharacters)
     EXPECT_EQ(SquareFromText('e', '4'), 28);
     EXPECT_EQ(SquareFromText('a', '1'), 0);
     EXPECT_EQ(SquareFromText('h', '8'), 63);
-    for (const char* bad : { "i1", "a9", "a0", "E4", "`1", "\0" "1" })
+    for (const char* bad : { "i1", "a9", "a0", "E4", "`1",
+             "\0"
+             "1" })
         EXPECT_EQ(SquareFromText(bad[0], bad[1]), -1) << bad;
 }
 

@@ -39,8 +39,8 @@ inline GameFields Capture(const Engine& e)
         if (e.pieceSquare[s] < 0)
             f.pieceKind[s] = -1;
     }
-    f.castling = { e.castleShort[WHITE], e.castleLong[WHITE], e.castleShort[BLACK],
-        e.castleLong[BLACK] };
+    f.castling
+        = { e.castleShort[WHITE], e.castleLong[WHITE], e.castleShort[BLACK], e.castleLong[BLACK] };
     f.sideToMove = e.sideToMove;
     f.gamePly = e.gamePly;
     f.gameOver = e.gameOver;
@@ -77,11 +77,20 @@ inline Move Coord(const char* text)
     const int to = SquareFromText(text[2], text[3]);
     Move kind = MOVE_NORMAL;
     switch (text[4]) {
-    case 'q': kind = MOVE_PROMOTE_QUEEN; break;
-    case 'r': kind = MOVE_PROMOTE_ROOK; break;
-    case 'b': kind = MOVE_PROMOTE_BISHOP; break;
-    case 'n': kind = MOVE_PROMOTE_KNIGHT; break;
-    default: break;
+    case 'q':
+        kind = MOVE_PROMOTE_QUEEN;
+        break;
+    case 'r':
+        kind = MOVE_PROMOTE_ROOK;
+        break;
+    case 'b':
+        kind = MOVE_PROMOTE_BISHOP;
+        break;
+    case 'n':
+        kind = MOVE_PROMOTE_KNIGHT;
+        break;
+    default:
+        break;
     }
     return MakeMove(from, to, kind);
 }

@@ -7,8 +7,8 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "engine/game.h"
-#include "tests/engine/game_fields.h"
 #include "search/tt.h"
+#include "tests/engine/game_fields.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(Game, RefusedMovesChangeNothing)
         { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e5", PLAY_NOT_FOUND },
         { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e7e5", PLAY_NOT_FOUND },
         { "4k3/P7/8/8/8/8/8/4K3 w - -", "a7a8", PLAY_NEEDS_PROMOTION },
-        { "3rk3/8/8/8/8/8/8/4K3 w - -", "e1d1", PLAY_NOT_FOUND },  // into check
+        { "3rk3/8/8/8/8/8/8/4K3 w - -", "e1d1", PLAY_NOT_FOUND }, // into check
         { "4k3/8/8/8/8/8/8/r3K2R w K -", "e1g1", PLAY_NOT_FOUND }, // castling out of check
         { "4k3/8/8/8/8/8/8/5r1K w - -", "h1g1", PLAY_NOT_FOUND },
     };
