@@ -76,9 +76,9 @@ void SearchThread()
 
     if (AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
         SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
-        // The abort flag is cleared before the stop request is read: StopSearch raises the
-        // request before the abort, so an abort sent after this read stays raised and ends
-        // the ponder search at once, and one sent before it is seen here.
+        // Clear the abort before reading the stop request: StopSearch raises the request
+        // first, so either the request is seen here and no ponder search starts, or its abort
+        // comes after the clearing and ends the ponder search at once.
         AtomicExchange(abortSearch, 0);
         if (AtomicRead(stopRequested) == 0)
             searchHooks.ponder();
