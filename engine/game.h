@@ -69,7 +69,8 @@ public:
     void UnmakeMove(const HistoryEntry& entry);
     // Slot the move captures in the game position (EMPTY when none; the victim for en passant).
     [[nodiscard]] int CapturedSlot(Move move) const;
-    // The four castling statuses plus one, two bits each: White short, White long, Black ...
+    // The castling statuses plus one, two bits each: bits 0-1 White short, 2-3 White long,
+    // 4-5 Black short, 6-7 Black long (85 when all are available).
     [[nodiscard]] int PackCastling() const;
     void UnpackCastling(int packed);
 
