@@ -1,0 +1,155 @@
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "board/fen.h"
+#include "board/movegen.h"
+#include "engine/game.h"
+#include "eval/evaluate.h"
+#include "eval/pawnhash.h"
+#include "eval/prepare.h"
+#include "search/makemove.h"
+#include "search/tt.h"
+#include "tools/commands.h"
+
+namespace {
+
+// Hash size for the bench when nothing has allocated the tables yet.
+constexpr int BENCH_HASH_BITS = 16;
+// Passes over each position's children per repetition: enough for a stable timing.
+constexpr int BENCH_PASSES = 2000;
+
+// Positions of every phase: openings, middlegames, endings with and without pawns.
+constexpr const char* benchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -",
+    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -",
+    "r3r1k1/pp3pbp/1qp3p1/2B5/2BP2b1/Q1n2N2/P4PPP/3RK2R b K -",
+    "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - -",
+    "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - -",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+    "8/5pk1/6p1/8/4P3/5K2/8/8 w - -",
+    "8/8/4k3/8/3P4/4K3/8/8 w - -",
+    "8/8/8/4k3/8/8/8/R3K3 w - -",
+    "8/8/3k4/8/8/2N5/8/B3K3 w - -",
+};
+
+const char* const termNames[TERM_COUNT] = {
+    "development", "castling", "trapped pieces", "rook and bishop pairs", "shut-in rooks",
+    "king safety", "trading down", "pawns", "activity", "endgame", "pawnless ending",
+};
+
+// Sets up text in the game and copies it into root, prepared for a search from there.
+// Returns the side to move, or -1 when the text is refused.
+int PrepareRoot(const char* text, Position& root)
+{
+    const int result = SetupFromFen(engine, text);
+    if (result != 0 && result != static_cast<int>(MOVE_ILLEGAL))
+        return -1;
+    engine.SaveToPosition();
+    root = engine.position;
+    root.phase = PHASE_OPENING; // a fresh root: the development markers decide
+    ComputeHashKeys(root);
+    PrepareEvaluation(root);
+    rootSide = engine.sideToMove;
+    return engine.sideToMove;
+}
+
+void PrintTerm(const char* name, bool used, int value)
+{
+    if (used)
+        std::printf("%-22s %d\n", name, value);
+    else
+        std::printf("%-22s -\n", name);
+}
+
+} // namespace
+
+int RunEvalCommand(int argc, char** argv)
+{
+    if (argc < 1) {
+        std::fprintf(stderr, "usage: tolvane-tool eval FEN\n");
+        return 2;
+    }
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += argv[i];
+    }
+    Position root;
+    const int side = PrepareRoot(text.c_str(), root);
+    if (side < 0) {
+        std::fprintf(stderr, "Error: the FEN text was refused: %s\n", text.c_str());
+        return 1;
+    }
+
+    EvalTrace trace;
+    EvaluateTraced(side, root, trace);
+    std::printf("%-22s %s\n", "side to move", side == WHITE ? "white" : "black");
+    std::printf("%-22s %d\n", "phase", trace.phase);
+    std::printf("%-22s %d\n", "material", trace.material);
+    std::printf("%-22s %d\n", "piece-square sum", trace.pstSum);
+    for (int term = 0; term < TERM_COUNT; ++term) {
+        PrintTerm(termNames[term], trace.used[term], trace.value[term]);
+        if (term == TERM_KING_SAFETY && trace.used[term])
+            std::printf("%-22s %d %d\n", "  shelter white black", trace.whiteShelter, trace.blackShelter);
+    }
+    std::printf("%-22s %d\n", "total (white)", trace.total);
+    std::printf("%-22s %d\n", "after draw caps", trace.capped);
+    std::printf("%-22s %d\n", "rounded (white)", trace.rounded);
+    std::printf("%d\n", trace.result);
+    return 0;
+}
+
+double BenchEvaluations(int repetitions)
+{
+    if (pawnHashTable == nullptr && AllocateHashTables(BENCH_HASH_BITS) < 0) {
+        std::fprintf(stderr, "Error: no memory for the hash tables\n");
+        return 0;
+    }
+
+    // The children of each position, made by the search's move making from a prepared root.
+    constexpr int positionCount = sizeof benchPositions / sizeof benchPositions[0];
+    static Position roots[positionCount];
+    static Position children[positionCount][MAX_MOVES];
+    static int childCount[positionCount];
+    static int childSide[positionCount];
+    for (int i = 0; i < positionCount; ++i) {
+        const int side = PrepareRoot(benchPositions[i], roots[i]);
+        childCount[i] = 0;
+        childSide[i] = side ^ 1;
+        if (side < 0)
+            continue;
+        for (const Move* m = engine.moveList; *m != 0; ++m) {
+            if (*m & MOVE_ILLEGAL)
+                continue;
+            Position child = roots[i];
+            if (side == WHITE)
+                MakeSearchMoveWhite(child, *m & MOVE_LOW_MASK);
+            else
+                MakeSearchMoveBlack(child, *m & MOVE_LOW_MASK);
+            children[i][childCount[i]++] = child;
+        }
+    }
+
+    long long evaluations = 0;
+    double seconds = 0;
+    volatile int sink = 0;
+    for (int i = 0; i < positionCount; ++i) {
+        Position root = roots[i];
+        PrepareEvaluation(root);
+        rootSide = childSide[i] ^ 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < repetitions * BENCH_PASSES; ++r) {
+            for (int c = 0; c < childCount[i]; ++c)
+                sink = sink + Evaluate(childSide[i], children[i][c]);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        evaluations += static_cast<long long>(repetitions) * BENCH_PASSES * childCount[i];
+    }
+    const double perSecond = seconds > 0 ? static_cast<double>(evaluations) / seconds : 0;
+    std::printf("%.0f evaluations per second\n", perSecond);
+    return perSecond;
+}
