@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/movegen.h"
+#include "engine/game.h"
+
+namespace {
+
+int Sq(const char* text) { return (text[1] - '1') * 8 + (text[0] - 'a'); }
+
+Move Mv(const char* text, Move kind = MOVE_NORMAL) { return MakeMove(Sq(text), Sq(text + 2), kind); }
+
+// Sets up fen in the game and returns a copy of the working position (the generator's input).
+Position Load(const char* fen)
+{
+    EXPECT_EQ(SetupFromFen(engine, fen), 0) << fen;
+    return engine.position;
+}
+
+std::vector<Move> Listed(const Move* list)
+{
+    std::vector<Move> out;
+    for (const Move* m = list; *m; ++m)
+        out.push_back(*m);
+    return out;
+}
+
+bool Contains(const Move* list, Move m)
+{
+    for (const Move* p = list; *p; ++p)
+        if (*p == m)
+            return true;
+    return false;
+}
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+TEST(GameGenerator, StartPositionListsTwentyMovesInSlotOrder)
+{
+    Position p = Load(START);
+    MoveList list;
+    EXPECT_EQ(GenerateWhite(list, 0, p), 0u);
+    std::vector<Move> expected = {Mv("b1c3"), Mv("b1a3"), Mv("g1h3"), Mv("g1f3")};
+    for (int file = 0; file < 8; ++file) {
+        expected.push_back(MakeMove(A2 + file, A3 + file));
+        expected.push_back(MakeMove(A2 + file, A4 + file));
+    }
+    EXPECT_EQ(Listed(list), expected);
+
+    // Playing e2e4 through Black's generator lists Black's twenty replies.
+    EXPECT_EQ(GenerateBlack(list, 0x070C, p), 0x070Cu);
+    EXPECT_EQ(Listed(list).size(), 20u);
+    EXPECT_EQ(p.board[E4], 8 + 4);
+    EXPECT_EQ(p.board[E2], EMPTY);
+    EXPECT_EQ(LastMoveCaptured(p.lastMove), EMPTY);
+}
+
+TEST(GameGenerator, EnPassantComesOnlyFromTheMoveJustPlayed)
+{
+    const char* fen = "4k3/3p4/8/4P3/8/8/8/R3K3 b Q -";
+    Position p = Load(fen);
+    MoveList list;
+    ASSERT_EQ(GenerateWhite(list, Mv("d7d5"), p), Mv("d7d5"));
+    const std::vector<Move> moves = Listed(list);
+    const Move ep = Mv("e5d6", MOVE_EN_PASSANT);
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves[moves.size() - 2], ep) << "after every slot's moves";
+    EXPECT_EQ(moves.back(), WHITE_CASTLE_LONG) << "castling comes last";
+
+    // The capture itself: the victim leaves d5 and lastMove keeps its slot.
+    const int victim = p.board[D5];
+    ASSERT_EQ(GenerateBlack(list, ep, p), ep);
+    EXPECT_EQ(p.board[D5], EMPTY);
+    EXPECT_EQ(p.pieceSquare[victim], -1);
+    EXPECT_EQ(LastMoveCaptured(p.lastMove), victim);
+
+    // The same placement set up directly lists no en-passant capture.
+    Position q = Load("4k3/8/8/3pP3/8/8/8/R3K3 w Q -");
+    GenerateWhite(list, 0, q);
+    EXPECT_FALSE(Contains(list, ep));
+}
+
+TEST(GameGenerator, PromotionsListQueenRookBishopKnight)
+{
+    Position p = Load("r3k3/1P6/8/8/8/8/8/4K3 w - -");
+    MoveList list;
+    GenerateWhite(list, 0, p);
+    const std::vector<Move> moves = Listed(list);
+    const std::vector<Move> expected = {
+        Mv("b7b8", MOVE_PROMOTE_QUEEN), Mv("b7b8", MOVE_PROMOTE_ROOK),
+        Mv("b7b8", MOVE_PROMOTE_BISHOP), Mv("b7b8", MOVE_PROMOTE_KNIGHT),
+        Mv("b7a8", MOVE_PROMOTE_QUEEN), Mv("b7a8", MOVE_PROMOTE_ROOK),
+        Mv("b7a8", MOVE_PROMOTE_BISHOP), Mv("b7a8", MOVE_PROMOTE_KNIGHT),
+    };
+    const std::vector<Move> promotions(moves.end() - 8, moves.end());
+    EXPECT_EQ(promotions, expected);
+}
+
+TEST(GameGenerator, PromotionTakesTheReferenceValueAndMovesTheCount)
+{
+    Position p = Load("4k2r/1P6/8/8/8/8/8/4K3 w - -");
+    p.pieceValue[SLOT_KNIGHT_B] = 1234;
+    p.pawnCount[WHITE] = 1;
+    p.pieceCount[WHITE] = 0;
+    p.material = 0;
+    const int slot = p.board[B7];
+    const int pawnValue = p.pieceValue[slot];
+    MoveList list;
+    const Move promote = Mv("b7b8", MOVE_PROMOTE_KNIGHT);
+    ASSERT_EQ(GenerateBlack(list, promote, p), promote);
+    EXPECT_EQ(p.pieceKind[slot], KNIGHT);
+    EXPECT_EQ(p.pieceValue[slot], 1234);
+    EXPECT_EQ(p.pawnCount[WHITE], 0);
+    EXPECT_EQ(p.pieceCount[WHITE], 1);
+    EXPECT_EQ(p.material, 1234 - pawnValue);
+}
+
+TEST(GameGenerator, CastlingThroughAttackedSquares)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        Move castle;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"short, free", "4k3/8/8/8/8/8/8/4K2R w K -", WHITE_CASTLE_SHORT, true},
+        {"short, king in check", "4k3/8/8/8/8/8/8/r3K2R w K -", WHITE_CASTLE_SHORT, false},
+        {"short, f1 attacked", "4k3/8/8/8/8/8/5r2/4K2R w K -", WHITE_CASTLE_SHORT, false},
+        {"short, g1 attacked", "4k3/8/8/8/8/8/6r1/4K2R w K -", WHITE_CASTLE_SHORT, false},
+        {"long, free", "4k3/8/8/8/8/8/8/R3K3 w Q -", WHITE_CASTLE_LONG, true},
+        {"long, d1 attacked", "4k3/8/8/8/8/8/3r4/R3K3 w Q -", WHITE_CASTLE_LONG, false},
+        {"long, c1 attacked", "4k3/8/8/8/8/8/2r5/R3K3 w Q -", WHITE_CASTLE_LONG, false},
+        {"long, only b1 attacked", "4k3/8/8/8/8/8/1r6/R3K3 w Q -", WHITE_CASTLE_LONG, true},
+        {"black short, f8 attacked", "r3k2r/8/8/8/8/8/8/4KR2 b kq -", BLACK_CASTLE_SHORT, false},
+        {"black long, only b8 attacked", "r3k3/8/8/8/8/8/8/1R2K3 b q -", BLACK_CASTLE_LONG, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position p = Load(c.fen);
+        MoveList list;
+        GenerateFor(engine.sideToMove, list, 0, p);
+        const Move expected = c.legal ? c.castle : c.castle | MOVE_ILLEGAL;
+        EXPECT_TRUE(Contains(list, expected));
+    }
+}
+
+TEST(GameGenerator, CastlingStatusesFollowTheMoves)
+{
+    const char* fen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+    MoveList list;
+
+    Position p = Load(fen);
+    GenerateBlack(list, Mv("e1f1"), p);
+    EXPECT_EQ(p.castleShort[WHITE], CASTLE_LOST);
+    EXPECT_EQ(p.castleLong[WHITE], CASTLE_LOST);
+
+    p = Load(fen);
+    GenerateBlack(list, WHITE_CASTLE_SHORT, p);
+    EXPECT_EQ(p.castleShort[WHITE], CASTLE_DONE);
+    EXPECT_EQ(p.castleLong[WHITE], CASTLE_LOST);
+    EXPECT_EQ(p.board[F1], SLOT_ROOK_SHORT);
+    EXPECT_EQ(p.board[H1], EMPTY);
+    GenerateWhite(list, Mv("a8b8"), p);
+    GenerateBlack(list, Mv("g1h1"), p);
+    EXPECT_EQ(p.castleShort[WHITE], CASTLE_DONE) << "a later king move keeps the statuses";
+    EXPECT_EQ(p.castleLong[WHITE], CASTLE_LOST);
+
+    p = Load("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
+    GenerateWhite(list, Mv("h8h1"), p);
+    EXPECT_EQ(p.castleShort[WHITE], CASTLE_LOST) << "its h1 rook was taken";
+    EXPECT_EQ(p.castleLong[WHITE], CASTLE_AVAILABLE);
+    EXPECT_EQ(p.castleShort[BLACK], CASTLE_LOST) << "the h8 rook moved";
+}
+
+TEST(GameGenerator, MovesIntoCheckAreMarkedAndARefusedMoveChangesNothing)
+{
+    Position p = Load("4k3/8/8/8/8/8/4r3/4K3 w - -");
+    MoveList list;
+    GenerateWhite(list, 0, p);
+    EXPECT_TRUE(Contains(list, Mv("e1d2") | MOVE_ILLEGAL));
+    EXPECT_TRUE(Contains(list, Mv("e1f2") | MOVE_ILLEGAL));
+    EXPECT_TRUE(Contains(list, Mv("e1e2")));
+    EXPECT_TRUE(Contains(list, Mv("e1d1")));
+
+    Position r = Load("8/8/8/8/8/3k4/8/4K3 b - -");
+    const Position before = r;
+    list[0] = 0;
+    EXPECT_EQ(GenerateWhite(list, Mv("d3d2"), r), Mv("d3d2") | MOVE_ILLEGAL);
+    EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+    EXPECT_EQ(list[0], 0u);
+}
+
+TEST(GameGenerator, MateStalemateAndInsufficientMaterial)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"stalemate", "7k/8/8/8/8/1q6/8/K7 w - -", STATUS_STALEMATE},
+        {"mate", "8/8/8/8/8/2k5/1q6/K7 w - -", STATUS_MATE},
+        {"bare kings", "8/8/4k3/8/8/4K3/8/8 w - -", STATUS_INSUFFICIENT},
+        {"king and knight", "8/8/4k3/8/8/4K3/4N3/8 w - -", STATUS_INSUFFICIENT},
+        {"king and bishop", "8/8/4k3/2b5/8/4K3/8/8 w - -", STATUS_INSUFFICIENT},
+        {"bishops of one colour", "8/8/4k3/2b5/8/4K3/3B4/8 w - -", STATUS_INSUFFICIENT},
+        {"bishops of both colours", "8/8/4k3/2b5/8/4K3/4B3/8 w - -", 0},
+        {"bishop against knight", "8/8/4k3/2n5/8/4K3/3B4/8 w - -", 0},
+        {"two knights", "8/8/4k3/8/8/4K3/3NN3/8 w - -", 0},
+        {"knight against knight", "8/8/4k3/2n5/8/4K3/3N4/8 w - -", 0},
+        {"king and rook", "8/8/4k3/8/8/4K3/3R4/8 w - -", 0},
+        {"king and pawn", "8/8/4k3/8/8/4K3/3P4/8 w - -", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position p = Load(c.fen);
+        MoveList list;
+        EXPECT_EQ(GenerateWhite(list, 0, p), c.status);
+        if (c.status == STATUS_MATE || c.status == STATUS_STALEMATE) {
+            ASSERT_NE(list[0], 0u);
+            for (const Move* m = list; *m; ++m)
+                EXPECT_TRUE(*m & MOVE_ILLEGAL);
+        }
+    }
+}
+
+TEST(GameGenerator, CheckTestThroughTheGenerator)
+{
+    Position p = Load("4k3/8/8/8/8/8/8/4K2r w - -");
+    EXPECT_TRUE(KingAttacked(WHITE, p));
+    EXPECT_FALSE(KingAttacked(BLACK, p));
+    EXPECT_TRUE(IsSquareAttacked(F1, BLACK, p));
+    EXPECT_FALSE(IsSquareAttacked(D1, BLACK, p)) << "the king stands between";
+    Position q = Load("4k3/8/8/8/8/8/3p4/4K3 w - -");
+    EXPECT_TRUE(IsSquareAttacked(E1, BLACK, q)) << "black pawns attack downwards";
+    EXPECT_FALSE(IsSquareAttacked(D3, BLACK, q));
+    EXPECT_FALSE(IsSquareAttacked(E3, BLACK, q));
+}
+
+} // namespace

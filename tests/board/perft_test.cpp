@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/perft.h"
+#include "engine/game.h"
+
+namespace {
+
+struct PerftCase {
+    std::string fen;
+    int depth;
+    uint64_t count;
+};
+
+// Reference counts, one "FEN;depth;count" a line.
+std::vector<PerftCase> ReadPerftCases()
+{
+    std::vector<PerftCase> cases;
+    std::ifstream in(TOLVANE_SOURCE_DIR "/tests/data/perft.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find(';');
+        const size_t b = line.find(';', a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            continue;
+        cases.push_back({line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
+                         std::stoull(line.substr(b + 1))});
+    }
+    return cases;
+}
+
+// Cases up to maxCount leaves (fast) or above it (long).
+void RunPerftCases(uint64_t minCount, uint64_t maxCount)
+{
+    const std::vector<PerftCase> cases = ReadPerftCases();
+    ASSERT_GT(cases.size(), 50u);
+    for (const PerftCase& c : cases) {
+        if (c.count < minCount || c.count > maxCount)
+            continue;
+        SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
+        ASSERT_EQ(SetupFromFen(engine, c.fen.c_str()), 0);
+        EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, c.depth), c.count);
+    }
+}
+
+constexpr uint64_t QUICK_LIMIT = 2'000'000;
+
+TEST(Perft, ReferencePositionsShallow) { RunPerftCases(0, QUICK_LIMIT); }
+
+// Positions that a plain FEN reader would refuse or mis-slot, with published counts.
+TEST(Perft, PositionsThatNeedSlotRepairs)
+{
+    struct Case {
+        const char* fen;
+        int depth;
+        uint64_t count;
+    };
+    const Case cases[] = {
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1, 6},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3, 9467},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 4, 422333},
+        {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -", 4, 422333},
+        {"1k6/1b6/8/8/7R/8/8/4K2R b K -", 5, 1063513},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, c.depth), c.count);
+    }
+}
+
+TEST(PerftLong, ReferencePositionsDeep)
+{
+    if (!std::getenv("TOLVANE_LONG_TESTS"))
+        GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
+    RunPerftCases(QUICK_LIMIT + 1, UINT64_MAX);
+    ASSERT_EQ(SetupFromFen(engine, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"), 0);
+    EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, 5), 15833292u);
+}
+
+} // namespace
