@@ -72,8 +72,10 @@ TEST(EvaluatePawns, SinglePawnRunsThroughWithoutBeingStored)
         ASSERT_EQ(p.phase, PHASE_PAWN_ENDGAME);
         FreshPawnHash();
         EXPECT_EQ(EvaluatePawns(p, side), c.expected);
-        for (uint32_t i = 0; i <= pawnHashMask; ++i)
-            ASSERT_EQ(pawnHashTable[i].check, 0u) << "entry " << i;
+        for (uint32_t i = 0; i <= pawnHashMask; ++i) {
+            const uint32_t check = pawnHashTable[i].check; // packed: read it into a local
+            ASSERT_EQ(check, 0u) << "entry " << i;
+        }
     }
 }
 
@@ -118,7 +120,8 @@ TEST(EvaluatePawns, HashEntryReuse)
         const Position stored = Root(c.stored);
         const int fresh = EvaluatePawns(stored, c.storedSide);
         PawnHashEntry& entry = const_cast<PawnHashEntry&>(PawnEntry(stored, c.storedSide));
-        ASSERT_EQ(entry.score, fresh);
+        const int storedScore = entry.score;
+        ASSERT_EQ(storedScore, fresh);
         entry.score = MARKER;
 
         const Position probed = Root(c.probed);
@@ -127,7 +130,8 @@ TEST(EvaluatePawns, HashEntryReuse)
             EXPECT_EQ(result, MARKER);
         } else {
             EXPECT_NE(result, MARKER);
-            EXPECT_EQ(PawnEntry(probed, c.probedSide).score, result); // stored at the first index
+            const int newScore = PawnEntry(probed, c.probedSide).score; // at the first index
+            EXPECT_EQ(newScore, result);
         }
     }
 }
