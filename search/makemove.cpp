@@ -74,53 +74,50 @@ inline void PawnChangedFile(Position& p, int fromFile, int toFile)
     PawnLeftFile<Mover>(p, fromFile);
 }
 
-// Is square attacked by one of Attacker's slots first..base + 15 (the rules of the game's
-// attack test: sliders through empty squares, pawns forward, the king slot one step)?
-template <int Attacker, int First>
-bool AttackedFromSlots(const Position& p, int square)
+// Is square attacked by a piece of Attacker (its king too when WithKing)? The rules of the
+// game's attack test, looked at from the square: sliders along the queen rays up to the first
+// occupied square, knights a knight jump away, pawns from behind, the king one step away.
+template <int Attacker, bool WithKing>
+bool SquareAttackedBy(const Position& p, int square)
 {
     using A = SearchSide<Attacker>;
-    for (int slot = First; slot < A::base + 16; ++slot) {
-        const int q = p.pieceSquare[slot];
-        if (q < 0)
+    auto enemyKind = [&](int target) {
+        const int slot = p.board[target];
+        return Occupant(slot) == A::occupant ? p.pieceKind[slot] : -1;
+    };
+
+    const int file = FileOf(square);
+    if constexpr (Attacker == WHITE) {
+        if (square >= 16 && ((file > 0 && enemyKind(square - 9) == WHITE_PAWN)
+                             || (file < 7 && enemyKind(square - 7) == WHITE_PAWN)))
+            return true;
+    } else {
+        if (square < 48 && ((file > 0 && enemyKind(square + 7) == BLACK_PAWN)
+                            || (file < 7 && enemyKind(square + 9) == BLACK_PAWN)))
+            return true;
+    }
+    for (const MoveTableEntry* e = pieceMoves[KNIGHT][square]; e->target >= 0; ++e)
+        if (enemyKind(e->target) == KNIGHT)
+            return true;
+    if constexpr (WithKing) {
+        if (squareDistance[square][p.pieceSquare[A::kingSlot]] == 1)
+            return true;
+    }
+    for (const MoveTableEntry* e = pieceMoves[QUEEN][square]; e->target >= 0;) {
+        const int slot = p.board[e->target];
+        if (slot == EMPTY) {
+            ++e;
             continue;
-        const int step = lineStep[q][square];
-        if (step == 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        switch (stepClass[std::abs(step)]) {
-        case STEP_STRAIGHT:
-            if (kind == QUEEN || kind == ROOK) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (slot == A::kingSlot && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_DIAGONAL:
-            if (kind == QUEEN || kind == BISHOP) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (kind == A::pawnKind) {
-                if (q + step == square && (Attacker == WHITE ? step > 0 : step < 0))
-                    return true;
-            } else if (slot == A::kingSlot && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_KNIGHT:
-            if (kind == KNIGHT)
-                return true;
-            break;
-        default:
-            break;
         }
+        if (Occupant(slot) == A::occupant) {
+            const int kind = p.pieceKind[slot];
+            if (kind == QUEEN)
+                return true;
+            const bool straight = stepClass[std::abs(lineStep[square][e->target])] == STEP_STRAIGHT;
+            if (kind == (straight ? ROOK : BISHOP))
+                return true;
+        }
+        e += e->skip;
     }
     return false;
 }
@@ -245,14 +242,13 @@ bool IsMoverKingAttacked(const Position& p, Move m)
 {
     using M = SearchSide<Mover>;
     constexpr int Enemy = M::them;
-    constexpr int enemyBase = SearchSide<Enemy>::base;
-    if (AttackedFromSlots<Enemy, enemyBase>(p, p.pieceSquare[M::kingSlot]))
+    if (SquareAttackedBy<Enemy, true>(p, p.pieceSquare[M::kingSlot]))
         return true;
     const Move kind = MoveKind(m);
     if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
         return false;
     const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
-    return AttackedFromSlots<Enemy, enemyBase>(p, passed) || AttackedFromSlots<Enemy, enemyBase>(p, MoveFrom(m));
+    return SquareAttackedBy<Enemy, true>(p, passed) || SquareAttackedBy<Enemy, true>(p, MoveFrom(m));
 }
 
 template <int Side>
@@ -260,7 +256,7 @@ bool IsInCheck(const Position& p)
 {
     using S = SearchSide<Side>;
     constexpr int Enemy = S::them;
-    return AttackedFromSlots<Enemy, SearchSide<Enemy>::kingSlot + 1>(p, p.pieceSquare[S::kingSlot]);
+    return SquareAttackedBy<Enemy, false>(p, p.pieceSquare[S::kingSlot]);
 }
 
 template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);

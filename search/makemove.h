@@ -7,8 +7,37 @@
 // The colour in a name is the colour of the move (MakeSearchMoveBlack plays a black move, the
 // one a White node receives) or of the king tested (IsInCheckWhite: White to move).
 
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/position.h"
 #include "board/types.h"
+
+// The copy of the parent that every node makes: 720 bytes as 45 16-byte moves, written out
+// so that the compiler does not turn them back into a string move, whose start-up cost
+// dominates a record this small.
+#if defined(__SSE2__)
+template <size_t... I>
+inline void CopyBlocks(__m128i* to, const __m128i* from, std::index_sequence<I...>)
+{
+    (_mm_storeu_si128(to + I, _mm_loadu_si128(from + I)), ...);
+}
+#endif
+
+inline void CopySearchPosition(Position& child, const Position& parent)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(Position) % 16 == 0);
+    CopyBlocks(reinterpret_cast<__m128i*>(&child), reinterpret_cast<const __m128i*>(&parent),
+               std::make_index_sequence<sizeof(Position) / 16>{});
+#else
+    std::memcpy(&child, &parent, sizeof(Position));
+#endif
+}
 
 struct SearchMoveResult {
     int moved;    // the moving slot

@@ -35,7 +35,8 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
     GenerateSearchMoves<Us>(p, incoming, list);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
-        Position child = p;
+        Position child;
+        CopySearchPosition(child, p);
         if (!PlayChild<Us>(child, *m))
             continue;
         if constexpr (Checked) {

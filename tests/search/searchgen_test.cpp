@@ -86,6 +86,10 @@ std::string WalkBoth(const Position& game, const Move* gameList, const Position&
 {
     if (const char* stale = FirstStaleField(search))
         return path + ": stale " + stale;
+    // Kings never stand side by side here, so the check test agrees with the full attack test.
+    const bool inCheck = us == WHITE ? IsInCheckWhite(search) : IsInCheckBlack(search);
+    if (inCheck != IsSquareAttacked(search.pieceSquare[us * BLACK_BASE], us ^ 1, search))
+        return path + ": check test differs";
     MoveList list, captures;
     int captureCount;
     if (us == WHITE) {
