@@ -32,16 +32,16 @@ constexpr int SHUT_IN_ROOK = 200;
 // King safety.
 constexpr int SHELTER_LIMIT = 25;
 constexpr int SHELTER_WEIGHT = 16;
-constexpr int SHELTER_PAWN[8] = {0, 0, 2, 3, 5, 5, 5, 0}; // by the pawn's advance
-constexpr int SHELTER_HALF_OPEN = 8;                       // file with only an enemy pawn
-constexpr int SHELTER_OPEN = 10;                           // file with no pawn
+constexpr int SHELTER_PAWN[8] = { 0, 0, 2, 3, 5, 5, 5, 0 }; // by the pawn's advance
+constexpr int SHELTER_HALF_OPEN = 8; // file with only an enemy pawn
+constexpr int SHELTER_OPEN = 10; // file with no pawn
 constexpr int SHELTER_CASTLED_FROM = 10;
 constexpr int SHELTER_CASTLED = 2;
 constexpr int SHELTER_ALONE_ON_WING = 1;
 constexpr int SHELTER_FIANCHETTO = -4;
 constexpr int SHELTER_OPEN_CENTRE = 10;
-constexpr int attackWeight[8] = {3, 3, 3, 2, 1, 0, 0, 0};
-constexpr int queenAttackWeight[8] = {4, 4, 4, 2, 1, 0, 0, 0};
+constexpr int attackWeight[8] = { 3, 3, 3, 2, 1, 0, 0, 0 };
+constexpr int queenAttackWeight[8] = { 4, 4, 4, 2, 1, 0, 0, 0 };
 
 // Trading down when ahead.
 constexpr int TRADE_MARGIN = 400;
@@ -53,7 +53,7 @@ constexpr int KING_TO_LONE_PAWN = 16;
 constexpr int QUEENING_COLOUR_BISHOP = 80;
 
 // Activity.
-constexpr int contactValue[7] = {20, 40, 120, 180, 180, 200, 200};
+constexpr int contactValue[7] = { 20, 40, 120, 180, 180, 200, 200 };
 constexpr int PAWN_VALUE = 400;
 constexpr int ROOK_LINE_CONTACT = 120;
 constexpr int IMMOBILE_PIECE = -12;
@@ -62,8 +62,7 @@ constexpr int MOVE_WEIGHT = 4;
 
 // The colour view used by the twin terms: squares and slots named from White's side are
 // mirrored for Black.
-template <int Us>
-struct Side {
+template <int Us> struct Side {
     static constexpr int them = Us ^ 1;
     static constexpr int own = Us == WHITE ? 0 : BLACK_BASE;
     static constexpr int enemy = Us == WHITE ? BLACK_BASE : 0;
@@ -74,14 +73,16 @@ struct Side {
 };
 
 // Pattern tests on slots and squares named from Us's side.
-template <int Us>
-struct Board {
+template <int Us> struct Board {
     using S = Side<Us>;
     const Position& p;
 
     int At(int square) const { return p.board[S::Sq(square)]; }
     bool Own(int slot, int square) const { return p.pieceSquare[S::own + slot] == S::Sq(square); }
-    bool Enemy(int slot, int square) const { return p.pieceSquare[S::enemy + slot] == S::Sq(square); }
+    bool Enemy(int slot, int square) const
+    {
+        return p.pieceSquare[S::enemy + slot] == S::Sq(square);
+    }
     bool Empty(int square) const { return At(square) == EMPTY; }
     bool OwnKnight(int square) const
     {
@@ -127,10 +128,9 @@ constexpr int PA = SLOT_PAWN, PB = SLOT_PAWN + 1, PC = SLOT_PAWN + 2, PD = SLOT_
 constexpr int PE = SLOT_PAWN + 4, PF = SLOT_PAWN + 5, PG = SLOT_PAWN + 6, PH = SLOT_PAWN + 7;
 
 // Step 2: minor pieces at home behind a blocked square. Us's point of view.
-template <int Us>
-int Development(const Position& position)
+template <int Us> int Development(const Position& position)
 {
-    const Board<Us> b{position};
+    const Board<Us> b { position };
     int score = 0;
     if (b.Own(SLOT_BISHOP_C, C1) && b.Own(PD, D2) && !b.Empty(D3))
         score += BLOCKED_BISHOP;
@@ -144,8 +144,7 @@ int Development(const Position& position)
 }
 
 // Step 3: castling done or lost. Us's point of view.
-template <int Us>
-int Castling(const Position& position)
+template <int Us> int Castling(const Position& position)
 {
     const int shortStatus = position.castleShort[Us];
     const int longStatus = position.castleLong[Us];
@@ -155,15 +154,15 @@ int Castling(const Position& position)
         return CASTLED_SHORT;
     if (longStatus == CASTLE_DONE)
         return CASTLED_LONG;
-    return (shortStatus == CASTLE_LOST ? LOST_SHORT : 0) + (longStatus == CASTLE_LOST ? LOST_LONG : 0);
+    return (shortStatus == CASTLE_LOST ? LOST_SHORT : 0)
+        + (longStatus == CASTLE_LOST ? LOST_LONG : 0);
 }
 
 // Step 4: Us's trapped and offside pieces, fourteen patterns (Black's are their mirror images).
 // Us's point of view.
-template <int Us>
-int TrappedPieces(const Position& position)
+template <int Us> int TrappedPieces(const Position& position)
 {
-    const Board<Us> b{position};
+    const Board<Us> b { position };
     int score = 0;
     // Bishops caught behind enemy pawns.
     if (b.Own(SLOT_BISHOP_F, H7) && b.EnemyPawnSlot(G6)
@@ -180,8 +179,8 @@ int TrappedPieces(const Position& position)
         score += TRAPPED_PIECE;
     if (b.OwnKnight(A7) && b.Enemy(PB, B7) && (b.EnemyPawnSlot(C6) || b.Enemy(PA, A6)))
         score += TRAPPED_PIECE;
-    if (b.OwnKnight(A4) && b.OwnPawnSlot(C3) && b.Own(PB, B2) && (b.EnemyPawnSlot(B6) || b.EnemyPawnSlot(D6))
-        && (b.Enemy(PA, A7) || b.Enemy(PC, C7)))
+    if (b.OwnKnight(A4) && b.OwnPawnSlot(C3) && b.Own(PB, B2)
+        && (b.EnemyPawnSlot(B6) || b.EnemyPawnSlot(D6)) && (b.Enemy(PA, A7) || b.Enemy(PC, C7)))
         score += OFFSIDE_KNIGHT;
     if (b.OwnKnight(G7) && b.Enemy(PF, F7) && b.EnemyPawnSlot(G6))
         score += TRAPPED_PIECE;
@@ -206,8 +205,7 @@ int TrappedPieces(const Position& position)
 }
 
 // Step 5: connected rooks. Sets rookLine to the absolute step between them, or 0.
-template <int Us>
-int ConnectedRooks(const Position& position, int& rookLine)
+template <int Us> int ConnectedRooks(const Position& position, int& rookLine)
 {
     using S = Side<Us>;
     rookLine = 0;
@@ -228,10 +226,9 @@ int ConnectedRooks(const Position& position, int& rookLine)
 }
 
 // Step 6: enemy rooks shut in on Us's second rank. Us's point of view.
-template <int Us>
-int ShutInRooks(const Position& position)
+template <int Us> int ShutInRooks(const Position& position)
 {
-    const Board<Us> b{position};
+    const Board<Us> b { position };
     int score = 0;
     if (b.EnemyRook(H2) && b.OwnPawnKind(H3) && b.Own(SLOT_BISHOP_F, G2))
         score += SHUT_IN_ROOK;
@@ -241,11 +238,10 @@ int ShutInRooks(const Position& position)
 }
 
 // Step 7: how exposed Us's king is; higher is worse, and it may be negative.
-template <int Us>
-int Shelter(const Position& position)
+template <int Us> int Shelter(const Position& position)
 {
     using S = Side<Us>;
-    const Board<Us> b{position};
+    const Board<Us> b { position };
     const int king = position.pieceSquare[S::own + SLOT_KING];
     const bool kingSide = FileOf(king) >= 4;
     const int firstFile = kingSide ? 5 : 0;
@@ -270,18 +266,21 @@ int Shelter(const Position& position)
             shelter += SHELTER_ALONE_ON_WING;
     }
 
-    if (position.castleShort[Us] != CASTLE_AVAILABLE && position.castleLong[Us] != CASTLE_AVAILABLE) {
+    if (position.castleShort[Us] != CASTLE_AVAILABLE
+        && position.castleLong[Us] != CASTLE_AVAILABLE) {
         const int bothPawnFiles = position.pawnFiles[WHITE] | position.pawnFiles[BLACK];
         const int openCentre = ((bothPawnFiles >> 3 & 1) == 0) + ((bothPawnFiles >> 4 & 1) == 0);
         if (kingSide) {
             if (b.Own(PG, G3) && squareDistance[king][S::Sq(G2)] == 1
-                && (b.Own(SLOT_BISHOP_F, F1) || b.Own(SLOT_BISHOP_F, H1) || b.Own(SLOT_BISHOP_F, G2)))
+                && (b.Own(SLOT_BISHOP_F, F1) || b.Own(SLOT_BISHOP_F, H1)
+                    || b.Own(SLOT_BISHOP_F, G2)))
                 shelter += SHELTER_FIANCHETTO;
             if (FileOf(king) == 4)
                 shelter += SHELTER_OPEN_CENTRE * openCentre;
         } else {
             if (b.Own(PB, B3) && squareDistance[king][S::Sq(B2)] == 1
-                && (b.Own(SLOT_BISHOP_C, A1) || b.Own(SLOT_BISHOP_C, C1) || b.Own(SLOT_BISHOP_C, B2)))
+                && (b.Own(SLOT_BISHOP_C, A1) || b.Own(SLOT_BISHOP_C, C1)
+                    || b.Own(SLOT_BISHOP_C, B2)))
                 shelter += SHELTER_FIANCHETTO;
             if (FileOf(king) == 3)
                 shelter += SHELTER_OPEN_CENTRE * openCentre;
@@ -291,8 +290,7 @@ int Shelter(const Position& position)
 }
 
 // Step 7: Us's queen, rooks and minors weighted by their nearness to the enemy king.
-template <int Us>
-int Attackers(const Position& position)
+template <int Us> int Attackers(const Position& position)
 {
     using S = Side<Us>;
     const int king = position.pieceSquare[S::enemy + SLOT_KING];
@@ -313,16 +311,15 @@ int TradingDown(const Position& position)
 {
     if (position.material >= TRADE_MARGIN && position.pieceCount[BLACK] < rootPieceCount[BLACK])
         return TRADE_PER_PIECE * (rootPieceCount[BLACK] - position.pieceCount[BLACK])
-               + TRADE_PER_PAWN * (position.pawnCount[WHITE] - rootPawnCount[WHITE]);
+            + TRADE_PER_PAWN * (position.pawnCount[WHITE] - rootPawnCount[WHITE]);
     if (position.material <= -TRADE_MARGIN && position.pieceCount[WHITE] < rootPieceCount[WHITE])
         return TRADE_PER_PIECE * (position.pieceCount[WHITE] - rootPieceCount[WHITE])
-               + TRADE_PER_PAWN * (rootPawnCount[BLACK] - position.pawnCount[BLACK]);
+            + TRADE_PER_PAWN * (rootPawnCount[BLACK] - position.pawnCount[BLACK]);
     return 0;
 }
 
 // Square of the first pawn of Us, searched in pawn-slot order.
-template <int Us>
-int FirstPawnSquare(const Position& position)
+template <int Us> int FirstPawnSquare(const Position& position)
 {
     using S = Side<Us>;
     for (int slot = S::own + SLOT_PAWN; slot < S::own + 16; ++slot) {
@@ -344,7 +341,8 @@ int EndgameAdditions(const Position& position)
     else if (position.pawnCount[BLACK] == 1 && position.pawnCount[WHITE] == 0)
         pawn = FirstPawnSquare<BLACK>(position);
     if (pawn >= 0)
-        score += KING_TO_LONE_PAWN * (squareDistance[blackKing][pawn] - squareDistance[whiteKing][pawn]);
+        score += KING_TO_LONE_PAWN
+            * (squareDistance[blackKing][pawn] - squareDistance[whiteKing][pawn]);
 
     constexpr int fileA = 1, fileB = 2, fileG = 64, fileH = 128;
     const int white = position.pawnFiles[WHITE];
@@ -353,16 +351,17 @@ int EndgameAdditions(const Position& position)
         score += QUEENING_COLOUR_BISHOP;
     if (position.pieceSquare[SLOT_BISHOP_C] >= 0 && (white & fileH) && !(black & (fileG | fileH)))
         score += QUEENING_COLOUR_BISHOP;
-    if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_F] >= 0 && (black & fileA) && !(white & (fileA | fileB)))
+    if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_F] >= 0 && (black & fileA)
+        && !(white & (fileA | fileB)))
         score -= QUEENING_COLOUR_BISHOP;
-    if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_C] >= 0 && (black & fileH) && !(white & (fileG | fileH)))
+    if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_C] >= 0 && (black & fileH)
+        && !(white & (fileG | fileH)))
         score -= QUEENING_COLOUR_BISHOP;
     return score;
 }
 
 // Moves and contacts of Us's pieces, Us's point of view.
-template <int Us>
-void Activity(const Position& position, int rookLine, int& contacts, int& moves)
+template <int Us> void Activity(const Position& position, int rookLine, int& contacts, int& moves)
 {
     using S = Side<Us>;
     contacts = 0;
@@ -389,7 +388,7 @@ void Activity(const Position& position, int rookLine, int& contacts, int& moves)
             }
         } else {
             const bool lineRook = rookLine != 0
-                                  && (slot == S::own + SLOT_ROOK_LONG || slot == S::own + SLOT_ROOK_SHORT);
+                && (slot == S::own + SLOT_ROOK_LONG || slot == S::own + SLOT_ROOK_SHORT);
             const MoveTableEntry* list = pieceMoves[kind][from];
             for (int i = 0; list[i].target >= 0;) {
                 const int to = list[i].target;
@@ -441,19 +440,21 @@ int Corner(int square)
 }
 
 // Distance to the nearest corner of the given colour (light: h1, a8; dark: a1, h8).
-int ColourCorner(int square, bool light) { return light ? Nearest(square, H1, A8) : Nearest(square, A1, H8); }
+int ColourCorner(int square, bool light)
+{
+    return light ? Nearest(square, H1, A8) : Nearest(square, A1, H8);
+}
 
 struct PieceKinds {
-    int heavy;   // queens and rooks
+    int heavy; // queens and rooks
     int bishops;
     int knights;
 };
 
-template <int Us>
-PieceKinds CountKinds(const Position& position)
+template <int Us> PieceKinds CountKinds(const Position& position)
 {
     using S = Side<Us>;
-    PieceKinds counts{0, 0, 0};
+    PieceKinds counts { 0, 0, 0 };
     for (int slot = S::own + 1; slot < S::own + 16; ++slot) {
         if (position.pieceSquare[slot] < 0)
             continue;
@@ -467,13 +468,13 @@ PieceKinds CountKinds(const Position& position)
 
 // The stronger side Us drives the bare or weaker king to the edge or the right corner.
 // White's point of view.
-template <int Us>
-int DriveKing(const Position& position, const PieceKinds& strong)
+template <int Us> int DriveKing(const Position& position, const PieceKinds& strong)
 {
     using S = Side<Us>;
     const int m = position.material;
     const int king = position.pieceSquare[S::enemy + SLOT_KING];
-    const int d = squareDistance[position.pieceSquare[SLOT_KING]][position.pieceSquare[BLACK_BASE + SLOT_KING]];
+    const int d = squareDistance[position.pieceSquare[SLOT_KING]]
+                                [position.pieceSquare[BLACK_BASE + SLOT_KING]];
     if (strong.heavy >= 2)
         return m - S::sign * 2 * Edge(king);
     if (strong.heavy == 1)
@@ -495,23 +496,24 @@ int DriveKing(const Position& position, const PieceKinds& strong)
 }
 
 // Step 10: a side without pawns and without mating material is never scored above a draw.
-template <int Us>
-bool CannotMate(const Position& position)
+template <int Us> bool CannotMate(const Position& position)
 {
     if (position.pawnCount[Us] != 0 || position.pieceCount[Us] > 2)
         return false;
-    const Board<Us> b{position};
+    const Board<Us> b { position };
     const int pieces = position.pieceCount[Us];
     return pieces == 0 || (b.Present(SLOT_KNIGHT_B) && b.Present(SLOT_KNIGHT_G))
-           || (pieces == 1
-               && (b.Present(SLOT_BISHOP_C) || b.Present(SLOT_BISHOP_F) || b.Present(SLOT_KNIGHT_B)
-                   || b.Present(SLOT_KNIGHT_G)));
+        || (pieces == 1
+            && (b.Present(SLOT_BISHOP_C) || b.Present(SLOT_BISHOP_F) || b.Present(SLOT_KNIGHT_B)
+                || b.Present(SLOT_KNIGHT_G)));
 }
 
-constexpr int Quarter(int x) { return x + x / 4; }
+constexpr int Quarter(int x)
+{
+    return x + x / 4;
+}
 
-template <bool Trace>
-int EvaluateBody(int side, Position& position, EvalTrace* trace)
+template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* trace)
 {
     assert(side == WHITE || side == BLACK);
     auto record = [trace](EvalTerm term, int value) {
@@ -550,10 +552,12 @@ int EvaluateBody(int side, Position& position, EvalTrace* trace)
     int whiteRookLine = 0;
     int blackRookLine = 0;
     if (phase >= PHASE_MIDDLEGAME && phase <= PHASE_ENDGAME) {
-        int term = ConnectedRooks<WHITE>(position, whiteRookLine) - ConnectedRooks<BLACK>(position, blackRookLine);
+        int term = ConnectedRooks<WHITE>(position, whiteRookLine)
+            - ConnectedRooks<BLACK>(position, blackRookLine);
         if (position.pieceSquare[SLOT_BISHOP_C] >= 0 && position.pieceSquare[SLOT_BISHOP_F] >= 0)
             term += BISHOP_PAIR;
-        if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_C] >= 0 && position.pieceSquare[BLACK_BASE + SLOT_BISHOP_F] >= 0)
+        if (position.pieceSquare[BLACK_BASE + SLOT_BISHOP_C] >= 0
+            && position.pieceSquare[BLACK_BASE + SLOT_BISHOP_F] >= 0)
             term -= BISHOP_PAIR;
         record(TERM_PIECE_PAIRS, term);
         s += term;
@@ -572,7 +576,8 @@ int EvaluateBody(int side, Position& position, EvalTrace* trace)
         const int blackShelter = Shelter<BLACK>(position);
         const int ws = whiteShelter < SHELTER_LIMIT ? whiteShelter : SHELTER_LIMIT;
         const int bs = blackShelter < SHELTER_LIMIT ? blackShelter : SHELTER_LIMIT;
-        const int term = Attackers<WHITE>(position) * bs - Attackers<BLACK>(position) * ws + SHELTER_WEIGHT * (bs - ws);
+        const int term = Attackers<WHITE>(position) * bs - Attackers<BLACK>(position) * ws
+            + SHELTER_WEIGHT * (bs - ws);
         if constexpr (Trace) {
             trace->whiteShelter = whiteShelter;
             trace->blackShelter = blackShelter;
@@ -651,7 +656,7 @@ int Evaluate(int side, Position& position)
 
 int EvaluateTraced(int side, Position& position, EvalTrace& trace)
 {
-    trace = EvalTrace{};
+    trace = EvalTrace {};
     return EvaluateBody<true>(side, position, &trace);
 }
 
@@ -663,7 +668,8 @@ int EvaluateActivity(const Position& position, int whiteRookLine, int blackRookL
     int blackMoves = 0;
     Activity<WHITE>(position, whiteRookLine, whiteContacts, whiteMoves);
     Activity<BLACK>(position, blackRookLine, blackContacts, blackMoves);
-    return (whiteContacts - blackContacts) / CONTACT_DIVISOR + MOVE_WEIGHT * (whiteMoves - blackMoves);
+    return (whiteContacts - blackContacts) / CONTACT_DIVISOR
+        + MOVE_WEIGHT * (whiteMoves - blackMoves);
 }
 
 int EvaluatePawnlessEnding(const Position& position)

@@ -33,10 +33,10 @@ struct EvalTrace {
     int blackShelter;
     int material;
     int pstSum;
-    int total;     // before the draw caps
-    int capped;    // after the draw caps
-    int rounded;   // White's point of view
-    int result;    // for the side to move
+    int total; // before the draw caps
+    int capped; // after the draw caps
+    int rounded; // White's point of view
+    int result; // for the side to move
 };
 
 // Score of position for side to move (0 White, 1 Black). Writes the position's phase.

@@ -40,14 +40,12 @@ struct PawnFiles {
     int files[2];
 };
 
-template <int Side>
-constexpr int RelativeRank(int square)
+template <int Side> constexpr int RelativeRank(int square)
 {
     return Side == WHITE ? RankOf(square) : 7 - RankOf(square);
 }
 
-template <int Side>
-void ScanPawns(const Position& position, PawnFiles& scan)
+template <int Side> void ScanPawns(const Position& position, PawnFiles& scan)
 {
     constexpr int base = Side == WHITE ? SLOT_PAWN : BLACK_BASE + SLOT_PAWN;
     constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
@@ -71,8 +69,7 @@ void ScanPawns(const Position& position, PawnFiles& scan)
     scan.files[Side] = __builtin_popcount(static_cast<unsigned>(fileMask));
 }
 
-template <int Side>
-int BackwardFiles(const PawnFiles& scan)
+template <int Side> int BackwardFiles(const PawnFiles& scan)
 {
     const int* back = scan.back[Side];
     int count = 0;
@@ -89,11 +86,11 @@ int BackwardFiles(const PawnFiles& scan)
 
 // Can the enemy king no longer catch a passer of advance r on file f? The defender's move
 // gives it one more step.
-template <int Side>
-bool OutsideSquare(int kingSquare, int f, int r, int side)
+template <int Side> bool OutsideSquare(int kingSquare, int f, int r, int side)
 {
     const int tempo = side != Side;
-    return RelativeRank<Side>(kingSquare) < r - tempo || std::abs(FileOf(kingSquare) - f) > 7 - r + tempo;
+    return RelativeRank<Side>(kingSquare) < r - tempo
+        || std::abs(FileOf(kingSquare) - f) > 7 - r + tempo;
 }
 
 // Passed pawns of Side, scored for Side. leader receives the square made of the last passer's
@@ -115,8 +112,7 @@ int PassedPawns(const Position& position, const PawnFiles& scan, int side, int& 
     int highest = 0;
     for (int f = 0; f <= 8; ++f) {
         const bool passed = f < 8 && front[f] != 0 && front[f] > enemyBack[f]
-                            && (f == 0 || front[f] >= enemyBack[f - 1])
-                            && (f == 7 || front[f] >= enemyBack[f + 1]);
+            && (f == 0 || front[f] >= enemyBack[f - 1]) && (f == 7 || front[f] >= enemyBack[f + 1]);
         if (passed) {
             const int r = front[f];
             if (defenderBare && OutsideSquare<Side>(enemyKing, f, r, side))
@@ -139,8 +135,7 @@ int PassedPawns(const Position& position, const PawnFiles& scan, int side, int& 
 
 // A lone pawn of Side against a bare king. Returns true with the final score when the pawn
 // runs through; otherwise adds the opposition term to score.
-template <int Side>
-bool SinglePawnEnding(const Position& position, int side, int& score)
+template <int Side> bool SinglePawnEnding(const Position& position, int side, int& score)
 {
     constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
     constexpr int sign = Side == WHITE ? 1 : -1;
@@ -156,8 +151,8 @@ bool SinglePawnEnding(const Position& position, int side, int& score)
         return true;
     }
     const int ownRank = RelativeRank<Side>(ownKing);
-    const bool opposition = FileOf(ownKing) == FileOf(enemyKing)
-                            && RelativeRank<Side>(enemyKing) == ownRank + 2;
+    const bool opposition
+        = FileOf(ownKing) == FileOf(enemyKing) && RelativeRank<Side>(enemyKing) == ownRank + 2;
     if (opposition && (r == 5 || (r == 4 && ownRank > 4) || (r < 4 && ownRank > r && side != Side)))
         score += sign * OPPOSITION_BONUS;
     return false;
@@ -170,10 +165,10 @@ int LeaderProximity(const Position& position, int whiteLeader, int blackLeader)
     int score = 0;
     if (whiteLeader >= 0)
         score += PROXIMITY_WEIGHT * RankOf(whiteLeader)
-                 * (squareDistance[blackKing][whiteLeader] - squareDistance[whiteKing][whiteLeader]);
+            * (squareDistance[blackKing][whiteLeader] - squareDistance[whiteKing][whiteLeader]);
     if (blackLeader >= 0)
         score += PROXIMITY_WEIGHT * (7 - RankOf(blackLeader))
-                 * (squareDistance[blackKing][blackLeader] - squareDistance[whiteKing][blackLeader]);
+            * (squareDistance[blackKing][blackLeader] - squareDistance[whiteKing][blackLeader]);
     return score;
 }
 
@@ -188,7 +183,8 @@ int EvaluatePawns(const Position& position, int side)
     const int blackKing = position.pieceSquare[BLACK_BASE + SLOT_KING];
     const uint8_t counts = static_cast<uint8_t>(blackPieces * 16 + whitePieces);
     const uint16_t kings = static_cast<uint16_t>(blackKing * 256 + whiteKing);
-    const uint32_t index = ((position.pawnHashKey[0] & ~1u) | static_cast<uint32_t>(side)) & pawnHashMask;
+    const uint32_t index
+        = ((position.pawnHashKey[0] & ~1u) | static_cast<uint32_t>(side)) & pawnHashMask;
 
     // Step 1: the entry of this side to move, then its neighbour of the other side.
     if (pawnHashTable != nullptr) {
@@ -214,8 +210,8 @@ int EvaluatePawns(const Position& position, int side)
     const int whiteDoubled = scan.pawns[WHITE] - scan.files[WHITE];
     const int blackDoubled = scan.pawns[BLACK] - scan.files[BLACK];
     int score = DOUBLED_PAWN * (blackDoubled - whiteDoubled)
-                + BACKWARD_PAWN * (BackwardFiles<BLACK>(scan) - BackwardFiles<WHITE>(scan))
-                + PAWN_FILE_WEIGHT * pawnFileScore[position.pawnFiles[WHITE]][position.pawnFiles[BLACK]];
+        + BACKWARD_PAWN * (BackwardFiles<BLACK>(scan) - BackwardFiles<WHITE>(scan))
+        + PAWN_FILE_WEIGHT * pawnFileScore[position.pawnFiles[WHITE]][position.pawnFiles[BLACK]];
 
     // Steps 6 and 7: passed pawns.
     int whiteLeader = -1;
@@ -226,9 +222,11 @@ int EvaluatePawns(const Position& position, int side)
     // Step 8: a single pawn against a bare king.
     if (position.phase == PHASE_PAWN_ENDGAME) {
         int result = score;
-        if (scan.pawns[WHITE] == 1 && scan.pawns[BLACK] == 0 && SinglePawnEnding<WHITE>(position, side, result))
+        if (scan.pawns[WHITE] == 1 && scan.pawns[BLACK] == 0
+            && SinglePawnEnding<WHITE>(position, side, result))
             return result;
-        if (scan.pawns[BLACK] == 1 && scan.pawns[WHITE] == 0 && SinglePawnEnding<BLACK>(position, side, result))
+        if (scan.pawns[BLACK] == 1 && scan.pawns[WHITE] == 0
+            && SinglePawnEnding<BLACK>(position, side, result))
             return result;
         score = result;
     }

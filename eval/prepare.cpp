@@ -18,17 +18,18 @@ constexpr int BARE_ENDGAME_PIECES = 4;
 
 // Piece values by kind: phases 0 to 2, then phases 3 to 5.
 constexpr int32_t valueByKind[2][7] = {
-    {4400, 4000, 2000, 1440, 1400, 400, 400},
-    {4400, 4400, 2200, 1440, 1400, 400, 400},
+    { 4400, 4000, 2000, 1440, 1400, 400, 400 },
+    { 4400, 4400, 2200, 1440, 1400, 400, 400 },
 };
 
 // Open files give rooks and queens this much while the board is not too open.
 constexpr int OPEN_FILE_BONUS = 40;
 constexpr int OPEN_FILE_LIMIT = 4;
 
-constexpr int rankBonus[8] = {0, 0, 0, 0, 20, 40, 70, 70};
+constexpr int rankBonus[8] = { 0, 0, 0, 0, 20, 40, 70, 70 };
 
 // White's pawn table; Black reads square XOR 56.
+// clang-format off
 constexpr int32_t pawnSquareTable[64] = {
     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
     0,   0,   0,   0,   0,   0,   0,   0,   // rank 2
@@ -39,19 +40,23 @@ constexpr int32_t pawnSquareTable[64] = {
     120, 120, 128, 140, 140, 128, 120, 120, // rank 7
     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
 };
+// clang-format on
 
 // Piece-square adjustments.
-constexpr int EARLY_QUEEN_MINORS = 2;       // undeveloped minors that make a queen sortie early
-constexpr int EARLY_QUEEN_PER_PIECE = 7;    // per enemy piece
-constexpr int EARLY_KING_PIECES = 4;        // enemy pieces that make a king walk dangerous
+constexpr int EARLY_QUEEN_MINORS = 2; // undeveloped minors that make a queen sortie early
+constexpr int EARLY_QUEEN_PER_PIECE = 7; // per enemy piece
+constexpr int EARLY_KING_PIECES = 4; // enemy pieces that make a king walk dangerous
 constexpr int EARLY_KING_PER_RANK = 10;
 constexpr int SEVENTH_RANK_BONUS = 50;
-constexpr int KNIGHT_NEAR_CORNER = -40;     // the corners on the knight's own side
+constexpr int KNIGHT_NEAR_CORNER = -40; // the corners on the knight's own side
 constexpr int KNIGHT_FAR_CORNER = -75;
 constexpr int KING_AWAY_FROM_PAWNS = -40;
 
 // 3, 2, 1, 0, 0, 1, 2, 3 for index 0..7: the distance of a file or rank from the centre.
-constexpr int CentreDistance(int i) { return i < 4 ? 3 - i : i - 4; }
+constexpr int CentreDistance(int i)
+{
+    return i < 4 ? 3 - i : i - 4;
+}
 
 constexpr int CentreBonus(int square)
 {
@@ -60,11 +65,13 @@ constexpr int CentreBonus(int square)
     return 10 * (3 - (f > r ? f : r));
 }
 
-constexpr bool IsPawnKind(int kind) { return kind == WHITE_PAWN || kind == BLACK_PAWN; }
+constexpr bool IsPawnKind(int kind)
+{
+    return kind == WHITE_PAWN || kind == BLACK_PAWN;
+}
 
 // Number of minor pieces of the side still on their start squares.
-template <int Side>
-int UndevelopedMinors(const Position& position)
+template <int Side> int UndevelopedMinors(const Position& position)
 {
     constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
     int count = 0;
@@ -115,7 +122,8 @@ void ComputeValuesAndMaterial(Position& position, int phase)
         position.pieceValue[slot] = values[kind];
         if (slot == SLOT_KING || slot == BLACK_BASE + SLOT_KING || position.pieceSquare[slot] < 0)
             continue;
-        position.material += IsBlackSlot(slot) ? -position.pieceValue[slot] : position.pieceValue[slot];
+        position.material
+            += IsBlackSlot(slot) ? -position.pieceValue[slot] : position.pieceValue[slot];
     }
 }
 
@@ -145,8 +153,7 @@ void ComputePawnFiles(Position& position)
 }
 
 // The piece rows of one side before the adjustments.
-template <int Side>
-void BuildBaseRows()
+template <int Side> void BuildBaseRows()
 {
     const int enemyKing = rootKingSquare[Side ^ 1];
     for (int square = 0; square < 64; ++square) {
@@ -164,14 +171,12 @@ void BuildBaseRows()
 }
 
 // A relative square: the square itself for White, its rank mirror for Black.
-template <int Side>
-constexpr int Relative(int square)
+template <int Side> constexpr int Relative(int square)
 {
     return Side == WHITE ? square : square ^ 56;
 }
 
-template <int Side>
-void AdjustEarlyQueen(const Position& position)
+template <int Side> void AdjustEarlyQueen(const Position& position)
 {
     if (UndevelopedMinors<Side>(position) < EARLY_QUEEN_MINORS)
         return;
@@ -180,21 +185,20 @@ void AdjustEarlyQueen(const Position& position)
         pieceSquareTable[Side][QUEEN][Relative<Side>(square)] -= penalty;
 }
 
-template <int Side>
-void AdjustEarlyKing(const Position& position)
+template <int Side> void AdjustEarlyKing(const Position& position)
 {
     constexpr int enemy = Side == WHITE ? BLACK_BASE : 0;
     const bool heavy = position.pieceSquare[enemy + SLOT_QUEEN] >= 0
-                       || (position.pieceSquare[enemy + SLOT_ROOK_LONG] >= 0
-                           && position.pieceSquare[enemy + SLOT_ROOK_SHORT] >= 0);
+        || (position.pieceSquare[enemy + SLOT_ROOK_LONG] >= 0
+            && position.pieceSquare[enemy + SLOT_ROOK_SHORT] >= 0);
     if (position.pieceCount[Side ^ 1] < EARLY_KING_PIECES || !heavy)
         return;
     for (int square = A3; square <= H8; ++square)
-        pieceSquareTable[Side][KING][Relative<Side>(square)] -= EARLY_KING_PER_RANK * RankOf(square);
+        pieceSquareTable[Side][KING][Relative<Side>(square)]
+            -= EARLY_KING_PER_RANK * RankOf(square);
 }
 
-template <int Side>
-void AdjustSeventhRank()
+template <int Side> void AdjustSeventhRank()
 {
     for (int square = A7; square <= H7; ++square) {
         pieceSquareTable[Side][QUEEN][Relative<Side>(square)] += SEVENTH_RANK_BONUS;
@@ -202,8 +206,7 @@ void AdjustSeventhRank()
     }
 }
 
-template <int Side>
-void AdjustKnightCorners()
+template <int Side> void AdjustKnightCorners()
 {
     int32_t(&row)[64] = pieceSquareTable[Side][KNIGHT];
     row[Relative<Side>(A1)] += KNIGHT_NEAR_CORNER;
@@ -282,7 +285,8 @@ int ComputePhase(Position& position)
 
 void PrepareEvaluation(Position& position)
 {
-    assert(position.pieceSquare[SLOT_KING] >= 0 && position.pieceSquare[BLACK_BASE + SLOT_KING] >= 0);
+    assert(
+        position.pieceSquare[SLOT_KING] >= 0 && position.pieceSquare[BLACK_BASE + SLOT_KING] >= 0);
     rootKingSquare[WHITE] = position.pieceSquare[SLOT_KING];
     rootKingSquare[BLACK] = position.pieceSquare[BLACK_BASE + SLOT_KING];
 

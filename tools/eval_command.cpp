@@ -36,8 +36,17 @@ constexpr const char* benchPositions[] = {
 };
 
 const char* const termNames[TERM_COUNT] = {
-    "development", "castling", "trapped pieces", "rook and bishop pairs", "shut-in rooks",
-    "king safety", "trading down", "pawns", "activity", "endgame", "pawnless ending",
+    "development",
+    "castling",
+    "trapped pieces",
+    "rook and bishop pairs",
+    "shut-in rooks",
+    "king safety",
+    "trading down",
+    "pawns",
+    "activity",
+    "endgame",
+    "pawnless ending",
 };
 
 // Sets up text in the game and copies it into root, prepared for a search from there.
@@ -94,7 +103,8 @@ int RunEvalCommand(int argc, char** argv)
     for (int term = 0; term < TERM_COUNT; ++term) {
         PrintTerm(termNames[term], trace.used[term], trace.value[term]);
         if (term == TERM_KING_SAFETY && trace.used[term])
-            std::printf("%-22s %d %d\n", "  shelter white black", trace.whiteShelter, trace.blackShelter);
+            std::printf(
+                "%-22s %d %d\n", "  shelter white black", trace.whiteShelter, trace.blackShelter);
     }
     std::printf("%-22s %d\n", "total (white)", trace.total);
     std::printf("%-22s %d\n", "after draw caps", trace.capped);

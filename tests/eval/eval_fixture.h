@@ -88,8 +88,8 @@ inline Position Flip(const Position& p)
 // values by kind, material, pawn files, the piece-square sum and the hash keys.
 inline void RefreshTotals(Position& p, const Position& root)
 {
-    const int32_t valueOfKind[7] = {root.pieceValue[0], root.pieceValue[1], root.pieceValue[2],
-                                    root.pieceValue[4], root.pieceValue[6], 400, 400};
+    const int32_t valueOfKind[7] = { root.pieceValue[0], root.pieceValue[1], root.pieceValue[2],
+        root.pieceValue[4], root.pieceValue[6], 400, 400 };
     p.pieceCount[WHITE] = p.pieceCount[BLACK] = 0;
     p.pawnCount[WHITE] = p.pawnCount[BLACK] = 0;
     p.pawnFiles[WHITE] = p.pawnFiles[BLACK] = 0;

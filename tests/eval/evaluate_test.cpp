@@ -27,25 +27,25 @@ TEST(Evaluate, Values)
         int expected;
     };
     const Case cases[] = {
-        {"start, White", START, WHITE, 0, 0},
-        {"start, Black", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", BLACK, 0, 0},
+        { "start, White", START, WHITE, 0, 0 },
+        { "start, Black", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", BLACK, 0, 0 },
         // 2200 - king distance 7 - 2 x edge 0.
-        {"rook against bare king", "4k3/8/8/8/8/8/8/R3K3 w - -", WHITE, 0, 2193},
-        {"rook against bare king, Black to move", "4k3/8/8/8/8/8/8/R3K3 b - -", BLACK, 0, -2193},
+        { "rook against bare king", "4k3/8/8/8/8/8/8/R3K3 w - -", WHITE, 0, 2193 },
+        { "rook against bare king, Black to move", "4k3/8/8/8/8/8/8/R3K3 b - -", BLACK, 0, -2193 },
         // Bare kings: the draw value, rounded toward zero to a multiple of 3.
-        {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, 0, 0},
-        {"bare kings, draw 100", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, 100, 99},
-        {"bare kings, draw 100, Black to move", "4k3/8/8/8/8/8/8/4K3 b - -", WHITE, 100, -99},
-        {"bare kings, draw 100, Black at the root", "4k3/8/8/8/8/8/8/4K3 w - -", BLACK, 100, -99},
+        { "bare kings", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, 0, 0 },
+        { "bare kings, draw 100", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, 100, 99 },
+        { "bare kings, draw 100, Black to move", "4k3/8/8/8/8/8/8/4K3 b - -", WHITE, 100, -99 },
+        { "bare kings, draw 100, Black at the root", "4k3/8/8/8/8/8/8/4K3 w - -", BLACK, 100, -99 },
         // A lone minor piece is never worth more than the draw.
-        {"lone bishop", "4k3/4p3/8/8/8/8/8/2B1K3 w - -", WHITE, 0, 0},
-        {"lone bishop, Black at the root", "4k3/4p3/8/8/8/8/8/2B1K3 w - -", BLACK, 100, -99},
-        {"lone knight", "4k3/8/8/8/8/8/4P3/n3K3 b - -", BLACK, 0, 0},
-        {"two knights", "8/8/4k3/8/8/8/8/1N2K1N1 w - -", WHITE, 0, 0},
+        { "lone bishop", "4k3/4p3/8/8/8/8/8/2B1K3 w - -", WHITE, 0, 0 },
+        { "lone bishop, Black at the root", "4k3/4p3/8/8/8/8/8/2B1K3 w - -", BLACK, 100, -99 },
+        { "lone knight", "4k3/8/8/8/8/8/4P3/n3K3 b - -", BLACK, 0, 0 },
+        { "two knights", "8/8/4k3/8/8/8/8/1N2K1N1 w - -", WHITE, 0, 0 },
         // Bishop and knight drive the king to a corner of the bishop's colour: 2840 - 7 - corner.
-        {"light bishop and knight", "7k/8/8/8/8/8/8/4KBN1 w - -", WHITE, 0, 2826},
-        {"dark bishop and knight", "7k/8/8/8/8/8/8/2B1K1N1 w - -", WHITE, 0, 2832},
-        {"bishop and knight, Black", "4kbn1/8/8/8/8/8/8/7K b - -", BLACK, 0, 2826},
+        { "light bishop and knight", "7k/8/8/8/8/8/8/4KBN1 w - -", WHITE, 0, 2826 },
+        { "dark bishop and knight", "7k/8/8/8/8/8/8/2B1K1N1 w - -", WHITE, 0, 2832 },
+        { "bishop and knight, Black", "4kbn1/8/8/8/8/8/8/7K b - -", BLACK, 0, 2826 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,11 +68,11 @@ TEST(Evaluate, TrappedBishop)
     };
     const Case cases[] = {
         // Phase 1: White's f1 bishop on h7 behind g6 with Black's f-pawn still on f7.
-        {"r1bq1rk1/ppppbp1B/2n2np1/7p/4P3/5N2/PPPP1PPP/RNBQ1RK1 b - -", -400},
+        { "r1bq1rk1/ppppbp1B/2n2np1/7p/4P3/5N2/PPPP1PPP/RNBQ1RK1 b - -", -400 },
         // The f-pawn has gone to f5 and nothing else guards the way out.
-        {"r1bq1rk1/ppppb2B/2n2np1/5p1p/4P3/5N2/PPPP1PPP/RNBQ1RK1 b - -", 0},
+        { "r1bq1rk1/ppppb2B/2n2np1/5p1p/4P3/5N2/PPPP1PPP/RNBQ1RK1 b - -", 0 },
         // Its mirror image for Black: +400.
-        {"rnbq1rk1/pppp1ppp/5n2/4p3/7P/2N2NP1/PPPPBP1b/R1BQ1RK1 w - -", 400},
+        { "rnbq1rk1/pppp1ppp/5n2/4p3/7P/2N2NP1/PPPPBP1b/R1BQ1RK1 w - -", 400 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -91,17 +91,18 @@ TEST(Evaluate, KingShelter)
         const char* name;
         const char* fen;
         bool bothRightsLost; // castling statuses set to lost for the side to move
-        int expected;        // shelter of the side to move
+        int expected; // shelter of the side to move
     };
     const Case cases[] = {
         // Castled short behind f2, g3, h2 with the bishop on g2: 0 + 2 + 0 - 4.
-        {"fianchetto", "r2q1rk1/ppp2ppp/2n5/3b4/8/6P1/PPP2PBP/R2Q1RK1 w - -", false, -2},
-        {"fianchetto, Black", "r2q1rk1/ppp2pbp/2n3p1/8/8/2N5/PPP2PPP/R2Q1RK1 b - -", false, -2},
+        { "fianchetto", "r2q1rk1/ppp2ppp/2n5/3b4/8/6P1/PPP2PBP/R2Q1RK1 w - -", false, -2 },
+        { "fianchetto, Black", "r2q1rk1/ppp2pbp/2n3p1/8/8/2N5/PPP2PPP/R2Q1RK1 b - -", false, -2 },
         // King on e1 without rights, no pawn on the d- and e-files: 0 + 10 + 10.
-        {"open centre", "r2q1rk1/ppp2ppp/2n5/8/8/8/PPP2PPP/R2QK2R w - -", true, 20},
-        {"open centre, Black", "r2qk2r/ppp2ppp/8/8/8/2N5/PPP2PPP/R2Q1RK1 b - -", true, 20},
+        { "open centre", "r2q1rk1/ppp2ppp/2n5/8/8/8/PPP2PPP/R2QK2R w - -", true, 20 },
+        { "open centre, Black", "r2qk2r/ppp2ppp/8/8/8/2N5/PPP2PPP/R2Q1RK1 b - -", true, 20 },
         // Castled short, no g-pawn, a black h-pawn, Black not castled: 0 + 10 + 8 + 2 + 1.
-        {"castled, half-open files", "r2qk2r/ppp2p2/2n4p/8/8/2N5/PPP2P2/R2Q1RK1 w kq -", false, 21},
+        { "castled, half-open files", "r2qk2r/ppp2p2/2n4p/8/8/2N5/PPP2P2/R2Q1RK1 w kq -", false,
+            21 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,10 +131,11 @@ TEST(Evaluate, TermsFollowThePhase)
     };
     const Case cases[] = {
         // A black rook shut in on h2 by the h3 pawn and the g2 bishop.
-        {"r2q2k1/pp1n1ppp/2n5/8/8/2N4P/5PBr/R2Q2K1 w - -", PHASE_LATE_MIDDLEGAME, 200, true, true, false},
-        {"6k1/pp3ppp/8/8/8/7P/5PBr/6K1 w - -", PHASE_ENDGAME, 200, false, false, true},
-        {START, PHASE_OPENING, -1, true, true, false},
-        {"8/5pk1/6p1/8/4P3/5K2/8/8 w - -", PHASE_PAWN_ENDGAME, -1, false, false, false},
+        { "r2q2k1/pp1n1ppp/2n5/8/8/2N4P/5PBr/R2Q2K1 w - -", PHASE_LATE_MIDDLEGAME, 200, true, true,
+            false },
+        { "6k1/pp3ppp/8/8/8/7P/5PBr/6K1 w - -", PHASE_ENDGAME, 200, false, false, true },
+        { START, PHASE_OPENING, -1, true, true, false },
+        { "8/5pk1/6p1/8/4P3/5K2/8/8 w - -", PHASE_PAWN_ENDGAME, -1, false, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -150,7 +152,8 @@ TEST(Evaluate, TermsFollowThePhase)
         EXPECT_EQ(trace.used[TERM_ACTIVITY], c.activity);
         EXPECT_EQ(trace.used[TERM_ENDGAME], c.endgame);
         EXPECT_EQ(trace.used[TERM_DEVELOPMENT], c.phase == PHASE_OPENING);
-        EXPECT_EQ(trace.used[TERM_PIECE_PAIRS], c.phase >= PHASE_MIDDLEGAME && c.phase <= PHASE_ENDGAME);
+        EXPECT_EQ(
+            trace.used[TERM_PIECE_PAIRS], c.phase >= PHASE_MIDDLEGAME && c.phase <= PHASE_ENDGAME);
         EXPECT_TRUE(trace.used[TERM_PAWNS]);
     }
 }

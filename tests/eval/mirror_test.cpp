@@ -44,8 +44,8 @@ std::vector<std::string> ReadPositions()
     return fens;
 }
 
-// A random game from fen, captures preferred after the first plies so that the endings come; every few
-// plies the position and an earlier root become a sample.
+// A random game from fen, captures preferred after the first plies so that the endings come; every
+// few plies the position and an earlier root become a sample.
 void PlayRandomGame(const std::string& fen, std::mt19937& rng, std::vector<Sample>& samples)
 {
     int side = WHITE;
@@ -57,7 +57,7 @@ void PlayRandomGame(const std::string& fen, std::mt19937& rng, std::vector<Sampl
         history.push_back(p);
         if (ply % SAMPLE_EVERY == 0) {
             const int lag = std::min<int>(static_cast<int>(rng() % ROOT_LAG), ply);
-            samples.push_back({history[ply - lag], side ^ (lag & 1), p, side});
+            samples.push_back({ history[ply - lag], side ^ (lag & 1), p, side });
         }
         if (status == STATUS_MATE || status == STATUS_STALEMATE || status == STATUS_INSUFFICIENT)
             break;
@@ -73,7 +73,8 @@ void PlayRandomGame(const std::string& fen, std::mt19937& rng, std::vector<Sampl
         if (legal.empty())
             break;
         const unsigned captureOdds = ply < OPENING_PLIES ? 2 : 7; // in ten
-        const std::vector<Move>& pool = !captures.empty() && rng() % 10 < captureOdds ? captures : legal;
+        const std::vector<Move>& pool
+            = !captures.empty() && rng() % 10 < captureOdds ? captures : legal;
         const Move move = pool[rng() % pool.size()];
         status = GenerateFor(side ^ 1, list, move, p);
         ASSERT_EQ(status & MOVE_ILLEGAL, 0u);
@@ -82,7 +83,8 @@ void PlayRandomGame(const std::string& fen, std::mt19937& rng, std::vector<Sampl
 }
 
 // Evaluates leaf inside a search prepared at root, with an empty pawn hash table.
-int EvaluateInSearch(Position root, int rootSideToMove, Position leaf, int leafSide, EvalTrace& trace)
+int EvaluateInSearch(
+    Position root, int rootSideToMove, Position leaf, int leafSide, EvalTrace& trace)
 {
     root.phase = PHASE_OPENING;
     PrepareRoot(root, rootSideToMove);
@@ -109,7 +111,8 @@ TEST(EvaluateMirror, ColourFlippedPositionsScoreTheSame)
         EvalTrace original;
         EvalTrace flipped;
         const int value = EvaluateInSearch(s.root, s.rootSide, s.leaf, s.leafSide, original);
-        const int mirror = EvaluateInSearch(Flip(s.root), s.rootSide ^ 1, Flip(s.leaf), s.leafSide ^ 1, flipped);
+        const int mirror
+            = EvaluateInSearch(Flip(s.root), s.rootSide ^ 1, Flip(s.leaf), s.leafSide ^ 1, flipped);
         ++phaseCount[original.phase];
 
         SCOPED_TRACE("sample " + std::to_string(i) + ", phase " + std::to_string(original.phase));

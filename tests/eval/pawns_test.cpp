@@ -20,26 +20,27 @@ TEST(EvaluatePawns, StructureAndPassedPawns)
     const Case cases[] = {
         // a7 passer out of the black king's square, Black without pieces: 600 x 6; the lone
         // isolated pawn costs 20 x -2; the kings are equally far from a7.
-        {"unstoppable", "8/P7/8/8/8/7K/8/1N5k w - -", 3600 - 40},
+        { "unstoppable", "8/P7/8/8/8/7K/8/1N5k w - -", 3600 - 40 },
         // The same pawn against three black pieces: 6 x 5 x (8 - 3).
-        {"passer against pieces", "1b1n4/P7/8/8/8/7K/8/1N1r3k w - -", 6 * 25 - 40},
+        { "passer against pieces", "1b1n4/P7/8/8/8/7K/8/1N1r3k w - -", 6 * 25 - 40 },
         // d5 and e6: 4 x 25 + 5 x 25, the group ending on the e-file (5 + 2) x 25; the pawn
         // file table gives 20 x 1 and d5 is backward (-15).
-        {"connected passers", "1nb1k2r/8/4P3/3P4/8/8/8/1NB1K2R w Kk -", 100 + 125 + 175 + 20 - 15},
+        { "connected passers", "1nb1k2r/8/4P3/3P4/8/8/8/1NB1K2R w Kk -",
+            100 + 125 + 175 + 20 - 15 },
         // d2 behind c4 and e4 is backward; pawn files 20 x 6.
-        {"backward", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", 120 - 15},
+        { "backward", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", 120 - 15 },
         // An isolated d2 is not backward; pawn files 20 x 2.
-        {"isolated", "1nb1k2r/8/8/2p1p3/8/8/3P4/1NB1K2R w - -", 40},
+        { "isolated", "1nb1k2r/8/8/2p1p3/8/8/3P4/1NB1K2R w - -", 40 },
         // Doubled: two white pawns on one file, 30 each beyond the first.
-        {"doubled", "1nb1k2r/3p4/8/8/8/3P4/3P4/1NB1K2R w - -", -30},
+        { "doubled", "1nb1k2r/3p4/8/8/8/3P4/3P4/1NB1K2R w - -", -30 },
         // Phase 4, e6 pawn, kings e5 and e7: opposition (+335); passer 5 x 40, pawn files -40.
-        {"opposition", "8/4k3/4P3/4K3/8/8/8/8 w - -", 200 + 335 - 40},
-        {"opposition, Black to move", "8/4k3/4P3/4K3/8/8/8/8 b - -", 200 + 335 - 40},
+        { "opposition", "8/4k3/4P3/4K3/8/8/8/8 w - -", 200 + 335 - 40 },
+        { "opposition, Black to move", "8/4k3/4P3/4K3/8/8/8/8 b - -", 200 + 335 - 40 },
         // With the king on e4 there is no opposition; the black king is nearer e6 (-10).
-        {"no opposition", "8/4k3/4P3/8/4K3/8/8/8 w - -", 200 - 10 - 40},
+        { "no opposition", "8/4k3/4P3/8/4K3/8/8/8 w - -", 200 - 10 - 40 },
         // Black a2 passer, White without pieces, white king on e4 (rank 3 > 1): -600 x 6;
         // the kings are equally far from a2.
-        {"black unstoppable", "8/8/4k3/8/4K3/8/p7/6n1 b - -", -3600 + 40},
+        { "black unstoppable", "8/8/4k3/8/4K3/8/p7/6n1 b - -", -3600 + 40 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,10 +61,10 @@ TEST(EvaluatePawns, SinglePawnRunsThroughWithoutBeingStored)
         int expected;
     };
     const Case cases[] = {
-        {"8/8/8/P7/8/8/8/4K2k w - -", 3064},
-        {"8/8/8/P7/8/8/8/4K2k b - -", 3064},
+        { "8/8/8/P7/8/8/8/4K2k w - -", 3064 },
+        { "8/8/8/P7/8/8/8/4K2k b - -", 3064 },
         // Mirror: black h4 pawn, white king on a8 behind it: -(2000 + 266 x 4).
-        {"K3k3/8/8/8/7p/8/8/8 w - -", 266 * 3 - 3862},
+        { "K3k3/8/8/8/7p/8/8/8 w - -", 266 * 3 - 3862 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -92,27 +93,27 @@ TEST(EvaluatePawns, HashEntryReuse)
         bool reused;
     };
     const Case cases[] = {
-        {"same position", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
-         "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, true},
+        { "same position", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
+            "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, true },
         // More than two pieces a side: the king squares do not matter.
-        {"other kings, many pieces", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
-         "1nb2k1r/8/8/2p1p3/2P1P3/8/3P4/1NB2K1R w - -", WHITE, true},
+        { "other kings, many pieces", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
+            "1nb2k1r/8/8/2p1p3/2P1P3/8/3P4/1NB2K1R w - -", WHITE, true },
         // Two pieces or fewer: they do.
-        {"other kings, few pieces", "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
-         "1n3k2/8/8/2p1p3/2P1P3/8/3P4/1N3K2 w - -", WHITE, false},
-        {"same kings, few pieces", "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
-         "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE, true},
+        { "other kings, few pieces", "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
+            "1n3k2/8/8/2p1p3/2P1P3/8/3P4/1N3K2 w - -", WHITE, false },
+        { "same kings, few pieces", "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
+            "1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE, true },
         // The other side to move finds the neighbouring entry when both sides have pieces...
-        {"other side to move", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
-         "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R b - -", BLACK, true},
-        {"other side to move, Black stored", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R b - -", BLACK,
-         "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, true},
+        { "other side to move", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
+            "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R b - -", BLACK, true },
+        { "other side to move, Black stored", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R b - -", BLACK,
+            "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, true },
         // ...but not when one side has none.
-        {"other side to move, bare side", "4k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
-         "4k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 b - -", BLACK, false},
+        { "other side to move, bare side", "4k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -", WHITE,
+            "4k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 b - -", BLACK, false },
         // Other piece counts never match.
-        {"other counts", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
-         "1nb1k3/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, false},
+        { "other counts", "1nb1k2r/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE,
+            "1nb1k3/8/8/2p1p3/2P1P3/8/3P4/1NB1K2R w - -", WHITE, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,21 +18,22 @@ TEST(ComputePhase, FollowsDevelopmentAndCounts)
         int expected;
     };
     const Case cases[] = {
-        {START, 0, PHASE_OPENING},
+        { START, 0, PHASE_OPENING },
         // Once out of the opening, the start position's markers no longer count.
-        {START, PHASE_MIDDLEGAME, PHASE_MIDDLEGAME},
-        {START, PHASE_LATE_MIDDLEGAME, PHASE_MIDDLEGAME},
+        { START, PHASE_MIDDLEGAME, PHASE_MIDDLEGAME },
+        { START, PHASE_LATE_MIDDLEGAME, PHASE_MIDDLEGAME },
         // Four markers (White's two castling rights) leave the opening; five do not.
-        {"r2q1rk1/pppp1ppp/2n2n2/2b1p3/2B1P1b1/2N2N2/PPPP1PPP/R2QK2R w KQ -", 0, PHASE_MIDDLEGAME},
-        {"r2q1rk1/pppp1ppp/2n2n2/2b1p3/2B1P1b1/2N2N2/PPPP1PPP/R1BQK2R w KQ -", 0, PHASE_OPENING},
+        { "r2q1rk1/pppp1ppp/2n2n2/2b1p3/2B1P1b1/2N2N2/PPPP1PPP/R2QK2R w KQ -", 0,
+            PHASE_MIDDLEGAME },
+        { "r2q1rk1/pppp1ppp/2n2n2/2b1p3/2B1P1b1/2N2N2/PPPP1PPP/R1BQK2R w KQ -", 0, PHASE_OPENING },
         // 11 pawns; then 9 pieces.
-        {"r1bq1rk1/pp3ppp/2n2n2/8/8/2N2N2/PPP2PPP/R1BQ1RK1 w - -", 0, PHASE_LATE_MIDDLEGAME},
-        {"r2q1rk1/ppp2ppp/2n5/3b4/8/6P1/PPP2PBP/R2Q1RK1 w - -", 0, PHASE_LATE_MIDDLEGAME},
-        {"8/8/8/4k3/8/2NB4/1Q6/1R3RK1 w - -", 0, PHASE_ENDGAME},
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 0, PHASE_ENDGAME},
-        {"8/5pk1/6p1/8/4P3/5K2/8/8 w - -", 0, PHASE_PAWN_ENDGAME},
-        {"8/8/4k3/8/8/8/8/4K3 w - -", 0, PHASE_BARE_ENDGAME},
-        {"8/8/8/4k3/8/8/8/R3K3 w - -", PHASE_MIDDLEGAME, PHASE_BARE_ENDGAME},
+        { "r1bq1rk1/pp3ppp/2n2n2/8/8/2N2N2/PPP2PPP/R1BQ1RK1 w - -", 0, PHASE_LATE_MIDDLEGAME },
+        { "r2q1rk1/ppp2ppp/2n5/3b4/8/6P1/PPP2PBP/R2Q1RK1 w - -", 0, PHASE_LATE_MIDDLEGAME },
+        { "8/8/8/4k3/8/2NB4/1Q6/1R3RK1 w - -", 0, PHASE_ENDGAME },
+        { "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 0, PHASE_ENDGAME },
+        { "8/5pk1/6p1/8/4P3/5K2/8/8 w - -", 0, PHASE_PAWN_ENDGAME },
+        { "8/8/4k3/8/8/8/8/4K3 w - -", 0, PHASE_BARE_ENDGAME },
+        { "8/8/8/4k3/8/8/8/R3K3 w - -", PHASE_MIDDLEGAME, PHASE_BARE_ENDGAME },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -97,7 +98,8 @@ TEST(PrepareEvaluation, EndgameValuesAndSeventhRank)
     EXPECT_EQ(p.pieceValue[SLOT_QUEEN], 4400);
     EXPECT_EQ(p.material, 4400);
     // Rank bonus plus the seventh rank; both squares are 6 from the g8 king.
-    EXPECT_EQ(pieceSquareTable[WHITE][ROOK][A7] - pieceSquareTable[WHITE][ROOK][A6], (70 + 50) - 40);
+    EXPECT_EQ(
+        pieceSquareTable[WHITE][ROOK][A7] - pieceSquareTable[WHITE][ROOK][A6], (70 + 50) - 40);
     EXPECT_EQ(pieceSquareTable[BLACK][QUEEN][H2], 70 / 4 + 3 * (7 - 1) + 50);
     EXPECT_EQ(pieceSquareTable[BLACK][QUEEN][H3], 40 / 4 + 3 * (7 - 2));
 }
@@ -109,11 +111,11 @@ TEST(PrepareEvaluation, OpenFilesGiveRooksAndQueensABonus)
         int expected[8];
     };
     const Case cases[] = {
-        {"r3k2r/pp3ppp/8/8/8/8/PP3PPP/R3K2R w KQkq -", {0, 0, 40, 40, 40, 0, 0, 0}},
+        { "r3k2r/pp3ppp/8/8/8/8/PP3PPP/R3K2R w KQkq -", { 0, 0, 40, 40, 40, 0, 0, 0 } },
         // Four open files: none of them counts.
-        {"r3k2r/p4ppp/8/8/8/8/P4PPP/R3K2R w KQkq -", {0, 0, 0, 0, 0, 0, 0, 0}},
+        { "r3k2r/p4ppp/8/8/8/8/P4PPP/R3K2R w KQkq -", { 0, 0, 0, 0, 0, 0, 0, 0 } },
         // Pawn endings (phase 4) have no file bonus.
-        {"4k3/pp3ppp/8/8/8/8/PP3PPP/4K3 w - -", {0, 0, 0, 0, 0, 0, 0, 0}},
+        { "4k3/pp3ppp/8/8/8/8/PP3PPP/4K3 w - -", { 0, 0, 0, 0, 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);

@@ -15,10 +15,11 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& arguments)
 {
-    const std::string command = std::string(TOLVANE_TOOL_PATH) + " eval " + arguments + " 2>/dev/null";
+    const std::string command
+        = std::string(TOLVANE_TOOL_PATH) + " eval " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return {-1, ""};
+        return { -1, "" };
     std::string line;
     std::string last;
     char buffer[256];
@@ -31,7 +32,7 @@ ToolRun RunTool(const std::string& arguments)
         }
     }
     const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, last};
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, last };
 }
 
 TEST(EvalCommand, PrintsTheEvaluationLast)
@@ -42,12 +43,12 @@ TEST(EvalCommand, PrintsTheEvaluationLast)
         const char* lastLine;
     };
     const Case cases[] = {
-        {"'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'", 0, "0"},
-        {"'4k3/8/8/8/8/8/8/R3K3 w - -'", 0, "2193"},
+        { "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'", 0, "0" },
+        { "'4k3/8/8/8/8/8/8/R3K3 w - -'", 0, "2193" },
         // The FEN may also come as separate words.
-        {"4k3/8/8/8/8/8/8/R3K3 b - -", 0, "-2193"},
-        {"'not a position'", 1, ""},
-        {"", 2, ""},
+        { "4k3/8/8/8/8/8/8/R3K3 b - -", 0, "-2193" },
+        { "'not a position'", 1, "" },
+        { "", 2, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
