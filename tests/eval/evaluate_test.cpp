@@ -85,6 +85,48 @@ TEST(Evaluate, TrappedBishop)
     }
 }
 
+TEST(Evaluate, TrappedPieceCatalogue)
+{
+    // White's half of the catalogue, each pattern alone on the board; the colour-flipped
+    // image checks Black's half.
+    struct Case {
+        const char* name;
+        const char* fen;
+        int expected;
+    };
+    const Case cases[] = {
+        { "bishop h7, king f7", "8/5k1B/6p1/8/8/8/8/4K3 w - -", -400 },
+        { "bishop a7, knight d7", "4k3/B2n4/1p6/8/8/8/8/4K3 w - -", -400 },
+        { "bishop b3 behind a2, c2", "4k3/8/8/1p6/2p5/1B6/P1P5/4K3 w - -", -400 },
+        { "knight h7", "4k3/6pN/7p/8/8/8/8/4K3 w - -", -400 },
+        { "knight a7", "4k3/Np6/2p5/8/8/8/8/4K3 w - -", -400 },
+        { "knight a4", "4k3/p7/1p6/8/N7/2P5/1P6/4K3 w - -", -100 },
+        { "knight g7", "4k3/5pN1/6p1/8/8/8/8/4K3 w - -", -400 },
+        { "knight b7", "4k3/1Np5/1p6/8/8/8/8/4K3 w - -", -400 },
+        { "knight f7", "4k3/2p2Np1/5p2/8/8/8/8/4K3 w - -", -400 },
+        { "knight c7", "4k3/1pN2p2/2p5/8/8/8/8/4K3 w - -", -400 },
+        { "knight h6", "4k3/5p2/6pN/7p/8/8/8/4K3 w - -", -400 },
+        { "knight a6", "4k3/2p5/Np6/p7/8/8/8/4K3 w - -", -400 },
+        { "bishop g3", "4k3/8/8/6p1/5p2/6B1/5P1P/4K3 w - -", -400 },
+        { "bishop h3", "4k3/8/8/7p/6p1/7B/6P1/4K3 w - -", -400 },
+        { "bishop h3, no second pawn", "4k3/8/8/8/6p1/7B/6P1/4K3 w - -", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int side = WHITE;
+        Position p = Root(c.fen, &side);
+        ASSERT_LE(p.phase, PHASE_ENDGAME);
+        EvalTrace trace;
+        EvaluateTraced(side, p, trace);
+        EXPECT_EQ(trace.value[TERM_TRAPPED_PIECES], c.expected);
+
+        Position flipped = evaltest::Flip(p);
+        PrepareRoot(flipped, side ^ 1);
+        EvaluateTraced(side ^ 1, flipped, trace);
+        EXPECT_EQ(trace.value[TERM_TRAPPED_PIECES], -c.expected);
+    }
+}
+
 TEST(Evaluate, KingShelter)
 {
     struct Case {
