@@ -215,4 +215,30 @@ TEST(Evaluate, TradingDownWhenAhead)
     EXPECT_EQ(trace.value[TERM_TRADING_DOWN], 40);
 }
 
+TEST(EvaluateActivity, MovesAndContacts)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        int whiteRookLine;
+        int expected;
+    };
+    const Case cases[] = {
+        // Kings h1 and h8 with 3 moves each; the rook 13 moves and a contact with its king (120).
+        { "rook", "7k/8/8/8/8/8/8/R6K w - -", 0, 120 / 20 + 4 * 13 },
+        // The e4 pawn attacks the d5 knight (1400 - 400) and cannot move (-12); the knight has 8
+        // moves, the kings 3 each.
+        { "pawn against knight", "7k/8/8/3n4/4P3/8/8/K7 w - -", 0,
+            1000 / 20 + 4 * (3 - 12 - 3 - 8) },
+        // Rooks a1 and h1 see each other (120 each) and 13 moves each; kings e2 8, e8 5 moves.
+        { "rooks", "4k3/8/8/8/8/8/4K3/R6R w - -", 0, 240 / 20 + 4 * (8 + 26 - 5) },
+        { "connected rooks", "4k3/8/8/8/8/8/4K3/R6R w - -", 1, 480 / 20 + 4 * (8 + 26 - 5) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Position p = Root(c.fen);
+        EXPECT_EQ(EvaluateActivity(p, c.whiteRookLine, 0), c.expected);
+    }
+}
+
 } // namespace
