@@ -42,6 +42,12 @@ TEST(Evaluate, Values)
         { "lone bishop, Black at the root", "4k3/4p3/8/8/8/8/8/2B1K3 w - -", BLACK, 100, -99 },
         { "lone knight", "4k3/8/8/8/8/8/4P3/n3K3 b - -", BLACK, 0, 0 },
         { "two knights", "8/8/4k3/8/8/8/8/1N2K1N1 w - -", WHITE, 0, 0 },
+        // Heavy pieces drive the king to the edge: 4400 - 2 x 3; 2200 - 4 - 2 x 3.
+        { "two rooks", "8/8/8/4k3/8/8/8/R3K2R w - -", WHITE, 0, 4392 },
+        { "queen against rook", "8/8/8/4k3/8/8/8/r2QK3 w - -", WHITE, 0, 2190 },
+        { "rook against rook", "7r/8/8/4k3/8/8/8/R3K3 w - -", WHITE, 0, 0 },
+        // Two bishops drive it to any corner: 2880 - 4 - 2 x 3.
+        { "two bishops", "8/8/8/4k3/8/8/8/2B1KB2 w - -", WHITE, 0, 2868 },
         // Bishop and knight drive the king to a corner of the bishop's colour: 2840 - 7 - corner.
         { "light bishop and knight", "7k/8/8/8/8/8/8/4KBN1 w - -", WHITE, 0, 2826 },
         { "dark bishop and knight", "7k/8/8/8/8/8/8/2B1K1N1 w - -", WHITE, 0, 2832 },
