@@ -52,6 +52,11 @@ constexpr int TRADE_PER_PAWN = 30;
 constexpr int KING_TO_LONE_PAWN = 16;
 constexpr int QUEENING_COLOUR_BISHOP = 80;
 
+// A static value stays below every mate score (and fits the table's 16 bits): the largest
+// multiple of 3 under SCORE_MATE_BOUND.
+constexpr int EVAL_LIMIT = (SCORE_MATE_BOUND - 1) - (SCORE_MATE_BOUND - 1) % 3;
+static_assert(EVAL_LIMIT % 3 == 0 && EVAL_LIMIT < SCORE_MATE_BOUND);
+
 // Activity.
 constexpr int contactValue[7] = { 20, 40, 120, 180, 180, 200, 200 };
 constexpr int PAWN_VALUE = 400;
@@ -626,6 +631,12 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
         total = drawValue;
     if (CannotMate<BLACK>(position) && total < drawValue)
         total = drawValue;
+
+    // Heaps of passed pawns could otherwise reach the mate scores.
+    if (total > EVAL_LIMIT)
+        total = EVAL_LIMIT;
+    if (total < -EVAL_LIMIT)
+        total = -EVAL_LIMIT;
 
     // Steps 11 and 12: a multiple of 3, for the side to move.
     const int rounded = total - total % 3;

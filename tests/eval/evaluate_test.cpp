@@ -48,6 +48,9 @@ TEST(Evaluate, Values)
         { "rook against rook", "7r/8/8/4k3/8/8/8/R3K3 w - -", WHITE, 0, 0 },
         // Two bishops drive it to any corner: 2880 - 4 - 2 x 3.
         { "two bishops", "8/8/8/4k3/8/8/8/2B1KB2 w - -", WHITE, 0, 2868 },
+        // Eight unstoppable passers would be worth more than a mate: the value stops below.
+        { "eight passers", "8/PPPPPPPP/8/8/8/8/8/K6k w - -", WHITE, 0, 31998 },
+        { "eight passers, Black", "k6K/8/8/8/8/8/pppppppp/8 w - -", BLACK, 0, -31998 },
         // Bishop and knight drive the king to a corner of the bishop's colour: 2840 - 7 - corner.
         { "light bishop and knight", "7k/8/8/8/8/8/8/4KBN1 w - -", WHITE, 0, 2826 },
         { "dark bishop and knight", "7k/8/8/8/8/8/8/2B1K1N1 w - -", WHITE, 0, 2832 },
