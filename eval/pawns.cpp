@@ -1,5 +1,6 @@
 #include "eval/pawns.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 
@@ -66,7 +67,7 @@ template <int Side> void ScanPawns(const Position& position, PawnFiles& scan)
         ++scan.pawns[Side];
         fileMask |= 1 << f;
     }
-    scan.files[Side] = __builtin_popcount(static_cast<unsigned>(fileMask));
+    scan.files[Side] = std::popcount(static_cast<unsigned>(fileMask));
 }
 
 template <int Side> int BackwardFiles(const PawnFiles& scan)
