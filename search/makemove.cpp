@@ -11,7 +11,8 @@
 namespace {
 
 // White's slots whose current values a promoted pawn of either colour takes, by new kind.
-constexpr int promotionReferenceSlot[5] = {0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B};
+constexpr int promotionReferenceSlot[5]
+    = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
 
 inline void XorComponent(uint32_t key[2], int index)
 {
@@ -23,12 +24,11 @@ inline void XorComponent(uint32_t key[2], int index)
 inline int CastleComponent(const Position& p, int side)
 {
     return HashIndex(side, CASTLE_HASH_KIND,
-                     2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
+        2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
 }
 
 // Does another pawn of Side stand on file (ranks 2 to 7)?
-template <int Side>
-inline bool PawnOnFile(const Position& p, int file)
+template <int Side> inline bool PawnOnFile(const Position& p, int file)
 {
     using S = SearchSide<Side>;
     for (int square = file + 8; square < 56; square += 8) {
@@ -40,16 +40,14 @@ inline bool PawnOnFile(const Position& p, int file)
 }
 
 // Clears file's bit of Side's pawn-file mask when no pawn of Side is left on it.
-template <int Side>
-inline void PawnLeftFile(Position& p, int file)
+template <int Side> inline void PawnLeftFile(Position& p, int file)
 {
     if (!PawnOnFile<Side>(p, file))
         p.pawnFiles[Side] &= ~(1 << file);
 }
 
 // Removes the piece of Victim in slot x standing on square (captured by the other side).
-template <int Victim>
-inline void RemoveVictim(Position& p, int x, int square)
+template <int Victim> inline void RemoveVictim(Position& p, int x, int square)
 {
     using V = SearchSide<Victim>;
     const int kind = p.pieceKind[x];
@@ -67,8 +65,7 @@ inline void RemoveVictim(Position& p, int x, int square)
 }
 
 // A pawn of Mover captured from file `from` onto file `to`.
-template <int Mover>
-inline void PawnChangedFile(Position& p, int fromFile, int toFile)
+template <int Mover> inline void PawnChangedFile(Position& p, int fromFile, int toFile)
 {
     p.pawnFiles[Mover] |= 1 << toFile;
     PawnLeftFile<Mover>(p, fromFile);
@@ -77,8 +74,7 @@ inline void PawnChangedFile(Position& p, int fromFile, int toFile)
 // Is square attacked by a piece of Attacker (its king too when WithKing)? The rules of the
 // game's attack test, looked at from the square: sliders along the queen rays up to the first
 // occupied square, knights a knight jump away, pawns from behind, the king one step away.
-template <int Attacker, bool WithKing>
-bool SquareAttackedBy(const Position& p, int square)
+template <int Attacker, bool WithKing> bool SquareAttackedBy(const Position& p, int square)
 {
     using A = SearchSide<Attacker>;
     auto enemyKind = [&](int target) {
@@ -88,12 +84,14 @@ bool SquareAttackedBy(const Position& p, int square)
 
     const int file = FileOf(square);
     if constexpr (Attacker == WHITE) {
-        if (square >= 16 && ((file > 0 && enemyKind(square - 9) == WHITE_PAWN)
-                             || (file < 7 && enemyKind(square - 7) == WHITE_PAWN)))
+        if (square >= 16
+            && ((file > 0 && enemyKind(square - 9) == WHITE_PAWN)
+                || (file < 7 && enemyKind(square - 7) == WHITE_PAWN)))
             return true;
     } else {
-        if (square < 48 && ((file > 0 && enemyKind(square + 7) == BLACK_PAWN)
-                            || (file < 7 && enemyKind(square + 9) == BLACK_PAWN)))
+        if (square < 48
+            && ((file > 0 && enemyKind(square + 7) == BLACK_PAWN)
+                || (file < 7 && enemyKind(square + 9) == BLACK_PAWN)))
             return true;
     }
     for (const MoveTableEntry* e = pieceMoves[KNIGHT][square]; e->target >= 0; ++e)
@@ -125,8 +123,7 @@ bool SquareAttackedBy(const Position& p, int square)
 } // namespace
 
 // Plays m and keeps every derived field by the few terms that change.
-template <int Mover>
-SearchMoveResult MakeSearchMove(Position& p, Move m)
+template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
 {
     using M = SearchSide<Mover>;
     constexpr int Victim = M::them;
@@ -234,11 +231,10 @@ SearchMoveResult MakeSearchMove(Position& p, Move m)
         break;
     }
     }
-    return {s, x};
+    return { s, x };
 }
 
-template <int Mover>
-bool IsMoverKingAttacked(const Position& p, Move m)
+template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m)
 {
     using M = SearchSide<Mover>;
     constexpr int Enemy = M::them;
@@ -248,11 +244,11 @@ bool IsMoverKingAttacked(const Position& p, Move m)
     if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
         return false;
     const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
-    return SquareAttackedBy<Enemy, true>(p, passed) || SquareAttackedBy<Enemy, true>(p, MoveFrom(m));
+    return SquareAttackedBy<Enemy, true>(p, passed)
+        || SquareAttackedBy<Enemy, true>(p, MoveFrom(m));
 }
 
-template <int Side>
-bool IsInCheck(const Position& p)
+template <int Side> bool IsInCheck(const Position& p)
 {
     using S = SearchSide<Side>;
     constexpr int Enemy = S::them;

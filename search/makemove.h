@@ -33,30 +33,27 @@ inline void CopySearchPosition(Position& child, const Position& parent)
 #if defined(__SSE2__)
     static_assert(sizeof(Position) % 16 == 0);
     CopyBlocks(reinterpret_cast<__m128i*>(&child), reinterpret_cast<const __m128i*>(&parent),
-               std::make_index_sequence<sizeof(Position) / 16>{});
+        std::make_index_sequence<sizeof(Position) / 16> {});
 #else
     std::memcpy(&child, &parent, sizeof(Position));
 #endif
 }
 
 struct SearchMoveResult {
-    int moved;    // the moving slot
+    int moved; // the moving slot
     int captured; // the captured slot (the victim for en passant), or EMPTY
 };
 
 // Plays move m of Mover on p. m comes from a list generated for p or from the table and must be
 // pseudo-legal there; only its low 16 bits are read.
-template <int Mover>
-SearchMoveResult MakeSearchMove(Position& p, Move m);
+template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 
 // After Mover played m on p: is Mover's king attacked? For castling, also the square the king
 // passed and its origin (tested in that order, with the rook already moved).
-template <int Mover>
-[[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
+template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
 
 // With Side to move: is its king attacked by an enemy piece other than the enemy king?
-template <int Side>
-[[nodiscard]] bool IsInCheck(const Position& p);
+template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
 
 extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
@@ -65,9 +62,27 @@ extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
 extern template bool IsInCheck<WHITE>(const Position&);
 extern template bool IsInCheck<BLACK>(const Position&);
 
-inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m) { return MakeSearchMove<WHITE>(p, m); }
-inline SearchMoveResult MakeSearchMoveBlack(Position& p, Move m) { return MakeSearchMove<BLACK>(p, m); }
-[[nodiscard]] inline bool IsMoverKingAttackedWhite(const Position& p, Move m) { return IsMoverKingAttacked<WHITE>(p, m); }
-[[nodiscard]] inline bool IsMoverKingAttackedBlack(const Position& p, Move m) { return IsMoverKingAttacked<BLACK>(p, m); }
-[[nodiscard]] inline bool IsInCheckWhite(const Position& p) { return IsInCheck<WHITE>(p); }
-[[nodiscard]] inline bool IsInCheckBlack(const Position& p) { return IsInCheck<BLACK>(p); }
+inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m)
+{
+    return MakeSearchMove<WHITE>(p, m);
+}
+inline SearchMoveResult MakeSearchMoveBlack(Position& p, Move m)
+{
+    return MakeSearchMove<BLACK>(p, m);
+}
+[[nodiscard]] inline bool IsMoverKingAttackedWhite(const Position& p, Move m)
+{
+    return IsMoverKingAttacked<WHITE>(p, m);
+}
+[[nodiscard]] inline bool IsMoverKingAttackedBlack(const Position& p, Move m)
+{
+    return IsMoverKingAttacked<BLACK>(p, m);
+}
+[[nodiscard]] inline bool IsInCheckWhite(const Position& p)
+{
+    return IsInCheck<WHITE>(p);
+}
+[[nodiscard]] inline bool IsInCheckBlack(const Position& p)
+{
+    return IsInCheck<BLACK>(p);
+}

@@ -22,9 +22,9 @@ constexpr int PAWN_GUARD_MOVER_VALUE = 512;
 
 // Frontier scores.
 constexpr int FRONTIER_PROMOTION_BASE = 3000; // minus (move / 4096): 2996 for a queen
-constexpr int FRONTIER_CAPTURE_BASE = 900;    // plus the gain in pawns; en passant alone
+constexpr int FRONTIER_CAPTURE_BASE = 900; // plus the gain in pawns; en passant alone
 constexpr int FRONTIER_PREFERRED_BONUS = 2000;
-constexpr int FRONTIER_KING_STEP = 15;        // king lands two squares from the enemy king
+constexpr int FRONTIER_KING_STEP = 15; // king lands two squares from the enemy king
 constexpr int FRONTIER_QUEEN_NEAR = 302;
 constexpr int FRONTIER_QUEEN_LINE = 202;
 constexpr int FRONTIER_ROOK_NEAR = 101;
@@ -36,12 +36,17 @@ constexpr int FRONTIER_PAWN_NEAR = 20;
 constexpr int FRONTIER_PAWN_SEVENTH = 30;
 constexpr int FRONTIER_DROPPED = -1;
 
-inline Move Low(Move m) { return m & MOVE_LOW_MASK; }
-inline Move WithScore(Move m, uint32_t score) { return Low(m) | (score << 16); }
+inline Move Low(Move m)
+{
+    return m & MOVE_LOW_MASK;
+}
+inline Move WithScore(Move m, uint32_t score)
+{
+    return Low(m) | (score << 16);
+}
 
 // Does an enemy pawn attack square `to` (an enemy of Us, from its side of the board)?
-template <int Us>
-inline bool EnemyPawnGuards(const Position& p, int to)
+template <int Us> inline bool EnemyPawnGuards(const Position& p, int to)
 {
     using T = SearchSide<SearchSide<Us>::them>;
     auto pawnOn = [&](int square) {
@@ -69,8 +74,7 @@ inline int CaptureGain(const Position& p, int victim, int mover)
 // Does a move of Us from `from` to `to` open a line of the required class (a mask of step
 // classes) onto the enemy king on k: nothing, or exactly one enemy piece, between to and k,
 // and the move not running along that same line?
-template <int Us>
-bool GivesLineOnKing(const Position& p, int from, int to, int k, int classMask)
+template <int Us> bool GivesLineOnKing(const Position& p, int from, int to, int k, int classMask)
 {
     using T = SearchSide<SearchSide<Us>::them>;
     const int step = lineStep[to][k];
@@ -94,8 +98,7 @@ constexpr int STRAIGHT_LINES = 1 << STEP_STRAIGHT;
 constexpr int DIAGONAL_LINES = 1 << STEP_DIAGONAL;
 
 // The frontier score of one move, or FRONTIER_DROPPED.
-template <int Us>
-int FrontierScore(const Position& p, Move m, bool twoPly, int k)
+template <int Us> int FrontierScore(const Position& p, Move m, bool twoPly, int k)
 {
     using U = SearchSide<Us>;
     const int from = MoveFrom(m);
@@ -119,16 +122,19 @@ int FrontierScore(const Position& p, Move m, bool twoPly, int k)
     case QUEEN:
         if (distance < 2)
             return FRONTIER_QUEEN_NEAR;
-        return GivesLineOnKing<Us>(p, from, to, k, STRAIGHT_LINES | DIAGONAL_LINES) ? FRONTIER_QUEEN_LINE
-                                                                                     : FRONTIER_DROPPED;
+        return GivesLineOnKing<Us>(p, from, to, k, STRAIGHT_LINES | DIAGONAL_LINES)
+            ? FRONTIER_QUEEN_LINE
+            : FRONTIER_DROPPED;
     case ROOK:
         if (distance < 2)
             return FRONTIER_ROOK_NEAR;
-        return GivesLineOnKing<Us>(p, from, to, k, STRAIGHT_LINES) ? FRONTIER_ROOK_LINE : FRONTIER_DROPPED;
+        return GivesLineOnKing<Us>(p, from, to, k, STRAIGHT_LINES) ? FRONTIER_ROOK_LINE
+                                                                   : FRONTIER_DROPPED;
     case BISHOP:
         if (distance < 2)
             return FRONTIER_BISHOP_NEAR;
-        return GivesLineOnKing<Us>(p, from, to, k, DIAGONAL_LINES) ? FRONTIER_BISHOP_LINE : FRONTIER_DROPPED;
+        return GivesLineOnKing<Us>(p, from, to, k, DIAGONAL_LINES) ? FRONTIER_BISHOP_LINE
+                                                                   : FRONTIER_DROPPED;
     case KNIGHT:
         return distance < 3 ? FRONTIER_KNIGHT_NEAR : FRONTIER_DROPPED;
     case U::pawnKind:
@@ -142,8 +148,7 @@ int FrontierScore(const Position& p, Move m, bool twoPly, int k)
 
 } // namespace
 
-template <int Us>
-void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p)
+template <int Us> void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p)
 {
     assert(p.ply >= 0 && p.ply < KILLER_PLIES);
     const Move counter = incoming != 0 ? counterMoves[Us][incoming & MOVE_SQUARES_MASK] : 0;
@@ -167,8 +172,9 @@ void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p)
             const int victim = p.board[to];
             if (victim != EMPTY) {
                 const int gain = CaptureGain(p, victim, mover);
-                score = gain < 0 && EnemyPawnGuards<Us>(p, to) ? ORDER_PAWN_GUARDED
-                                                               : static_cast<uint32_t>(static_cast<int>(ORDER_CAPTURE_BASE) + gain);
+                score = gain < 0 && EnemyPawnGuards<Us>(p, to)
+                    ? ORDER_PAWN_GUARDED
+                    : static_cast<uint32_t>(static_cast<int>(ORDER_CAPTURE_BASE) + gain);
             } else if (p.pieceValue[mover] > PAWN_GUARD_MOVER_VALUE && EnemyPawnGuards<Us>(p, to)) {
                 score = ORDER_PAWN_GUARDED;
             } else if (m == counter) {
@@ -228,6 +234,12 @@ void ClearHistory()
     historyShift = 0;
 }
 
-void ClearCounterMoves() { std::memset(counterMoves, 0, sizeof counterMoves); }
+void ClearCounterMoves()
+{
+    std::memset(counterMoves, 0, sizeof counterMoves);
+}
 
-void ClearKillers() { std::memset(killerMoves, 0, sizeof killerMoves); }
+void ClearKillers()
+{
+    std::memset(killerMoves, 0, sizeof killerMoves);
+}

@@ -16,13 +16,13 @@
 #include "board/types.h"
 
 constexpr int HISTORY_ENTRIES = 4096; // indexed by move AND 0xFFF
-constexpr int KILLER_PLIES = 40;      // one word per ply, plies 0..39
+constexpr int KILLER_PLIES = 40; // one word per ply, plies 0..39
 
 extern int32_t historyTable[2][HISTORY_ENTRIES];
-extern int32_t historyMax[2];           // the largest counter of each side's table
-extern int32_t historyShift;            // set by every OrderMoves call
+extern int32_t historyMax[2]; // the largest counter of each side's table
+extern int32_t historyShift; // set by every OrderMoves call
 extern uint16_t counterMoves[2][HISTORY_ENTRIES]; // by the previous move AND 0xFFF
-extern uint32_t killerMoves[2][KILLER_PLIES];     // two 16-bit moves per ply, newest in the low half
+extern uint32_t killerMoves[2][KILLER_PLIES]; // two 16-bit moves per ply, newest in the low half
 
 constexpr uint32_t ORDER_TABLE_MOVE = 65535;
 constexpr uint32_t ORDER_PROMOTION_BASE = 65536 - 6; // minus (move / 4096): queen 65526
@@ -34,8 +34,7 @@ constexpr uint32_t ORDER_PAWN_GUARDED = 0;
 
 // Scores every move of Us's list for a full-width node; tableMove may be 0, incoming is the
 // node's incoming move (0 after the null move). Reads killers at p.ply.
-template <int Us>
-void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p);
+template <int Us> void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p);
 
 // Keeps, at the front of the list and in list order, only the moves a frontier node searches,
 // scored; ends the kept part with 0 and returns its length. twoPly: two plies left (checks,
@@ -48,10 +47,24 @@ extern template void OrderMoves<BLACK>(Move*, Move, Move, const Position&);
 extern template int SelectFrontierMoves<WHITE>(Move*, Move, Move, bool, const Position&);
 extern template int SelectFrontierMoves<BLACK>(Move*, Move, Move, bool, const Position&);
 
-inline void OrderMovesWhite(Move* list, Move tableMove, Move incoming, const Position& p) { OrderMoves<WHITE>(list, tableMove, incoming, p); }
-inline void OrderMovesBlack(Move* list, Move tableMove, Move incoming, const Position& p) { OrderMoves<BLACK>(list, tableMove, incoming, p); }
-inline int SelectFrontierMovesWhite(Move* list, Move tableMove, Move incoming, bool twoPly, const Position& p) { return SelectFrontierMoves<WHITE>(list, tableMove, incoming, twoPly, p); }
-inline int SelectFrontierMovesBlack(Move* list, Move tableMove, Move incoming, bool twoPly, const Position& p) { return SelectFrontierMoves<BLACK>(list, tableMove, incoming, twoPly, p); }
+inline void OrderMovesWhite(Move* list, Move tableMove, Move incoming, const Position& p)
+{
+    OrderMoves<WHITE>(list, tableMove, incoming, p);
+}
+inline void OrderMovesBlack(Move* list, Move tableMove, Move incoming, const Position& p)
+{
+    OrderMoves<BLACK>(list, tableMove, incoming, p);
+}
+inline int SelectFrontierMovesWhite(
+    Move* list, Move tableMove, Move incoming, bool twoPly, const Position& p)
+{
+    return SelectFrontierMoves<WHITE>(list, tableMove, incoming, twoPly, p);
+}
+inline int SelectFrontierMovesBlack(
+    Move* list, Move tableMove, Move incoming, bool twoPly, const Position& p)
+{
+    return SelectFrontierMoves<BLACK>(list, tableMove, incoming, twoPly, p);
+}
 
 // A fresh search starts from empty tables.
 void ClearHistory();

@@ -6,9 +6,9 @@
 namespace {
 
 // Home squares a castling right requires, by side: king, long rook, short rook.
-constexpr int kingHome[2] = {E1, E8};
-constexpr int rookLongHome[2] = {A1, A8};
-constexpr int rookShortHome[2] = {H1, H8};
+constexpr int kingHome[2] = { E1, E8 };
+constexpr int rookLongHome[2] = { A1, A8 };
+constexpr int rookShortHome[2] = { H1, H8 };
 
 const char* LinkFault(const Position& p)
 {
@@ -43,8 +43,9 @@ const char* KindFault(const Position& p)
             const bool pawn = kind == WHITE_PAWN || kind == BLACK_PAWN;
             if (kind < QUEEN || kind > BLACK_PAWN)
                 return "pieceKind";
-            if (pawn && (kind != (side == WHITE ? WHITE_PAWN : BLACK_PAWN) || slot < base + SLOT_PAWN
-                         || rank == 0 || rank == 7))
+            if (pawn
+                && (kind != (side == WHITE ? WHITE_PAWN : BLACK_PAWN) || slot < base + SLOT_PAWN
+                    || rank == 0 || rank == 7))
                 return "pieceKind";
         }
     }
@@ -107,15 +108,18 @@ const char* FirstStaleField(const Position& p)
 
     Position fresh = p;
     ComputeSearchTotals(fresh);
-    if (fresh.pieceCount[WHITE] != p.pieceCount[WHITE] || fresh.pieceCount[BLACK] != p.pieceCount[BLACK])
+    if (fresh.pieceCount[WHITE] != p.pieceCount[WHITE]
+        || fresh.pieceCount[BLACK] != p.pieceCount[BLACK])
         return "pieceCount";
-    if (fresh.pawnCount[WHITE] != p.pawnCount[WHITE] || fresh.pawnCount[BLACK] != p.pawnCount[BLACK])
+    if (fresh.pawnCount[WHITE] != p.pawnCount[WHITE]
+        || fresh.pawnCount[BLACK] != p.pawnCount[BLACK])
         return "pawnCount";
     if (fresh.material != p.material)
         return "material";
     if (fresh.pstSum != p.pstSum)
         return "pstSum";
-    if (fresh.pawnFiles[WHITE] != p.pawnFiles[WHITE] || fresh.pawnFiles[BLACK] != p.pawnFiles[BLACK])
+    if (fresh.pawnFiles[WHITE] != p.pawnFiles[WHITE]
+        || fresh.pawnFiles[BLACK] != p.pawnFiles[BLACK])
         return "pawnFiles";
     if (fresh.hashKey[0] != p.hashKey[0] || fresh.hashKey[1] != p.hashKey[1])
         return "hashKey";

@@ -22,8 +22,7 @@ inline Move WithScore(Move m, int score)
 
 } // namespace
 
-template <int Us>
-int GenerateSearchMoves(const Position& p, Move incoming, Move* list)
+template <int Us> int GenerateSearchMoves(const Position& p, Move incoming, Move* list)
 {
     using U = SearchSide<Us>;
     using T = SearchSide<U::them>;
@@ -106,8 +105,7 @@ int GenerateSearchMoves(const Position& p, Move incoming, Move* list)
     return n;
 }
 
-template <int Us>
-int GenerateCaptures(const Position& p, Move* list)
+template <int Us> int GenerateCaptures(const Position& p, Move* list)
 {
     using U = SearchSide<Us>;
     using T = SearchSide<U::them>;
@@ -126,16 +124,21 @@ int GenerateCaptures(const Position& p, Move* list)
                 const int victim = p.board[to];
                 if (entry.flags & PAWN_PUSH) {
                     if ((entry.flags & PAWN_PROMOTION) && victim == EMPTY)
-                        Add(list, n, WithScore(MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
+                        Add(list, n,
+                            WithScore(
+                                MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
                     e += entry.skip;
                     continue;
                 }
                 if (Occupant(victim) == T::occupant) {
                     if (entry.flags & PAWN_PROMOTION)
-                        Add(list, n, WithScore(MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
+                        Add(list, n,
+                            WithScore(
+                                MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
                     else
-                        Add(list, n, WithScore(MakeMove(from, to),
-                                               (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
+                        Add(list, n,
+                            WithScore(MakeMove(from, to),
+                                (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
                 }
                 ++e;
             }
@@ -150,8 +153,9 @@ int GenerateCaptures(const Position& p, Move* list)
                     continue;
                 }
                 if (occupant == T::occupant)
-                    Add(list, n, WithScore(MakeMove(from, to),
-                                           (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
+                    Add(list, n,
+                        WithScore(MakeMove(from, to),
+                            (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
                 e += e->skip;
             }
         }

@@ -17,20 +17,30 @@ constexpr int CAPTURE_SCORE_BASE = 10;
 
 // Lists every pseudo-legal move of Us in p, reached by the enemy move incoming (0 for none or the
 // null move, which allow no en passant). Returns the number of moves.
-template <int Us>
-int GenerateSearchMoves(const Position& p, Move incoming, Move* list);
+template <int Us> int GenerateSearchMoves(const Position& p, Move incoming, Move* list);
 
 // Lists the captures and queen promotions of Us in p with their ordering scores (no en passant,
 // no castling, no under-promotion). Returns the number of moves.
-template <int Us>
-int GenerateCaptures(const Position& p, Move* list);
+template <int Us> int GenerateCaptures(const Position& p, Move* list);
 
 extern template int GenerateSearchMoves<WHITE>(const Position&, Move, Move*);
 extern template int GenerateSearchMoves<BLACK>(const Position&, Move, Move*);
 extern template int GenerateCaptures<WHITE>(const Position&, Move*);
 extern template int GenerateCaptures<BLACK>(const Position&, Move*);
 
-inline int GenerateSearchMovesWhite(const Position& p, Move incoming, Move* list) { return GenerateSearchMoves<WHITE>(p, incoming, list); }
-inline int GenerateSearchMovesBlack(const Position& p, Move incoming, Move* list) { return GenerateSearchMoves<BLACK>(p, incoming, list); }
-inline int GenerateCapturesWhite(const Position& p, Move* list) { return GenerateCaptures<WHITE>(p, list); }
-inline int GenerateCapturesBlack(const Position& p, Move* list) { return GenerateCaptures<BLACK>(p, list); }
+inline int GenerateSearchMovesWhite(const Position& p, Move incoming, Move* list)
+{
+    return GenerateSearchMoves<WHITE>(p, incoming, list);
+}
+inline int GenerateSearchMovesBlack(const Position& p, Move incoming, Move* list)
+{
+    return GenerateSearchMoves<BLACK>(p, incoming, list);
+}
+inline int GenerateCapturesWhite(const Position& p, Move* list)
+{
+    return GenerateCaptures<WHITE>(p, list);
+}
+inline int GenerateCapturesBlack(const Position& p, Move* list)
+{
+    return GenerateCaptures<BLACK>(p, list);
+}

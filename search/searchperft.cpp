@@ -17,13 +17,13 @@ constexpr bool checkEveryMove = true;
 #endif
 
 // Plays m of Us on child (a copy of the parent) as a search node does; false when illegal.
-template <int Us>
-inline bool PlayChild(Position& child, Move m)
+template <int Us> inline bool PlayChild(Position& child, Move m)
 {
     const SearchMoveResult made = MakeSearchMove<Us>(child, m);
     if (IsMoverKingAttacked<Us>(child, m))
         return false;
-    child.lastMove = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
+    child.lastMove
+        = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
     child.ply += 1;
     return true;
 }
@@ -89,7 +89,7 @@ uint64_t SearchPerft(const Position& root, int side, int depth)
 
 uint64_t SearchPerftChecked(const Position& root, int side, int depth, SearchPerftFault& fault)
 {
-    fault = SearchPerftFault{};
+    fault = SearchPerftFault {};
     return WalkFromRoot<true>(root, side, depth, &fault);
 }
 
@@ -103,7 +103,8 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
     int n = 0;
     for (const Move* m = list; *m; ++m) {
         Position child = root;
-        const bool legal = side == WHITE ? PlayChild<WHITE>(child, *m) : PlayChild<BLACK>(child, *m);
+        const bool legal
+            = side == WHITE ? PlayChild<WHITE>(child, *m) : PlayChild<BLACK>(child, *m);
         if (!legal)
             continue;
         uint64_t count = 1;
@@ -113,7 +114,7 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
                                   : Walk<WHITE, checkEveryMove>(child, *m, depth - 1, 1, &fault);
             assert(fault.field == nullptr && "a search move left a stale field");
         }
-        out[n++] = {*m, count};
+        out[n++] = { *m, count };
     }
     return n;
 }

@@ -13,7 +13,7 @@ constexpr int SEARCH_PERFT_MAX_DEPTH = 32;
 
 struct SearchPerftFault {
     const char* field = nullptr; // first stale field (FirstStaleField), nullptr when none
-    int length = 0;              // moves from the root to the faulty position
+    int length = 0; // moves from the root to the faulty position
     Move path[SEARCH_PERFT_MAX_DEPTH] = {};
 };
 

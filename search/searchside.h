@@ -4,8 +4,7 @@
 
 #include "board/types.h"
 
-template <int Side>
-struct SearchSide {
+template <int Side> struct SearchSide {
     static constexpr int them = Side ^ 1;
     static constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
     static constexpr int kingSlot = base + SLOT_KING;

@@ -21,8 +21,8 @@ struct BenchPosition {
 };
 
 constexpr BenchPosition benchPositions[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
+    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6 },
+    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5 },
 };
 
 // Sets up fen and completes the root as a search would (evaluation prepared, totals and keys).
@@ -75,8 +75,9 @@ uint64_t BenchSearchPerft(int repetitions)
             rates.push_back(static_cast<double>(leaves) / std::max(seconds.count(), 1e-9));
         }
         std::sort(rates.begin(), rates.end());
-        std::printf("search perft %s depth %d: %llu leaves, median %.2f M nodes/s over %d runs\n", b.name,
-                    b.depth, static_cast<unsigned long long>(leaves), rates[rates.size() / 2] / 1e6, repetitions);
+        std::printf("search perft %s depth %d: %llu leaves, median %.2f M nodes/s over %d runs\n",
+            b.name, b.depth, static_cast<unsigned long long>(leaves), rates[rates.size() / 2] / 1e6,
+            repetitions);
         std::fflush(stdout);
         total += leaves;
     }

@@ -26,45 +26,45 @@ TEST(MakeSearchMove, KeepsEveryDerivedFieldCurrent)
         const char* castling;
         int mover;
         Move move;
-        int captured;      // slot, or EMPTY
-        int pawnFiles[2];  // after the move
+        int captured; // slot, or EMPTY
+        int pawnFiles[2]; // after the move
         int castleShort[2];
         int castleLong[2];
     };
     constexpr int A = CASTLE_AVAILABLE, D = CASTLE_DONE, L = CASTLE_LOST;
     const Case cases[] = {
-        {"pawn capture leaves its old file", "4k3/8/8/4p3/3P4/8/8/4K3", "", WHITE, Mv("d4e5"),
-         28, {FILE_E, 0}, {L, L}, {L, L}},
-        {"second pawn keeps both files", "4k3/4p3/8/4p3/3P4/8/3P4/4K3", "", WHITE, Mv("d4e5"),
-         31, {FILE_D | FILE_E, FILE_E}, {L, L}, {L, L}},
-        {"last pawn of a file captured", "4k3/8/8/3p4/4P3/8/8/4K3", "", BLACK, Mv("d5e4"),
-         12, {0, FILE_E}, {L, L}, {L, L}},
-        {"promotion clears its file", "4k3/P7/8/8/8/8/8/4K3", "", WHITE, Mv("a7a8q"),
-         EMPTY, {0, 0}, {L, L}, {L, L}},
-        {"promotion beside a second pawn", "4k3/P7/P7/8/8/8/8/4K3", "", WHITE, Mv("a7a8n"),
-         EMPTY, {FILE_A, 0}, {L, L}, {L, L}},
-        {"capturing promotion", "1r2k3/P7/8/8/8/8/8/4K3", "", WHITE, Mv("a7b8r"),
-         18, {0, 0}, {L, L}, {L, L}},
-        {"black promotion", "4k3/8/8/8/8/8/1p6/4K3", "", BLACK, Mv("b2b1b"),
-         EMPTY, {0, 0}, {L, L}, {L, L}},
-        {"white en passant", "4k3/8/8/3pP3/8/8/8/4K3", "", WHITE, Mv("e5d6", MOVE_EN_PASSANT),
-         27, {FILE_D, 0}, {L, L}, {L, L}},
-        {"black en passant", "4k3/8/8/8/1pP5/8/8/4K3", "", BLACK, Mv("b4c3", MOVE_EN_PASSANT),
-         10, {0, 4}, {L, L}, {L, L}},
-        {"white castles short", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, WHITE_CASTLE_SHORT,
-         EMPTY, {0, 0}, {D, A}, {L, A}},
-        {"black castles long", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", BLACK, BLACK_CASTLE_LONG,
-         EMPTY, {0, 0}, {A, L}, {A, D}},
-        {"rook takes rook in its corner", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, Mv("a1a8"),
-         18, {0, 0}, {A, A}, {L, L}},
-        {"rook that left its corner taken", "4k2r/8/8/8/8/8/r7/R3K3", "Qk", WHITE, Mv("a1a2"),
-         18, {0, 0}, {L, A}, {L, L}},
-        {"king move loses both rights", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", BLACK, Mv("e8d7"),
-         EMPTY, {0, 0}, {A, L}, {A, L}},
-        {"short rook move loses one right", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, Mv("h1h5"),
-         EMPTY, {0, 0}, {L, A}, {A, A}},
-        {"knight takes pawn", "4k3/8/3p4/8/4N3/8/8/4K3", "", WHITE, Mv("e4d6"),
-         27, {0, 0}, {L, L}, {L, L}},
+        { "pawn capture leaves its old file", "4k3/8/8/4p3/3P4/8/8/4K3", "", WHITE, Mv("d4e5"), 28,
+            { FILE_E, 0 }, { L, L }, { L, L } },
+        { "second pawn keeps both files", "4k3/4p3/8/4p3/3P4/8/3P4/4K3", "", WHITE, Mv("d4e5"), 31,
+            { FILE_D | FILE_E, FILE_E }, { L, L }, { L, L } },
+        { "last pawn of a file captured", "4k3/8/8/3p4/4P3/8/8/4K3", "", BLACK, Mv("d5e4"), 12,
+            { 0, FILE_E }, { L, L }, { L, L } },
+        { "promotion clears its file", "4k3/P7/8/8/8/8/8/4K3", "", WHITE, Mv("a7a8q"), EMPTY,
+            { 0, 0 }, { L, L }, { L, L } },
+        { "promotion beside a second pawn", "4k3/P7/P7/8/8/8/8/4K3", "", WHITE, Mv("a7a8n"), EMPTY,
+            { FILE_A, 0 }, { L, L }, { L, L } },
+        { "capturing promotion", "1r2k3/P7/8/8/8/8/8/4K3", "", WHITE, Mv("a7b8r"), 18, { 0, 0 },
+            { L, L }, { L, L } },
+        { "black promotion", "4k3/8/8/8/8/8/1p6/4K3", "", BLACK, Mv("b2b1b"), EMPTY, { 0, 0 },
+            { L, L }, { L, L } },
+        { "white en passant", "4k3/8/8/3pP3/8/8/8/4K3", "", WHITE, Mv("e5d6", MOVE_EN_PASSANT), 27,
+            { FILE_D, 0 }, { L, L }, { L, L } },
+        { "black en passant", "4k3/8/8/8/1pP5/8/8/4K3", "", BLACK, Mv("b4c3", MOVE_EN_PASSANT), 10,
+            { 0, 4 }, { L, L }, { L, L } },
+        { "white castles short", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, WHITE_CASTLE_SHORT,
+            EMPTY, { 0, 0 }, { D, A }, { L, A } },
+        { "black castles long", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", BLACK, BLACK_CASTLE_LONG, EMPTY,
+            { 0, 0 }, { A, L }, { A, D } },
+        { "rook takes rook in its corner", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, Mv("a1a8"), 18,
+            { 0, 0 }, { A, A }, { L, L } },
+        { "rook that left its corner taken", "4k2r/8/8/8/8/8/r7/R3K3", "Qk", WHITE, Mv("a1a2"), 18,
+            { 0, 0 }, { L, A }, { L, L } },
+        { "king move loses both rights", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", BLACK, Mv("e8d7"),
+            EMPTY, { 0, 0 }, { A, L }, { A, L } },
+        { "short rook move loses one right", "r3k2r/8/8/8/8/8/8/R3K2R", "KQkq", WHITE, Mv("h1h5"),
+            EMPTY, { 0, 0 }, { L, A }, { A, A } },
+        { "knight takes pawn", "4k3/8/3p4/8/4N3/8/8/4K3", "", WHITE, Mv("e4d6"), 27, { 0, 0 },
+            { L, L }, { L, L } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,14 +108,18 @@ TEST(MoverKingAttacked, CastlingTestsTheKingsPath)
         bool attacked;
     };
     const Case cases[] = {
-        {"free short castling", "4k3/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, false},
-        {"king lands on an attacked square", "4k1r1/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, true},
-        {"king passes an attacked square", "4kr2/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, true},
-        {"king castles out of check", "4r1k1/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, true},
-        {"b1 attacked does not stop long castling", "1r2k3/8/8/8/8/8/8/R3K3", WHITE, WHITE_CASTLE_LONG, false},
-        {"d8 attacked stops black long castling", "r3k3/8/8/8/8/8/8/3RK3", BLACK, BLACK_CASTLE_LONG, true},
-        {"bishop on f8's diagonal stops black short castling", "4k2r/8/8/8/8/B7/8/4K3", BLACK,
-         BLACK_CASTLE_SHORT, true},
+        { "free short castling", "4k3/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, false },
+        { "king lands on an attacked square", "4k1r1/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT,
+            true },
+        { "king passes an attacked square", "4kr2/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT,
+            true },
+        { "king castles out of check", "4r1k1/8/8/8/8/8/8/4K2R", WHITE, WHITE_CASTLE_SHORT, true },
+        { "b1 attacked does not stop long castling", "1r2k3/8/8/8/8/8/8/R3K3", WHITE,
+            WHITE_CASTLE_LONG, false },
+        { "d8 attacked stops black long castling", "r3k3/8/8/8/8/8/8/3RK3", BLACK,
+            BLACK_CASTLE_LONG, true },
+        { "bishop on f8's diagonal stops black short castling", "4k2r/8/8/8/8/B7/8/4K3", BLACK,
+            BLACK_CASTLE_SHORT, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +129,8 @@ TEST(MoverKingAttacked, CastlingTestsTheKingsPath)
         else
             p.castleLong[c.mover] = CASTLE_AVAILABLE;
         Make(c.mover, p, c.move);
-        const bool attacked = c.mover == WHITE ? IsMoverKingAttackedWhite(p, c.move) : IsMoverKingAttackedBlack(p, c.move);
+        const bool attacked = c.mover == WHITE ? IsMoverKingAttackedWhite(p, c.move)
+                                               : IsMoverKingAttackedBlack(p, c.move);
         EXPECT_EQ(attacked, c.attacked);
     }
 }
@@ -138,13 +143,13 @@ TEST(MoverKingAttacked, IsInCheckIgnoresTheEnemyKing)
         bool blackInCheck;
     };
     const Case cases[] = {
-        {"8/8/8/3k4/3K4/8/8/8", false, false}, // kings side by side: attacked, yet no check
-        {"8/8/8/3k4/8/8/8/r2K4", true, false},
-        {"8/8/8/3k4/4P3/8/8/3K4", false, true},
-        {"8/8/8/3k4/2P5/8/8/3K4", false, true},
-        {"8/8/8/3k4/3P4/8/8/3K4", false, false}, // a pawn does not attack straight ahead
-        {"8/8/4n3/3k4/8/8/8/3K4", false, false},
-        {"8/8/8/3k4/8/4n3/8/3K4", true, false},
+        { "8/8/8/3k4/3K4/8/8/8", false, false }, // kings side by side: attacked, yet no check
+        { "8/8/8/3k4/8/8/8/r2K4", true, false },
+        { "8/8/8/3k4/4P3/8/8/3K4", false, true },
+        { "8/8/8/3k4/2P5/8/8/3K4", false, true },
+        { "8/8/8/3k4/3P4/8/8/3K4", false, false }, // a pawn does not attack straight ahead
+        { "8/8/4n3/3k4/8/8/8/3K4", false, false },
+        { "8/8/8/3k4/8/4n3/8/3K4", true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.diagram);

@@ -44,7 +44,8 @@ Position NodeAt(const char* diagram, const char* castling = "")
 
 int Generate(int side, const Position& p, Move incoming, Move* list)
 {
-    return side == WHITE ? GenerateSearchMovesWhite(p, incoming, list) : GenerateSearchMovesBlack(p, incoming, list);
+    return side == WHITE ? GenerateSearchMovesWhite(p, incoming, list)
+                         : GenerateSearchMovesBlack(p, incoming, list);
 }
 
 // Scores by move after ordering the node's full list.
@@ -90,21 +91,23 @@ TEST(OrderMoves, ScoresByTheRulesInTheirOrder)
     t.killerNew = Mv("e1e2");
     t.killerOld = Mv("e1f1");
     t.historyMax = 1000;
-    t.history = {{Mv("a2a3"), 1000}, {Mv("e4e5"), 7}, {Mv("b1d2"), 999}, {Mv("b1c3"), 999}};
-    ExpectScores(Ordered(WHITE, p, Mv("e1f2"), t), {
-        {Mv("e1f2"), ORDER_TABLE_MOVE},
-        {Mv("e4d5"), ORDER_CAPTURE_BASE},     // a pawn takes a guarded pawn: no loss, no guard rule
-        {Mv("d1d5"), ORDER_PAWN_GUARDED},     // queen takes a pawn a pawn guards
-        {Mv("d1h5"), ORDER_CAPTURE_BASE - 9}, // not guarded: a7 lies across the edge from h5
-        {Mv("b1c3"), ORDER_PAWN_GUARDED},     // a knight onto a square a pawn attacks
-        {Mv("b1a3"), ORDER_PAWN_GUARDED},
-        {Mv("a2a3"), 1000},                   // a pawn may step there: history
-        {Mv("b1d2"), ORDER_COUNTER_MOVE},
-        {Mv("e1e2"), ORDER_KILLER_NEW},
-        {Mv("e1f1"), ORDER_KILLER_OLD},
-        {Mv("e4e5"), 7},
-        {Mv("a2a4"), 0},
-    });
+    t.history
+        = { { Mv("a2a3"), 1000 }, { Mv("e4e5"), 7 }, { Mv("b1d2"), 999 }, { Mv("b1c3"), 999 } };
+    ExpectScores(Ordered(WHITE, p, Mv("e1f2"), t),
+        {
+            { Mv("e1f2"), ORDER_TABLE_MOVE },
+            { Mv("e4d5"), ORDER_CAPTURE_BASE }, // a guarded pawn taken without loss
+            { Mv("d1d5"), ORDER_PAWN_GUARDED }, // queen takes a pawn a pawn guards
+            { Mv("d1h5"), ORDER_CAPTURE_BASE - 9 }, // not guarded: a7 lies across the edge from h5
+            { Mv("b1c3"), ORDER_PAWN_GUARDED }, // a knight onto a square a pawn attacks
+            { Mv("b1a3"), ORDER_PAWN_GUARDED },
+            { Mv("a2a3"), 1000 }, // a pawn may step there: history
+            { Mv("b1d2"), ORDER_COUNTER_MOVE },
+            { Mv("e1e2"), ORDER_KILLER_NEW },
+            { Mv("e1f1"), ORDER_KILLER_OLD },
+            { Mv("e4e5"), 7 },
+            { Mv("a2a4"), 0 },
+        });
     EXPECT_EQ(historyShift, 0);
 }
 
@@ -118,18 +121,18 @@ TEST(OrderMoves, HistoryIsShiftedIntoSixteenBits)
         uint32_t score;
     };
     const Case cases[] = {
-        {65535, 65510, 0, 65510}, // unshifted, a counter this high passes the killers
-        {65536, 65536, 1, 32768},
-        {131071, 131071, 1, 65535},
-        {200000, 200000, 2, 50000},
-        {0x7FFFFFFF, 0x7FFFFFFF, 15, 65535},
+        { 65535, 65510, 0, 65510 }, // unshifted, a counter this high passes the killers
+        { 65536, 65536, 1, 32768 },
+        { 131071, 131071, 1, 65535 },
+        { 200000, 200000, 2, 50000 },
+        { 0x7FFFFFFF, 0x7FFFFFFF, 15, 65535 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.historyMax);
         Tables t;
         t.historyMax = c.historyMax;
-        t.history = {{Mv("e4e5"), c.counter}};
-        ExpectScores(Ordered(WHITE, p, 0, t), {{Mv("e4e5"), c.score}});
+        t.history = { { Mv("e4e5"), c.counter } };
+        ExpectScores(Ordered(WHITE, p, 0, t), { { Mv("e4e5"), c.score } });
         EXPECT_EQ(historyShift, c.shift);
     }
 }
@@ -137,10 +140,15 @@ TEST(OrderMoves, HistoryIsShiftedIntoSixteenBits)
 TEST(OrderMoves, PromotionsAndTheTableMoveComeFirst)
 {
     const Position p = NodeAt("r1n1k3/1P6/8/8/8/8/8/4K3");
-    ExpectScores(Ordered(WHITE, p, Mv("b7b8n"), Tables{}), {
-        {Mv("b7b8q"), 65526}, {Mv("b7b8r"), 65525}, {Mv("b7b8b"), 65524}, {Mv("b7b8n"), ORDER_TABLE_MOVE},
-        {Mv("b7a8q"), 65526}, {Mv("b7c8n"), 65523},
-    });
+    ExpectScores(Ordered(WHITE, p, Mv("b7b8n"), Tables {}),
+        {
+            { Mv("b7b8q"), 65526 },
+            { Mv("b7b8r"), 65525 },
+            { Mv("b7b8b"), 65524 },
+            { Mv("b7b8n"), ORDER_TABLE_MOVE },
+            { Mv("b7a8q"), 65526 },
+            { Mv("b7c8n"), 65523 },
+        });
 }
 
 // Black to move after e2e4: en passant and castling are quiet moves; the white pawn on b2
@@ -153,15 +161,16 @@ TEST(OrderMoves, BlackMirrorsTheGuardsAndTreatsCastlingAndEnPassantAsQuiet)
     t.killerNew = BLACK_CASTLE_SHORT;
     t.killerOld = BLACK_CASTLE_LONG;
     t.historyMax = 1000;
-    t.history = {{Mv("d4e3"), 300}, {Mv("h8h3"), 777}};
-    ExpectScores(Ordered(BLACK, p, 0, t), {
-        {Mv("a8a3"), ORDER_PAWN_GUARDED},
-        {Mv("h8h3"), 777},
-        {Mv("d4e3") | MOVE_EN_PASSANT, 300},
-        {BLACK_CASTLE_SHORT, ORDER_KILLER_NEW},
-        {BLACK_CASTLE_LONG, ORDER_KILLER_OLD},
-        {Mv("d4d3"), 0},
-    });
+    t.history = { { Mv("d4e3"), 300 }, { Mv("h8h3"), 777 } };
+    ExpectScores(Ordered(BLACK, p, 0, t),
+        {
+            { Mv("a8a3"), ORDER_PAWN_GUARDED },
+            { Mv("h8h3"), 777 },
+            { Mv("d4e3") | MOVE_EN_PASSANT, 300 },
+            { BLACK_CASTLE_SHORT, ORDER_KILLER_NEW },
+            { BLACK_CASTLE_LONG, ORDER_KILLER_OLD },
+            { Mv("d4d3"), 0 },
+        });
 }
 
 constexpr int DROPPED = -1;
@@ -185,8 +194,8 @@ void RunFrontierCase(const FrontierCase& c)
     const int n = Generate(c.side, p, c.tables.incoming, list);
     const std::vector<Move> generated(list, list + n);
     const int kept = c.side == WHITE
-                         ? SelectFrontierMovesWhite(list, c.tableMove, c.tables.incoming, c.twoPly, p)
-                         : SelectFrontierMovesBlack(list, c.tableMove, c.tables.incoming, c.twoPly, p);
+        ? SelectFrontierMovesWhite(list, c.tableMove, c.tables.incoming, c.twoPly, p)
+        : SelectFrontierMovesBlack(list, c.tableMove, c.tables.incoming, c.twoPly, p);
     EXPECT_EQ(list[kept], 0u);
     std::map<Move, int> scores;
     size_t lastIndex = 0;
@@ -200,7 +209,8 @@ void RunFrontierCase(const FrontierCase& c)
     }
     for (const auto& [m, score] : c.expected) {
         SCOPED_TRACE(m);
-        ASSERT_NE(std::find(generated.begin(), generated.end(), m), generated.end()) << "move not listed";
+        ASSERT_NE(std::find(generated.begin(), generated.end(), m), generated.end())
+            << "move not listed";
         EXPECT_EQ(scores.count(m) ? scores[m] : DROPPED, score);
     }
 }
@@ -208,28 +218,32 @@ void RunFrontierCase(const FrontierCase& c)
 TEST(SelectFrontierMoves, TwoPliesKeepChecksPinsAndApproaches)
 {
     const FrontierCase cases[] = {
-        {"rook lines", "4k3/8/4n3/8/R7/8/4R3/K7", WHITE, true, 0, {},
-         {{Mv("a4e4"), 201},    // pins the knight
-          {Mv("a4a8"), 201},    // checks along the back rank
-          {Mv("e2e4"), DROPPED}, // runs along the line it would open
-          {Mv("e2e6"), 898},    // capture: (1200 - 2200) / 400 + 900
-          {Mv("a4d4"), DROPPED}}},
-        {"two pieces between", "4k3/4p3/4n3/8/R7/8/8/K7", WHITE, true, 0, {}, {{Mv("a4e4"), DROPPED}}},
-        {"own piece between", "4k3/8/4N3/8/R7/8/8/K7", WHITE, true, 0, {},
-         {{Mv("a4e4"), DROPPED}, {Mv("e6f8"), 100}, {Mv("e6g7"), 100}, {Mv("e6c5"), DROPPED}}},
-        {"bishop and queen", "4k3/8/8/8/8/7Q/2B5/K7", WHITE, true, 0, {},
-         {{Mv("c2a4"), 200}, {Mv("c2g6"), 200}, {Mv("c2d3"), DROPPED}, {Mv("h3h5"), 202},
-          {Mv("h3e6"), 202}, {Mv("h3d7"), 302}, {Mv("h3h8"), 202}, {Mv("h3f5"), DROPPED},
-          {Mv("h3a3"), DROPPED}}},
-        {"king and pawns", "4k3/P7/1PK5/8/8/8/8/8", WHITE, true, 0, {},
-         {{Mv("c6c7"), 15}, {Mv("c6d6"), 15}, {Mv("c6d7"), DROPPED}, {Mv("c6b5"), DROPPED},
-          {Mv("b6b7"), 30}, {Mv("a7a8q"), 2996}, {Mv("a7a8r"), DROPPED}}},
-        {"promotions near the king", "1r3k2/P3P3/8/8/8/8/8/4K3", WHITE, true, 0, {},
-         {{Mv("e7e8q"), 2996}, {Mv("e7e8r"), 20}, {Mv("a7a8r"), DROPPED}, {Mv("a7b8q"), 2996},
-          {Mv("a7b8n"), 904}}},
-        {"black rook pins against the white king", "k7/8/8/r7/8/4N3/8/4K3", BLACK, true, 0, {},
-         {{Mv("a5e5"), 201}, {Mv("a5a1"), 201}, {Mv("a5a2"), DROPPED}}},
-        {"black pawn to its seventh rank", "4k3/8/8/8/8/1p6/8/7K", BLACK, true, 0, {}, {{Mv("b3b2"), 30}}},
+        { "rook lines", "4k3/8/4n3/8/R7/8/4R3/K7", WHITE, true, 0, {},
+            { { Mv("a4e4"), 201 }, // pins the knight
+                { Mv("a4a8"), 201 }, // checks along the back rank
+                { Mv("e2e4"), DROPPED }, // runs along the line it would open
+                { Mv("e2e6"), 898 }, // capture: (1200 - 2200) / 400 + 900
+                { Mv("a4d4"), DROPPED } } },
+        { "two pieces between", "4k3/4p3/4n3/8/R7/8/8/K7", WHITE, true, 0, {},
+            { { Mv("a4e4"), DROPPED } } },
+        { "own piece between", "4k3/8/4N3/8/R7/8/8/K7", WHITE, true, 0, {},
+            { { Mv("a4e4"), DROPPED }, { Mv("e6f8"), 100 }, { Mv("e6g7"), 100 },
+                { Mv("e6c5"), DROPPED } } },
+        { "bishop and queen", "4k3/8/8/8/8/7Q/2B5/K7", WHITE, true, 0, {},
+            { { Mv("c2a4"), 200 }, { Mv("c2g6"), 200 }, { Mv("c2d3"), DROPPED },
+                { Mv("h3h5"), 202 }, { Mv("h3e6"), 202 }, { Mv("h3d7"), 302 }, { Mv("h3h8"), 202 },
+                { Mv("h3f5"), DROPPED }, { Mv("h3a3"), DROPPED } } },
+        { "king and pawns", "4k3/P7/1PK5/8/8/8/8/8", WHITE, true, 0, {},
+            { { Mv("c6c7"), 15 }, { Mv("c6d6"), 15 }, { Mv("c6d7"), DROPPED },
+                { Mv("c6b5"), DROPPED }, { Mv("b6b7"), 30 }, { Mv("a7a8q"), 2996 },
+                { Mv("a7a8r"), DROPPED } } },
+        { "promotions near the king", "1r3k2/P3P3/8/8/8/8/8/4K3", WHITE, true, 0, {},
+            { { Mv("e7e8q"), 2996 }, { Mv("e7e8r"), 20 }, { Mv("a7a8r"), DROPPED },
+                { Mv("a7b8q"), 2996 }, { Mv("a7b8n"), 904 } } },
+        { "black rook pins against the white king", "k7/8/8/r7/8/4N3/8/4K3", BLACK, true, 0, {},
+            { { Mv("a5e5"), 201 }, { Mv("a5a1"), 201 }, { Mv("a5a2"), DROPPED } } },
+        { "black pawn to its seventh rank", "4k3/8/8/8/8/1p6/8/7K", BLACK, true, 0, {},
+            { { Mv("b3b2"), 30 } } },
     };
     for (const FrontierCase& c : cases)
         RunFrontierCase(c);
@@ -241,11 +255,13 @@ TEST(SelectFrontierMoves, OnePlyKeepsOnlyCapturesAndQueenPromotions)
     ep.incoming = Mv("d7d5");
     const Move enPassant = Mv("e5d6") | MOVE_EN_PASSANT;
     const FrontierCase cases[] = {
-        {"the quiet table move is dropped", "4k3/8/8/3pP3/8/8/8/4K3", WHITE, false, Mv("e5e6"), ep,
-         {{enPassant, 900}, {Mv("e5e6"), DROPPED}, {Mv("e1e2"), DROPPED}}},
-        {"promotions at one ply", "1r3k2/P3P3/8/8/8/8/8/4K3", WHITE, false, 0, {},
-         {{Mv("e7e8q"), 2996}, {Mv("e7e8r"), DROPPED}, {Mv("a7b8n"), 904}, {Mv("a7b8q"), 2996}}},
-        {"a checking rook move is dropped", "4k3/8/8/8/R7/8/8/K7", WHITE, false, 0, {}, {{Mv("a4a8"), DROPPED}}},
+        { "the quiet table move is dropped", "4k3/8/8/3pP3/8/8/8/4K3", WHITE, false, Mv("e5e6"), ep,
+            { { enPassant, 900 }, { Mv("e5e6"), DROPPED }, { Mv("e1e2"), DROPPED } } },
+        { "promotions at one ply", "1r3k2/P3P3/8/8/8/8/8/4K3", WHITE, false, 0, {},
+            { { Mv("e7e8q"), 2996 }, { Mv("e7e8r"), DROPPED }, { Mv("a7b8n"), 904 },
+                { Mv("a7b8q"), 2996 } } },
+        { "a checking rook move is dropped", "4k3/8/8/8/R7/8/8/K7", WHITE, false, 0, {},
+            { { Mv("a4a8"), DROPPED } } },
     };
     for (const FrontierCase& c : cases)
         RunFrontierCase(c);
@@ -264,12 +280,16 @@ TEST(SelectFrontierMoves, PreferredMoveGainsTwoThousand)
     };
     const char* diagram = "4k3/8/8/3pP3/8/8/8/4K3";
     const FrontierCase cases[] = {
-        {"table move", diagram, WHITE, false, enPassant, tables(0, 0, 0), {{enPassant, 2900}}},
-        {"counter move without a table move", diagram, WHITE, false, 0, tables(enPassant, 0, 0), {{enPassant, 2900}}},
-        {"newer killer next", diagram, WHITE, false, 0, tables(0, enPassant, 0), {{enPassant, 2900}}},
-        {"older killer last", diagram, WHITE, false, 0, tables(0, 0, enPassant), {{enPassant, 2900}}},
-        {"a dropped table move still hides the counter", diagram, WHITE, false, Mv("e5e6"),
-         tables(enPassant, 0, 0), {{enPassant, 900}}},
+        { "table move", diagram, WHITE, false, enPassant, tables(0, 0, 0),
+            { { enPassant, 2900 } } },
+        { "counter move without a table move", diagram, WHITE, false, 0, tables(enPassant, 0, 0),
+            { { enPassant, 2900 } } },
+        { "newer killer next", diagram, WHITE, false, 0, tables(0, enPassant, 0),
+            { { enPassant, 2900 } } },
+        { "older killer last", diagram, WHITE, false, 0, tables(0, 0, enPassant),
+            { { enPassant, 2900 } } },
+        { "a dropped table move still hides the counter", diagram, WHITE, false, Mv("e5e6"),
+            tables(enPassant, 0, 0), { { enPassant, 900 } } },
     };
     for (const FrontierCase& c : cases)
         RunFrontierCase(c);

@@ -24,13 +24,13 @@ struct Root {
 // Positions whose trees hold castling both ways, en passant from double steps, promotions
 // with and without capture, checks and pins.
 const Root roots[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "KQkq", WHITE, 3},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", "KQkq", WHITE, 3},
-    {"rook endgame with en passant", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8", "", WHITE, 4},
-    {"promotion by capture", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R", "KQ", WHITE, 3},
-    {"black promotes out of check", "8/8/1P2K3/8/2n5/1q6/8/5k2", "", BLACK, 3},
-    {"ep exposes the king", "8/8/1k6/2b5/2p5/8/3P1K2/8", "", WHITE, 4},
-    {"castling gives check", "r3k2r/8/3Q4/8/8/5q2/8/R3K2R", "KQkq", BLACK, 3},
+    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "KQkq", WHITE, 3 },
+    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", "KQkq", WHITE, 3 },
+    { "rook endgame with en passant", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8", "", WHITE, 4 },
+    { "promotion by capture", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R", "KQ", WHITE, 3 },
+    { "black promotes out of check", "8/8/1P2K3/8/2n5/1q6/8/5k2", "", BLACK, 3 },
+    { "ep exposes the king", "8/8/1k6/2b5/2p5/8/3P1K2/8", "", WHITE, 4 },
+    { "castling gives check", "r3k2r/8/3Q4/8/8/5q2/8/R3K2R", "KQkq", BLACK, 3 },
 };
 
 std::string Text(Move m)
@@ -46,17 +46,28 @@ std::string Text(Move m)
 // The game generator's fields must agree with the search's after the same move.
 std::string CompareRecords(const Position& game, const Position& search)
 {
-    auto same = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
-    if (!same(game.pieceSquare, search.pieceSquare)) return "pieceSquare";
-    if (!same(game.board, search.board)) return "board";
+    auto same = [](const auto& a, const auto& b) {
+        return std::equal(std::begin(a), std::end(a), std::begin(b));
+    };
+    if (!same(game.pieceSquare, search.pieceSquare))
+        return "pieceSquare";
+    if (!same(game.board, search.board))
+        return "board";
     for (int s = 0; s < SLOT_COUNT; ++s)
-        if (game.pieceSquare[s] >= 0 && game.pieceKind[s] != search.pieceKind[s]) return "pieceKind";
-    if (!same(game.pieceValue, search.pieceValue)) return "pieceValue";
-    if (!same(game.castleShort, search.castleShort)) return "castleShort";
-    if (!same(game.castleLong, search.castleLong)) return "castleLong";
-    if (!same(game.pieceCount, search.pieceCount)) return "pieceCount";
-    if (!same(game.pawnCount, search.pawnCount)) return "pawnCount";
-    if (game.material != search.material) return "material";
+        if (game.pieceSquare[s] >= 0 && game.pieceKind[s] != search.pieceKind[s])
+            return "pieceKind";
+    if (!same(game.pieceValue, search.pieceValue))
+        return "pieceValue";
+    if (!same(game.castleShort, search.castleShort))
+        return "castleShort";
+    if (!same(game.castleLong, search.castleLong))
+        return "castleLong";
+    if (!same(game.pieceCount, search.pieceCount))
+        return "pieceCount";
+    if (!same(game.pawnCount, search.pawnCount))
+        return "pawnCount";
+    if (game.material != search.material)
+        return "material";
     return "";
 }
 
@@ -73,7 +84,8 @@ std::vector<Move> ExpectedCaptures(const Position& p, const Move* all, int us)
                 out.push_back(*m | (CAPTURE_SCORE_PROMOTION << 16));
         } else if (capture) {
             EXPECT_NE(IsBlackSlot(victim), us == BLACK);
-            const int score = (p.pieceValue[victim] - p.pieceValue[p.board[MoveFrom(*m)]]) / 400 + CAPTURE_SCORE_BASE;
+            const int score = (p.pieceValue[victim] - p.pieceValue[p.board[MoveFrom(*m)]]) / 400
+                + CAPTURE_SCORE_BASE;
             out.push_back(*m | (static_cast<Move>(score) << 16));
         }
     }
@@ -82,7 +94,7 @@ std::vector<Move> ExpectedCaptures(const Position& p, const Move* all, int us)
 
 // Walks the game generator's tree and the search's side by side; returns the first difference.
 std::string WalkBoth(const Position& game, const Move* gameList, const Position& search, int us,
-                     Move incoming, int depth, const std::string& path)
+    Move incoming, int depth, const std::string& path)
 {
     if (const char* stale = FirstStaleField(search))
         return path + ": stale " + stale;
@@ -115,7 +127,8 @@ std::string WalkBoth(const Position& game, const Move* gameList, const Position&
             MakeSearchMoveWhite(child, m);
         else
             MakeSearchMoveBlack(child, m);
-        const bool illegal = us == WHITE ? IsMoverKingAttackedWhite(child, m) : IsMoverKingAttackedBlack(child, m);
+        const bool illegal
+            = us == WHITE ? IsMoverKingAttackedWhite(child, m) : IsMoverKingAttackedBlack(child, m);
         if (illegal != ((gameList[i] & MOVE_ILLEGAL) != 0))
             return path + " " + Text(m) + ": legality differs";
         if (illegal)
@@ -126,7 +139,8 @@ std::string WalkBoth(const Position& game, const Move* gameList, const Position&
         if (const std::string d = CompareRecords(gameChild, child); !d.empty())
             return path + " " + Text(m) + ": " + d + " differs";
         if (depth > 1) {
-            const std::string d = WalkBoth(gameChild, replies, child, us ^ 1, m, depth - 1, path + " " + Text(m));
+            const std::string d
+                = WalkBoth(gameChild, replies, child, us ^ 1, m, depth - 1, path + " " + Text(m));
             if (!d.empty())
                 return d;
         }
@@ -156,19 +170,20 @@ TEST(SearchGenerator, CaptureScores)
     };
     auto scored = [](Move m, int score) { return m | (static_cast<Move>(score) << 16); };
     const Case cases[] = {
-        {"pawn takes queen, king takes pawn", "4k3/8/8/3q4/4P3/8/3pK3/8", WHITE,
-         {scored(Mv("e2d2"), 0), scored(Mv("e4d5"), 10 + 9)}},
-        {"promotions come once, as queens", "1r2k3/P7/8/8/8/8/8/4K3", WHITE,
-         {scored(Mv("a7a8q"), 103), scored(Mv("a7b8q"), 103)}},
-        {"blocked promotion and double step list nothing", "n3k3/P7/8/8/8/8/4P3/4K3", WHITE, {}},
-        {"black rook takes bishop, then a blocked ray ends", "4k3/8/8/8/r1B1N3/8/8/4K3", BLACK,
-         {scored(Mv("a4c4"), (1300 - 2200) / 400 + 10)}},
+        { "pawn takes queen, king takes pawn", "4k3/8/8/3q4/4P3/8/3pK3/8", WHITE,
+            { scored(Mv("e2d2"), 0), scored(Mv("e4d5"), 10 + 9) } },
+        { "promotions come once, as queens", "1r2k3/P7/8/8/8/8/8/4K3", WHITE,
+            { scored(Mv("a7a8q"), 103), scored(Mv("a7b8q"), 103) } },
+        { "blocked promotion and double step list nothing", "n3k3/P7/8/8/8/8/4P3/4K3", WHITE, {} },
+        { "black rook takes bishop, then a blocked ray ends", "4k3/8/8/8/r1B1N3/8/8/4K3", BLACK,
+            { scored(Mv("a4c4"), (1300 - 2200) / 400 + 10) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Position p = searchtest::Build(c.diagram);
         MoveList list;
-        const int n = c.side == WHITE ? GenerateCapturesWhite(p, list) : GenerateCapturesBlack(p, list);
+        const int n
+            = c.side == WHITE ? GenerateCapturesWhite(p, list) : GenerateCapturesBlack(p, list);
         EXPECT_EQ(std::vector<Move>(list, list + n), c.expected);
         EXPECT_EQ(list[n], 0u);
     }
@@ -181,7 +196,7 @@ TEST(SearchGenerator, EnPassantOnlyFromTheIncomingDoubleStep)
         Move incoming;
         int enPassant;
     };
-    const Case cases[] = {{Mv("d7d5"), 2}, {Mv("d6d5"), 0}, {0, 0}};
+    const Case cases[] = { { Mv("d7d5"), 2 }, { Mv("d6d5"), 0 }, { 0, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.incoming);
         MoveList list;

@@ -31,8 +31,8 @@ std::vector<PerftCase> ReadPerftCases()
         const size_t b = line.find(';', a + 1);
         if (a == std::string::npos || b == std::string::npos)
             continue;
-        cases.push_back({line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
-                         std::stoull(line.substr(b + 1))});
+        cases.push_back({ line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
+            std::stoull(line.substr(b + 1)) });
     }
     return cases;
 }
@@ -98,10 +98,11 @@ TEST(SearchPerft, CheckedWithAnIrregularPieceSquareTable)
     for (int side = 0; side < 2; ++side)
         for (int kind = 0; kind < 7; ++kind)
             for (int s = 0; s < 64; ++s)
-                pieceSquareTable[side][kind][s] = (side * 7919 + kind * 104729 + s * s * 31) % 201 - 100;
-    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                            "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+                pieceSquareTable[side][kind][s]
+                    = (side * 7919 + kind * 104729 + s * s * 31) % 201 - 100;
+    for (const char* fen : { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+             "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1" }) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(SetupFromFen(engine, fen), 0);
         Position root = engine.position;
