@@ -28,8 +28,13 @@ constexpr BenchPosition benchPositions[] = {
 // Sets up fen and completes the root as a search would (evaluation prepared, totals and keys).
 bool SearchRoot(const char* fen, Position& root, int& side)
 {
-    if (fen == nullptr || SetupFromFen(engine, fen) != 0)
+    const int result = fen != nullptr ? SetupFromFen(engine, fen) : -2;
+    if (result != 0) {
+        std::fprintf(stderr, "tolvane-tool: FEN '%s': %s\n", fen != nullptr ? fen : "",
+            result == static_cast<int>(MOVE_ILLEGAL) ? "the side not to move is in check"
+                                                     : "refused");
         return false;
+    }
     root = engine.position;
     PrepareEvaluation(root);
     ComputeSearchTotals(root);
@@ -43,15 +48,14 @@ bool SearchRoot(const char* fen, Position& root, int& side)
 int RunSearchPerftCommand(const char* fen, int depth)
 {
     if (depth < 0 || depth > SEARCH_PERFT_MAX_DEPTH) {
-        std::fprintf(stderr, "perft --search: depth must be 0..%d\n", SEARCH_PERFT_MAX_DEPTH);
+        std::fprintf(
+            stderr, "tolvane-tool: perft --search depth must be 0..%d\n", SEARCH_PERFT_MAX_DEPTH);
         return 1;
     }
     Position root;
     int side;
-    if (!SearchRoot(fen, root, side)) {
-        std::fprintf(stderr, "perft --search: FEN refused\n");
+    if (!SearchRoot(fen, root, side))
         return 1;
-    }
     std::printf("%llu\n", static_cast<unsigned long long>(SearchPerft(root, side, depth)));
     std::fflush(stdout);
     return 0;
