@@ -18,16 +18,6 @@
 
 namespace searchtest {
 
-inline void InitTablesOnce()
-{
-    static bool done = false;
-    if (!done) {
-        BuildBoardTables();
-        InitHashKeys();
-        done = true;
-    }
-}
-
 inline int FreeSlot(const Position& p, int base, int first, int last)
 {
     for (int s = base + first; s <= base + last; ++s)
@@ -49,7 +39,6 @@ inline int FreePawnSlot(const Position& p, int base, int file)
 // castling: any of "KQkq" (the right is given as written; the diagram must agree).
 inline Position Build(const char* diagram, const char* castling = "")
 {
-    InitTablesOnce();
     Position p;
     std::memset(&p, 0, sizeof p);
     for (int s = 0; s < SLOT_COUNT; ++s) {
