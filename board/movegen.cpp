@@ -3,45 +3,11 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/movelisting.h"
+#include "board/sidetraits.h"
 #include "board/tables.h"
 
 namespace {
-
-// Mirror values of one side, picked at compile time.
-template <int Side>
-struct SideTraits {
-    static constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
-    static constexpr int occupant = Side == WHITE ? OCCUPANT_WHITE : OCCUPANT_BLACK;
-    static constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    static constexpr int forward = Side == WHITE ? 8 : -8;
-    static constexpr int kingHome = Side == WHITE ? E1 : E8;
-    static constexpr int rookShortHome = Side == WHITE ? H1 : H8;
-    static constexpr int rookShortCastled = Side == WHITE ? F1 : F8;
-    static constexpr int rookLongHome = Side == WHITE ? A1 : A8;
-    static constexpr int rookLongCastled = Side == WHITE ? D1 : D8;
-    static constexpr int knightLongHome = Side == WHITE ? B1 : B8;
-    static constexpr int kingShortTarget = Side == WHITE ? G1 : G8;
-    static constexpr int kingLongTarget = Side == WHITE ? C1 : C8;
-    static constexpr Move castleShort = Side == WHITE ? WHITE_CASTLE_SHORT : BLACK_CASTLE_SHORT;
-    static constexpr Move castleLong = Side == WHITE ? WHITE_CASTLE_LONG : BLACK_CASTLE_LONG;
-    static constexpr int doubleStepFromRank = Side == WHITE ? 1 : 6;
-    static constexpr int doubleStepToRank = Side == WHITE ? 3 : 4;
-};
-
-// Appends a move while the list has room; the terminator always fits.
-inline void AddMove(Move* list, int& n, Move m)
-{
-    if (n < MAX_MOVES - 1)
-        list[n++] = m;
-}
-
-inline void AddPromotions(Move* list, int& n, int from, int to)
-{
-    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_QUEEN));
-    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_ROOK));
-    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_BISHOP));
-    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_KNIGHT));
-}
 
 // Plays move m of side Mover on p, keeping every field the generator keeps; returns the
 // captured slot or EMPTY.
@@ -184,84 +150,6 @@ bool TrialLeavesKingAttacked(Position& p, Move m)
     return attacked;
 }
 
-template <int Us>
-int ListMoves(Move* list, Move lastMove, const Position& p)
-{
-    using U = SideTraits<Us>;
-    using T = SideTraits<Us ^ 1>;
-    int n = 0;
-
-    for (int slot = U::base; slot < U::base + 16; ++slot) {
-        const int from = p.pieceSquare[slot];
-        if (from < 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        if (kind == U::pawnKind) {
-            const PawnTableEntry* e = pawnMoves[Us][from];
-            while (e->target >= 0) {
-                const PawnTableEntry& entry = *e;
-                bool listed;
-                if (entry.flags & PAWN_PUSH) {
-                    listed = p.board[entry.target] == EMPTY;
-                    e += listed ? 1 : entry.skip;
-                } else {
-                    listed = Occupant(p.board[entry.target]) == T::occupant;
-                    e += 1;
-                }
-                if (!listed)
-                    continue;
-                if (entry.flags & PAWN_PROMOTION)
-                    AddPromotions(list, n, from, entry.target);
-                else
-                    AddMove(list, n, MakeMove(from, entry.target));
-            }
-        } else {
-            const MoveTableEntry* e = pieceMoves[kind][from];
-            while (e->target >= 0) {
-                const int to = e->target;
-                const int occupant = Occupant(p.board[to]);
-                if (occupant == OCCUPANT_EMPTY) {
-                    AddMove(list, n, MakeMove(from, to));
-                    e += 1;
-                } else {
-                    if (occupant == T::occupant)
-                        AddMove(list, n, MakeMove(from, to));
-                    e += e->skip;
-                }
-            }
-        }
-    }
-
-    // En passant comes only from the double step just played.
-    if (lastMove != 0) {
-        const int from = MoveFrom(lastMove);
-        const int to = MoveTo(lastMove);
-        const int mover = p.board[to];
-        if (mover != EMPTY && p.pieceKind[mover] == T::pawnKind && RankOf(from) == T::doubleStepFromRank
-            && RankOf(to) == T::doubleStepToRank) {
-            const int target = to + U::forward;
-            if (FileOf(to) > 0) {
-                const int left = p.board[to - 1];
-                if (Occupant(left) == U::occupant && p.pieceKind[left] == U::pawnKind)
-                    AddMove(list, n, MakeMove(to - 1, target, MOVE_EN_PASSANT));
-            }
-            if (FileOf(to) < 7) {
-                const int right = p.board[to + 1];
-                if (Occupant(right) == U::occupant && p.pieceKind[right] == U::pawnKind)
-                    AddMove(list, n, MakeMove(to + 1, target, MOVE_EN_PASSANT));
-            }
-        }
-    }
-
-    if (p.castleShort[Us] == CASTLE_AVAILABLE && p.board[U::rookShortCastled] == EMPTY
-        && p.board[U::kingShortTarget] == EMPTY)
-        AddMove(list, n, U::castleShort);
-    if (p.castleLong[Us] == CASTLE_AVAILABLE && p.board[U::rookLongCastled] == EMPTY
-        && p.board[U::kingLongTarget] == EMPTY && p.board[U::knightLongHome] == EMPTY)
-        AddMove(list, n, U::castleLong);
-    return n;
-}
-
 // Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
 template <int Us>
 uint32_t Generate(Move* list, Move opponentMove, Position& position)
@@ -291,7 +179,7 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position)
     if (!list)
         return opponentMove;
 
-    const int n = ListMoves<Us>(list, opponentMove, cp);
+    const int n = ListMoves<Us>(cp, opponentMove, list);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
         if (TrialLeavesKingAttacked<Us>(cp, list[i]))

@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/sidetraits.h"
 #include "board/tables.h"
 #include "eval/prepare.h"
-#include "search/searchside.h"
 #include "search/tt.h"
 
 namespace {
@@ -30,7 +30,7 @@ inline int CastleComponent(const Position& p, int side)
 // Does another pawn of Side stand on file (ranks 2 to 7)?
 template <int Side> inline bool PawnOnFile(const Position& p, int file)
 {
-    using S = SearchSide<Side>;
+    using S = SideTraits<Side>;
     for (int square = file + 8; square < 56; square += 8) {
         const int slot = p.board[square];
         if (Occupant(slot) == S::occupant && p.pieceKind[slot] == S::pawnKind)
@@ -49,7 +49,7 @@ template <int Side> inline void PawnLeftFile(Position& p, int file)
 // Removes the piece of Victim in slot x standing on square (captured by the other side).
 template <int Victim> inline void RemoveVictim(Position& p, int x, int square)
 {
-    using V = SearchSide<Victim>;
+    using V = SideTraits<Victim>;
     const int kind = p.pieceKind[x];
     p.pieceSquare[x] = NO_SQUARE;
     p.material -= V::sign * p.pieceValue[x];
@@ -76,7 +76,7 @@ template <int Mover> inline void PawnChangedFile(Position& p, int fromFile, int 
 // occupied square, knights a knight jump away, pawns from behind, the king one step away.
 template <int Attacker, bool WithKing> bool SquareAttackedBy(const Position& p, int square)
 {
-    using A = SearchSide<Attacker>;
+    using A = SideTraits<Attacker>;
     auto enemyKind = [&](int target) {
         const int slot = p.board[target];
         return Occupant(slot) == A::occupant ? p.pieceKind[slot] : -1;
@@ -125,7 +125,7 @@ template <int Attacker, bool WithKing> bool SquareAttackedBy(const Position& p, 
 // Plays m and keeps every derived field by the few terms that change.
 template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
 {
-    using M = SearchSide<Mover>;
+    using M = SideTraits<Mover>;
     constexpr int Victim = M::them;
 
     const int from = MoveFrom(m);
@@ -133,7 +133,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     const int s = p.board[from];
     assert(Occupant(s) == M::occupant);
     int x = p.board[to];
-    assert(x == EMPTY || Occupant(x) == SearchSide<Victim>::occupant);
+    assert(x == EMPTY || Occupant(x) == SideTraits<Victim>::occupant);
     p.board[from] = EMPTY;
     p.board[to] = s;
     p.pieceSquare[s] = to;
@@ -152,7 +152,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     // Step 2: a capture on the to-square.
     if (x != EMPTY) {
         RemoveVictim<Victim>(p, x, to);
-        using V = SearchSide<Victim>;
+        using V = SideTraits<Victim>;
         if ((x == V::rookShortSlot && p.castleShort[Victim] == CASTLE_AVAILABLE)
             || (x == V::rookLongSlot && p.castleLong[Victim] == CASTLE_AVAILABLE)) {
             XorComponent(p.hashKey, CastleComponent(p, Victim));
@@ -209,7 +209,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     case MOVE_EN_PASSANT: {
         const int victimSquare = to - M::forward;
         x = p.board[victimSquare];
-        assert(Occupant(x) == SearchSide<Victim>::occupant);
+        assert(Occupant(x) == SideTraits<Victim>::occupant);
         p.board[victimSquare] = EMPTY;
         RemoveVictim<Victim>(p, x, victimSquare);
         PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
@@ -236,7 +236,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
 
 template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m)
 {
-    using M = SearchSide<Mover>;
+    using M = SideTraits<Mover>;
     constexpr int Enemy = M::them;
     if (SquareAttackedBy<Enemy, true>(p, p.pieceSquare[M::kingSlot]))
         return true;
@@ -250,7 +250,7 @@ template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m)
 
 template <int Side> bool IsInCheck(const Position& p)
 {
-    using S = SearchSide<Side>;
+    using S = SideTraits<Side>;
     constexpr int Enemy = S::them;
     return SquareAttackedBy<Enemy, false>(p, p.pieceSquare[S::kingSlot]);
 }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/sidetraits.h"
 #include "board/tables.h"
-#include "search/searchside.h"
 
 int32_t historyTable[2][HISTORY_ENTRIES];
 int32_t historyMax[2];
@@ -48,7 +48,7 @@ inline Move WithScore(Move m, uint32_t score)
 // Does an enemy pawn attack square `to` (an enemy of Us, from its side of the board)?
 template <int Us> inline bool EnemyPawnGuards(const Position& p, int to)
 {
-    using T = SearchSide<SearchSide<Us>::them>;
+    using T = SideTraits<SideTraits<Us>::them>;
     auto pawnOn = [&](int square) {
         const int slot = p.board[square];
         return Occupant(slot) == T::occupant && p.pieceKind[slot] == T::pawnKind;
@@ -76,7 +76,7 @@ inline int CaptureGain(const Position& p, int victim, int mover)
 // and the move not running along that same line?
 template <int Us> bool GivesLineOnKing(const Position& p, int from, int to, int k, int classMask)
 {
-    using T = SearchSide<SearchSide<Us>::them>;
+    using T = SideTraits<SideTraits<Us>::them>;
     const int step = lineStep[to][k];
     if (step == 0 || (classMask & (1 << stepClass[std::abs(step)])) == 0)
         return false;
@@ -100,7 +100,7 @@ constexpr int DIAGONAL_LINES = 1 << STEP_DIAGONAL;
 // The frontier score of one move, or FRONTIER_DROPPED.
 template <int Us> int FrontierScore(const Position& p, Move m, bool twoPly, int k)
 {
-    using U = SearchSide<Us>;
+    using U = SideTraits<Us>;
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
     const Move kind = MoveKind(m);
@@ -196,7 +196,7 @@ template <int Us> void OrderMoves(Move* list, Move tableMove, Move incoming, con
 template <int Us>
 int SelectFrontierMoves(Move* list, Move tableMove, Move incoming, bool twoPly, const Position& p)
 {
-    using T = SearchSide<SearchSide<Us>::them>;
+    using T = SideTraits<SideTraits<Us>::them>;
     assert(p.ply >= 0 && p.ply < KILLER_PLIES);
     Move preferred = Low(tableMove);
     if (preferred == 0 && incoming != 0)

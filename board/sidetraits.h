@@ -1,10 +1,10 @@
 #pragma once
-// Mirror values of one side for the search's move making, generation and ordering, picked at
-// compile time so the White and Black routines share one body without a colour test inside.
+// Mirror values of one side (slot base, pawn kind and step, home and castling squares), picked
+// at compile time so that the White and Black routines share one body with no colour test inside.
 
 #include "board/types.h"
 
-template <int Side> struct SearchSide {
+template <int Side> struct SideTraits {
     static constexpr int them = Side ^ 1;
     static constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
     static constexpr int kingSlot = base + SLOT_KING;

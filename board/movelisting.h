@@ -1,0 +1,106 @@
+#pragma once
+// The pseudo-legal listing that the game generator and the search's generator share: the slots
+// of one side in order (pawn table walks with their skips, piece table walks that stop at the
+// first occupied square of a ray), then en passant, derived only from the move just played, then
+// short and long castling when the squares between are empty. Whether a move leaves the king
+// attacked is left to the caller. The list is not terminated; its room is MAX_MOVES words.
+
+#include "board/position.h"
+#include "board/sidetraits.h"
+#include "board/tables.h"
+#include "board/types.h"
+
+// Appends a move while the list has room; the terminator always fits.
+inline void AddMove(Move* list, int& n, Move m)
+{
+    if (n < MAX_MOVES - 1)
+        list[n++] = m;
+}
+
+inline void AddPromotions(Move* list, int& n, int from, int to)
+{
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_QUEEN));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_ROOK));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_BISHOP));
+    AddMove(list, n, MakeMove(from, to, MOVE_PROMOTE_KNIGHT));
+}
+
+// Lists the moves of Us in p, lastMove being the opponent's move that led to p (0 for none);
+// returns how many were listed.
+template <int Us>
+int ListMoves(const Position& p, Move lastMove, Move* list)
+{
+    using U = SideTraits<Us>;
+    using T = SideTraits<Us ^ 1>;
+    int n = 0;
+
+    for (int slot = U::base; slot < U::base + 16; ++slot) {
+        const int from = p.pieceSquare[slot];
+        if (from < 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        if (kind == U::pawnKind) {
+            const PawnTableEntry* e = pawnMoves[Us][from];
+            while (e->target >= 0) {
+                const PawnTableEntry& entry = *e;
+                bool listed;
+                if (entry.flags & PAWN_PUSH) {
+                    listed = p.board[entry.target] == EMPTY;
+                    e += listed ? 1 : entry.skip;
+                } else {
+                    listed = Occupant(p.board[entry.target]) == T::occupant;
+                    e += 1;
+                }
+                if (!listed)
+                    continue;
+                if (entry.flags & PAWN_PROMOTION)
+                    AddPromotions(list, n, from, entry.target);
+                else
+                    AddMove(list, n, MakeMove(from, entry.target));
+            }
+        } else {
+            const MoveTableEntry* e = pieceMoves[kind][from];
+            while (e->target >= 0) {
+                const int to = e->target;
+                const int occupant = Occupant(p.board[to]);
+                if (occupant == OCCUPANT_EMPTY) {
+                    AddMove(list, n, MakeMove(from, to));
+                    e += 1;
+                } else {
+                    if (occupant == T::occupant)
+                        AddMove(list, n, MakeMove(from, to));
+                    e += e->skip;
+                }
+            }
+        }
+    }
+
+    // En passant comes only from the double step just played.
+    if (lastMove != 0) {
+        const int from = MoveFrom(lastMove);
+        const int to = MoveTo(lastMove);
+        const int mover = p.board[to];
+        if (mover != EMPTY && p.pieceKind[mover] == T::pawnKind && RankOf(from) == T::doubleStepFromRank
+            && RankOf(to) == T::doubleStepToRank) {
+            const int target = to + U::forward;
+            if (FileOf(to) > 0) {
+                const int left = p.board[to - 1];
+                if (Occupant(left) == U::occupant && p.pieceKind[left] == U::pawnKind)
+                    AddMove(list, n, MakeMove(to - 1, target, MOVE_EN_PASSANT));
+            }
+            if (FileOf(to) < 7) {
+                const int right = p.board[to + 1];
+                if (Occupant(right) == U::occupant && p.pieceKind[right] == U::pawnKind)
+                    AddMove(list, n, MakeMove(to + 1, target, MOVE_EN_PASSANT));
+            }
+        }
+    }
+
+    if (p.castleShort[Us] == CASTLE_AVAILABLE && p.board[U::rookShortCastled] == EMPTY
+        && p.board[U::kingShortTarget] == EMPTY)
+        AddMove(list, n, U::castleShort);
+    if (p.castleLong[Us] == CASTLE_AVAILABLE && p.board[U::rookLongCastled] == EMPTY
+        && p.board[U::kingLongTarget] == EMPTY && p.board[U::knightLongHome] == EMPTY)
+        AddMove(list, n, U::castleLong);
+    return n;
+}
