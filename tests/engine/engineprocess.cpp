@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/output.h"
+
 const char* const BANNER_LINE = "Tolvane 0.01 - a chess engine speaking the xboard protocol";
 
 TempDir::TempDir()
@@ -236,4 +238,25 @@ std::vector<std::string> Transcript(
     EXPECT_EQ(lines.front(), BANNER_LINE);
     lines.erase(lines.begin());
     return lines;
+}
+
+// Runs action with standard output on a pipe and returns what it wrote.
+std::string CaptureOutput(const std::function<void()>& action)
+{
+    int captured[2];
+    if (pipe(captured) != 0)
+        return "pipe failed";
+    const int saved = dup(STDOUT_FILENO);
+    dup2(captured[1], STDOUT_FILENO);
+    action();
+    SendOutput("");
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(captured[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(captured[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(captured[0]);
+    return text;
 }

@@ -3,6 +3,7 @@
 // own (so configuration and log files never collide), with its standard input and output on
 // pipes. Every wait is bounded; an engine that hangs is killed and the test fails.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,3 +69,6 @@ std::vector<std::string> Transcript(
 
 // The banner line the engine prints at start.
 extern const char* const BANNER_LINE;
+
+// Runs action in this process with standard output on a pipe and returns what it wrote.
+std::string CaptureOutput(const std::function<void()>& action);

@@ -189,27 +189,6 @@ TEST(Protocol, UnwritableLogIsNoError)
     EXPECT_EQ(status, 0);
 }
 
-// Runs action with standard output on a pipe and returns what it wrote.
-template <typename Action> std::string CaptureOutput(Action action)
-{
-    int captured[2];
-    if (pipe(captured) != 0)
-        return "pipe failed";
-    const int saved = dup(STDOUT_FILENO);
-    dup2(captured[1], STDOUT_FILENO);
-    action();
-    SendOutput("");
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(captured[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(captured[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(captured[0]);
-    return text;
-}
-
 TEST(Protocol, ReportMoveResultLines)
 {
     struct Case {

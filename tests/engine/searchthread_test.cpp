@@ -12,6 +12,7 @@
 #include "engine/output.h"
 #include "engine/protocol.h"
 #include "platform/atomic.h"
+#include "tests/engine/engineprocess.h"
 
 namespace {
 
@@ -46,27 +47,6 @@ void WaitForSearchEnd()
 {
     for (int i = 0; i < 10000 && AtomicRead(searchRunning) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Runs action with standard output on a pipe and returns what it wrote.
-template <typename Action> std::string CaptureOutput(Action action)
-{
-    int captured[2];
-    if (pipe(captured) != 0)
-        return "pipe failed";
-    const int saved = dup(STDOUT_FILENO);
-    dup2(captured[1], STDOUT_FILENO);
-    action();
-    SendOutput("");
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(captured[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(captured[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(captured[0]);
-    return text;
 }
 
 // Each output line reduced to its first word.

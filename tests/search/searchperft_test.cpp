@@ -2,40 +2,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "board/perft.h"
 #include "engine/game.h"
+#include "tests/board/perft_cases.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
 #include "search/searchperft.h"
 
 namespace {
-
-struct PerftCase {
-    std::string fen;
-    int depth;
-    uint64_t count;
-};
-
-std::vector<PerftCase> ReadPerftCases()
-{
-    std::vector<PerftCase> cases;
-    std::ifstream in(TOLVANE_SOURCE_DIR "/tests/data/perft.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t a = line.find(';');
-        const size_t b = line.find(';', a + 1);
-        if (a == std::string::npos || b == std::string::npos)
-            continue;
-        cases.push_back({ line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
-            std::stoull(line.substr(b + 1)) });
-    }
-    return cases;
-}
 
 // The root a search from this FEN would start from: set up, evaluation prepared, totals complete.
 Position SearchRoot(const std::string& fen)
