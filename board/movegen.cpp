@@ -9,6 +9,19 @@
 
 namespace {
 
+// Takes the captured slot off the board's totals (its square is already reused or emptied).
+template <int Mover>
+void RemoveCaptured(Position& p, int captured)
+{
+    constexpr int materialSign = Mover == WHITE ? 1 : -1;
+    p.pieceSquare[captured] = NO_SQUARE;
+    p.material += materialSign * p.pieceValue[captured];
+    if (p.pieceKind[captured] == SideTraits<Mover ^ 1>::pawnKind)
+        p.pawnCount[Mover ^ 1] -= 1;
+    else
+        p.pieceCount[Mover ^ 1] -= 1;
+}
+
 // Plays move m of side Mover on p, keeping every field the generator keeps; returns the
 // captured slot or EMPTY.
 template <int Mover>
@@ -27,12 +40,7 @@ int PlayGeneratorMove(Position& p, Move m)
     p.pieceSquare[s] = to;
 
     if (captured != EMPTY) {
-        p.pieceSquare[captured] = NO_SQUARE;
-        p.material += materialSign * p.pieceValue[captured];
-        if (p.pieceKind[captured] == V::pawnKind)
-            p.pawnCount[Mover ^ 1] -= 1;
-        else
-            p.pieceCount[Mover ^ 1] -= 1;
+        RemoveCaptured<Mover>(p, captured);
         if (p.castleShort[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_SHORT)
             p.castleShort[Mover ^ 1] = CASTLE_LOST;
         else if (p.castleLong[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_LONG)
@@ -68,15 +76,9 @@ int PlayGeneratorMove(Position& p, Move m)
         break;
     case MOVE_EN_PASSANT: {
         const int victimSquare = to - M::forward;
-        const int victim = p.board[victimSquare];
+        captured = p.board[victimSquare];
         p.board[victimSquare] = EMPTY;
-        captured = victim;
-        p.pieceSquare[victim] = NO_SQUARE;
-        p.material += materialSign * p.pieceValue[victim];
-        if (p.pieceKind[victim] == V::pawnKind)
-            p.pawnCount[Mover ^ 1] -= 1;
-        else
-            p.pieceCount[Mover ^ 1] -= 1;
+        RemoveCaptured<Mover>(p, captured);
         break;
     }
     default: { // promotions; White's reference slots give the new value for either colour
