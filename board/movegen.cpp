@@ -153,6 +153,18 @@ bool TrialLeavesKingAttacked(Position& p, Move m)
 }
 
 // Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
+// Out of check, a move of another piece than the king can expose the king only by leaving a
+// line through the king's square (en passant empties a second square); every other move is
+// legal without a trial.
+inline bool NeedsTrial(Move m, int king, bool inCheck)
+{
+    const int from = MoveFrom(m);
+    if (inCheck || from == king || MoveKind(m) == MOVE_EN_PASSANT)
+        return true;
+    const int step = lineStep[king][from];
+    return step != 0 && stepClass[std::abs(step)] != STEP_KNIGHT;
+}
+
 template <int Us>
 uint32_t Generate(Move* list, Move opponentMove, Position& position)
 {
@@ -182,9 +194,11 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position)
         return opponentMove;
 
     const int n = ListMoves<Us>(cp, opponentMove, list);
+    const int king = cp.pieceSquare[U::base + SLOT_KING];
+    const bool inCheck = IsSquareAttacked(king, Them, cp);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
-        if (TrialLeavesKingAttacked<Us>(cp, list[i]))
+        if (NeedsTrial(list[i], king, inCheck) && TrialLeavesKingAttacked<Us>(cp, list[i]))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;
@@ -193,7 +207,7 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position)
     position = cp;
 
     if (legal == 0)
-        return IsSquareAttacked(cp.pieceSquare[U::base + SLOT_KING], Them, cp) ? STATUS_MATE : STATUS_STALEMATE;
+        return inCheck ? STATUS_MATE : STATUS_STALEMATE;
     if (IsInsufficientMaterial(cp))
         return STATUS_INSUFFICIENT;
     return opponentMove;
