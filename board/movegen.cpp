@@ -10,8 +10,7 @@
 namespace {
 
 // Takes the captured slot off the board's totals (its square is already reused or emptied).
-template <int Mover>
-void RemoveCaptured(Position& p, int captured)
+template <int Mover> void RemoveCaptured(Position& p, int captured)
 {
     constexpr int materialSign = Mover == WHITE ? 1 : -1;
     p.pieceSquare[captured] = NO_SQUARE;
@@ -24,8 +23,7 @@ void RemoveCaptured(Position& p, int captured)
 
 // Plays move m of side Mover on p, keeping every field the generator keeps; returns the
 // captured slot or EMPTY.
-template <int Mover>
-int PlayGeneratorMove(Position& p, Move m)
+template <int Mover> int PlayGeneratorMove(Position& p, Move m)
 {
     using M = SideTraits<Mover>;
     using V = SideTraits<Mover ^ 1>; // the side that may lose a piece
@@ -43,7 +41,8 @@ int PlayGeneratorMove(Position& p, Move m)
         RemoveCaptured<Mover>(p, captured);
         if (p.castleShort[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_SHORT)
             p.castleShort[Mover ^ 1] = CASTLE_LOST;
-        else if (p.castleLong[Mover ^ 1] == CASTLE_AVAILABLE && captured == V::base + SLOT_ROOK_LONG)
+        else if (p.castleLong[Mover ^ 1] == CASTLE_AVAILABLE
+            && captured == V::base + SLOT_ROOK_LONG)
             p.castleLong[Mover ^ 1] = CASTLE_LOST;
     }
 
@@ -82,8 +81,8 @@ int PlayGeneratorMove(Position& p, Move m)
         break;
     }
     default: { // promotions; White's reference slots give the new value for either colour
-        static constexpr int referenceSlot[5] = {0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C,
-                                                 SLOT_KNIGHT_B};
+        static constexpr int referenceSlot[5]
+            = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
         const int kind = PromotionKind(m);
         const int newValue = p.pieceValue[referenceSlot[kind]];
         p.pieceKind[s] = kind;
@@ -99,8 +98,7 @@ int PlayGeneratorMove(Position& p, Move m)
 
 // Would move m of side Mover leave its king attacked (or, castling, cross or leave an attacked
 // square)? Plays only what the attack test reads, on p itself, and puts it back.
-template <int Mover>
-bool TrialLeavesKingAttacked(Position& p, Move m)
+template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
 {
     using M = SideTraits<Mover>;
     constexpr int Enemy = Mover ^ 1;
@@ -137,8 +135,8 @@ bool TrialLeavesKingAttacked(Position& p, Move m)
         p.board[rookCastled] = rook;
         p.pieceSquare[rook] = rookCastled;
         attacked = IsSquareAttacked(to, Enemy, p)
-                   || IsSquareAttacked(isShort ? to - 1 : to + 1, Enemy, p)
-                   || IsSquareAttacked(from, Enemy, p);
+            || IsSquareAttacked(isShort ? to - 1 : to + 1, Enemy, p)
+            || IsSquareAttacked(from, Enemy, p);
         p.board[rookCastled] = EMPTY;
         p.board[rookHome] = rook;
         p.pieceSquare[rook] = rookHome;
@@ -165,8 +163,7 @@ inline bool NeedsTrial(Move m, int king, bool inCheck)
     return step != 0 && stepClass[std::abs(step)] != STEP_KNIGHT;
 }
 
-template <int Us>
-uint32_t Generate(Move* list, Move opponentMove, Position& position)
+template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& position)
 {
     constexpr int Them = Us ^ 1;
     using U = SideTraits<Us>;
@@ -185,11 +182,12 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position)
     if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
         const int to = MoveTo(opponentMove);
         attacked = IsSquareAttacked(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, Us, cp)
-                   || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
+            || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
     }
     if (attacked)
         return opponentMove | MOVE_ILLEGAL;
-    cp.lastMove = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | (opponentMove & MOVE_LOW_MASK));
+    cp.lastMove = static_cast<int32_t>(
+        (static_cast<uint32_t>(captured) << 16) | (opponentMove & MOVE_LOW_MASK));
     if (!list)
         return opponentMove;
 
@@ -277,8 +275,8 @@ bool IsSquareAttacked(int square, int side, const Position& p)
 
 bool IsInsufficientMaterial(const Position& p)
 {
-    int pieces[2] = {0, 0};
-    int lastSlot[2] = {-1, -1};
+    int pieces[2] = { 0, 0 };
+    int lastSlot[2] = { -1, -1 };
     for (int side = 0; side < 2; ++side) {
         const int base = side * BLACK_BASE;
         for (int slot = base + 1; slot < base + 16; ++slot) {
@@ -290,7 +288,8 @@ bool IsInsufficientMaterial(const Position& p)
         if (pieces[side] > 1)
             return false;
     }
-    auto isMinor = [&](int slot) { return p.pieceKind[slot] == BISHOP || p.pieceKind[slot] == KNIGHT; };
+    auto isMinor
+        = [&](int slot) { return p.pieceKind[slot] == BISHOP || p.pieceKind[slot] == KNIGHT; };
     if (pieces[WHITE] == 0 && pieces[BLACK] == 0)
         return true;
     if (pieces[WHITE] + pieces[BLACK] == 1)

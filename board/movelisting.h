@@ -27,8 +27,7 @@ inline void AddPromotions(Move* list, int& n, int from, int to)
 
 // Lists the moves of Us in p, lastMove being the opponent's move that led to p (0 for none);
 // returns how many were listed.
-template <int Us>
-int ListMoves(const Position& p, Move lastMove, Move* list)
+template <int Us> int ListMoves(const Position& p, Move lastMove, Move* list)
 {
     using U = SideTraits<Us>;
     using T = SideTraits<Us ^ 1>;
@@ -80,8 +79,8 @@ int ListMoves(const Position& p, Move lastMove, Move* list)
         const int from = MoveFrom(lastMove);
         const int to = MoveTo(lastMove);
         const int mover = p.board[to];
-        if (mover != EMPTY && p.pieceKind[mover] == T::pawnKind && RankOf(from) == T::doubleStepFromRank
-            && RankOf(to) == T::doubleStepToRank) {
+        if (mover != EMPTY && p.pieceKind[mover] == T::pawnKind
+            && RankOf(from) == T::doubleStepFromRank && RankOf(to) == T::doubleStepToRank) {
             const int target = to + U::forward;
             if (FileOf(to) > 0) {
                 const int left = p.board[to - 1];

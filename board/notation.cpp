@@ -7,11 +7,26 @@ const char* pieceLetters = FRENCH_LETTERS;
 
 namespace {
 
-bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsFileChar(char c) { return c >= 'A' && c <= 'H'; }
-bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
-char FileLetter(int square) { return static_cast<char>('a' + FileOf(square)); }
-char RankDigit(int square) { return static_cast<char>('1' + RankOf(square)); }
+bool IsUpperLetter(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+bool IsFileChar(char c)
+{
+    return c >= 'A' && c <= 'H';
+}
+bool IsRankChar(char c)
+{
+    return c >= '1' && c <= '8';
+}
+char FileLetter(int square)
+{
+    return static_cast<char>('a' + FileOf(square));
+}
+char RankDigit(int square)
+{
+    return static_cast<char>('1' + RankOf(square));
+}
 
 // Promotion kind of an upper-case letter of either letter set; MOVE_NORMAL for any other.
 Move PromotionFromLetter(char c)
@@ -47,7 +62,10 @@ Move ParseCastling(const char* t, int side)
     return side == WHITE ? WHITE_CASTLE_SHORT : BLACK_CASTLE_SHORT;
 }
 
-int SquareFromChars(char file, char rank) { return MakeSquare(file - 'A', rank - '1'); }
+int SquareFromChars(char file, char rank)
+{
+    return MakeSquare(file - 'A', rank - '1');
+}
 
 // The occupant slot of square, or EMPTY for an empty square or a value no slot can have.
 int SlotOn(const Position& position, int square)
@@ -58,7 +76,10 @@ int SlotOn(const Position& position, int square)
 
 } // namespace
 
-void SelectEnglishLetters() { pieceLetters = ENGLISH_LETTERS; }
+void SelectEnglishLetters()
+{
+    pieceLetters = ENGLISH_LETTERS;
+}
 
 void UpperCase(char* text)
 {
@@ -186,8 +207,8 @@ bool MoveToSan(char* out, size_t size, Move move, const Move* list, const Positi
     return AppendSan(out, size, match, kind, SlotOn(position, to) != EMPTY, disambiguation);
 }
 
-bool AppendSan(char* out, size_t size, Move move, int kind, bool isCapture,
-    const char* disambiguation)
+bool AppendSan(
+    char* out, size_t size, Move move, int kind, bool isCapture, const char* disambiguation)
 {
     assert(kind >= KING && kind <= BLACK_PAWN);
     char text[16] = {};

@@ -53,8 +53,8 @@ bool MoveToSan(char* out, size_t size, Move move, const Move* list, const Positi
 // whether the to-square is occupied, disambiguation the from-file and/or from-rank characters
 // that tell it from a rival piece ("" when none). Returns false, appending nothing, when the
 // text would not fit into size bytes.
-bool AppendSan(char* out, size_t size, Move move, int kind, bool isCapture,
-    const char* disambiguation);
+bool AppendSan(
+    char* out, size_t size, Move move, int kind, bool isCapture, const char* disambiguation);
 
 // Appends one character and a new terminator; returns false, changing nothing, when full.
 bool AppendChar(char* text, size_t size, char c);

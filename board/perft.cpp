@@ -6,8 +6,7 @@
 
 namespace {
 
-template <int Us>
-uint64_t PerftFrom(const Position& position, const Move* list, int depth)
+template <int Us> uint64_t PerftFrom(const Position& position, const Move* list, int depth)
 {
     uint64_t total = 0;
     if (depth == 1) {
@@ -34,7 +33,8 @@ uint64_t PerftFrom(const Position& position, const Move* list, int depth)
 uint64_t Perft(const Position& position, const Move* list, int side, int depth)
 {
     assert(depth >= 1);
-    return side == WHITE ? PerftFrom<WHITE>(position, list, depth) : PerftFrom<BLACK>(position, list, depth);
+    return side == WHITE ? PerftFrom<WHITE>(position, list, depth)
+                         : PerftFrom<BLACK>(position, list, depth);
 }
 
 int Divide(const Position& position, const Move* list, int side, int depth, DivideEntry* out)
@@ -50,7 +50,7 @@ int Divide(const Position& position, const Move* list, int side, int depth, Divi
             GenerateFor(side ^ 1, replies, *m, child);
             count = Perft(child, replies, side ^ 1, depth - 1);
         }
-        out[n++] = {*m, count};
+        out[n++] = { *m, count };
     }
     return n;
 }

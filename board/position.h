@@ -14,7 +14,7 @@
 
 struct Position {
     int32_t pieceSquare[32]; // square of each slot, -1 when absent
-    int32_t board[64];       // slot on each square, EMPTY when none
+    int32_t board[64]; // slot on each square, EMPTY when none
     int32_t pieceKind[32];
     int32_t castleShort[2];
     int32_t castleLong[2];
@@ -35,8 +35,17 @@ struct Position {
 static_assert(std::is_trivially_copyable_v<Position>);
 static_assert(sizeof(Position) == 180 * 4);
 
-constexpr int LastMoveCaptured(int32_t lastMove) { return static_cast<int>(static_cast<uint32_t>(lastMove) >> 16); }
+constexpr int LastMoveCaptured(int32_t lastMove)
+{
+    return static_cast<int>(static_cast<uint32_t>(lastMove) >> 16);
+}
 
 // The colour of an occupant: (slot & 48) is OCCUPANT_WHITE, OCCUPANT_BLACK or OCCUPANT_EMPTY.
-constexpr int Occupant(int slot) { return slot & SLOT_COLOUR_MASK; }
-constexpr bool IsBlackSlot(int slot) { return slot >= BLACK_BASE; }
+constexpr int Occupant(int slot)
+{
+    return slot & SLOT_COLOUR_MASK;
+}
+constexpr bool IsBlackSlot(int slot)
+{
+    return slot >= BLACK_BASE;
+}

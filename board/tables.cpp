@@ -5,12 +5,13 @@
 MoveTableEntry pieceMoves[5][64][32];
 PawnTableEntry pawnMoves[2][64][5];
 int32_t lineStep[64][64];
-const int32_t stepClass[18] = {0, 1, 0, 0, 0, 0, 3, 2, 1, 2, 3, 0, 0, 0, 0, 3, 0, 3};
+const int32_t stepClass[18] = { 0, 1, 0, 0, 0, 0, 3, 2, 1, 2, 3, 0, 0, 0, 0, 3, 0, 3 };
 int32_t squareDistance[64][64];
 int8_t pawnFileScore[256][256];
 uint32_t hashKeyLow[1024];
 uint32_t hashKeyHigh[1024];
 
+// clang-format off
 const int32_t startSquare[32] = {
     E1, D1, A1, H1, C1, F1, B1, G1, A2, B2, C2, D2, E2, F2, G2, H2,
     E8, D8, A8, H8, C8, F8, B8, G8, A7, B7, C7, D7, E7, F7, G7, H7,
@@ -21,14 +22,15 @@ const int32_t startKind[32] = {
     KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT,
     BLACK_PAWN, BLACK_PAWN, BLACK_PAWN, BLACK_PAWN, BLACK_PAWN, BLACK_PAWN, BLACK_PAWN, BLACK_PAWN,
 };
-const int32_t startValueByKind[7] = {4400, 4000, 2200, 1300, 1200, 400, 400};
+// clang-format on
+const int32_t startValueByKind[7] = { 4400, 4000, 2200, 1300, 1200, 400, 400 };
 
 namespace {
 
-constexpr int kingQueenOffsets[] = {8, -8, 1, -1, 7, -7, 9, -9};
-constexpr int rookOffsets[] = {8, -8, 1, -1};
-constexpr int bishopOffsets[] = {7, -7, 9, -9};
-constexpr int knightOffsets[] = {10, -10, 17, -17, 15, -15, 6, -6};
+constexpr int kingQueenOffsets[] = { 8, -8, 1, -1, 7, -7, 9, -9 };
+constexpr int rookOffsets[] = { 8, -8, 1, -1 };
+constexpr int bishopOffsets[] = { 7, -7, 9, -9 };
+constexpr int knightOffsets[] = { 10, -10, 17, -17, 15, -15, 6, -6 };
 
 // A step is valid when it stays on the board and moves at most two files.
 bool StepIsValid(int from, int to)
@@ -36,32 +38,30 @@ bool StepIsValid(int from, int to)
     return to >= 0 && to <= 63 && std::abs(FileOf(to) - FileOf(from)) <= 2;
 }
 
-template <int N>
-void BuildLeaper(int kind, const int (&offsets)[N])
+template <int N> void BuildLeaper(int kind, const int (&offsets)[N])
 {
     for (int s = 0; s < 64; ++s) {
         int n = 0;
         for (int d : offsets) {
             if (StepIsValid(s, s + d))
-                pieceMoves[kind][s][n++] = {s + d, 1};
+                pieceMoves[kind][s][n++] = { s + d, 1 };
         }
-        pieceMoves[kind][s][n] = {-1, 0};
+        pieceMoves[kind][s][n] = { -1, 0 };
     }
 }
 
-template <int N>
-void BuildSlider(int kind, const int (&offsets)[N])
+template <int N> void BuildSlider(int kind, const int (&offsets)[N])
 {
     for (int s = 0; s < 64; ++s) {
         int n = 0;
         for (int d : offsets) {
             const int rayStart = n;
             for (int from = s, to = s + d; StepIsValid(from, to); from = to, to += d)
-                pieceMoves[kind][s][n++] = {to, 0};
+                pieceMoves[kind][s][n++] = { to, 0 };
             for (int i = rayStart; i < n; ++i)
                 pieceMoves[kind][s][i].skip = n - i;
         }
-        pieceMoves[kind][s][n] = {-1, 0};
+        pieceMoves[kind][s][n] = { -1, 0 };
     }
 }
 
@@ -74,26 +74,26 @@ void BuildPawnLists()
         PawnTableEntry* w = pawnMoves[WHITE][s];
         const int32_t wPromo = rank == 6 ? PAWN_PROMOTION : 0;
         int n = 0;
-        w[n++] = {s + 8, rank == 1 ? 2 : 1, PAWN_PUSH | wPromo};
+        w[n++] = { s + 8, rank == 1 ? 2 : 1, PAWN_PUSH | wPromo };
         if (rank == 1)
-            w[n++] = {s + 16, 1, PAWN_PUSH};
+            w[n++] = { s + 16, 1, PAWN_PUSH };
         if (file > 0)
-            w[n++] = {s + 7, 1, wPromo};
+            w[n++] = { s + 7, 1, wPromo };
         if (file < 7)
-            w[n++] = {s + 9, 1, wPromo};
-        w[n] = {-1, 0, 0};
+            w[n++] = { s + 9, 1, wPromo };
+        w[n] = { -1, 0, 0 };
 
         PawnTableEntry* b = pawnMoves[BLACK][s];
         const int32_t bPromo = rank == 1 ? PAWN_PROMOTION : 0;
         n = 0;
-        b[n++] = {s - 8, rank == 6 ? 2 : 1, PAWN_PUSH | bPromo};
+        b[n++] = { s - 8, rank == 6 ? 2 : 1, PAWN_PUSH | bPromo };
         if (rank == 6)
-            b[n++] = {s - 16, 1, PAWN_PUSH};
+            b[n++] = { s - 16, 1, PAWN_PUSH };
         if (file > 0)
-            b[n++] = {s - 9, 1, bPromo};
+            b[n++] = { s - 9, 1, bPromo };
         if (file < 7)
-            b[n++] = {s - 7, 1, bPromo};
-        b[n] = {-1, 0, 0};
+            b[n++] = { s - 7, 1, bPromo };
+        b[n] = { -1, 0, 0 };
     }
 }
 
@@ -154,7 +154,7 @@ void BuildPawnFileScore()
             CountIslands(w, islandsW, isolatedW);
             CountIslands(b, islandsB, isolatedB);
             const int value = 2 * (isolatedB - isolatedW) + CountBits(w & ~b) - CountBits(b & ~w)
-                              + (islandsB - islandsW);
+                + (islandsB - islandsW);
             pawnFileScore[w][b] = static_cast<int8_t>(value);
         }
     }
@@ -167,7 +167,7 @@ struct SeedTable {
 
 constexpr SeedTable MakeSeedTable()
 {
-    SeedTable t{};
+    SeedTable t {};
     uint64_t x = 0x746F6C76616E6521ull;
     for (uint32_t& w : t.words) {
         x += 0x9E3779B97F4A7C15ull;

@@ -9,10 +9,10 @@
 
 struct MoveTableEntry {
     int32_t target; // -1 ends the list
-    int32_t skip;   // entries to the first entry of the next ray
+    int32_t skip; // entries to the first entry of the next ray
 };
 
-constexpr int32_t PAWN_PUSH = 1;      // target must be empty; not a capture
+constexpr int32_t PAWN_PUSH = 1; // target must be empty; not a capture
 constexpr int32_t PAWN_PROMOTION = 2; // reaching the target promotes
 
 struct PawnTableEntry {

@@ -11,10 +11,20 @@
 using Move = uint32_t;
 
 // Squares
-constexpr int FileOf(int square) { return square & 7; }
-constexpr int RankOf(int square) { return square >> 3; }
-constexpr int MakeSquare(int file, int rank) { return rank * 8 + file; }
+constexpr int FileOf(int square)
+{
+    return square & 7;
+}
+constexpr int RankOf(int square)
+{
+    return square >> 3;
+}
+constexpr int MakeSquare(int file, int rank)
+{
+    return rank * 8 + file;
+}
 
+// clang-format off
 enum SquareName : int {
     A1, B1, C1, D1, E1, F1, G1, H1,
     A2, B2, C2, D2, E2, F2, G2, H2,
@@ -25,6 +35,7 @@ enum SquareName : int {
     A7, B7, C7, D7, E7, F7, G7, H7,
     A8, B8, C8, D8, E8, F8, G8, H8,
 };
+// clang-format on
 
 // Sides
 constexpr int WHITE = 0;
@@ -42,17 +53,17 @@ constexpr int BLACK_PAWN = 6;
 // Piece slots and markers
 constexpr int SLOT_COUNT = 32;
 constexpr int BLACK_BASE = 16;
-constexpr int EMPTY = 32;          // empty square; also "nothing captured"
-constexpr int NO_SQUARE = -1;      // absent slot
+constexpr int EMPTY = 32; // empty square; also "nothing captured"
+constexpr int NO_SQUARE = -1; // absent slot
 constexpr int SLOT_KING = 0;
 constexpr int SLOT_QUEEN = 1;
-constexpr int SLOT_ROOK_LONG = 2;  // queen-side rook
+constexpr int SLOT_ROOK_LONG = 2; // queen-side rook
 constexpr int SLOT_ROOK_SHORT = 3; // king-side rook
 constexpr int SLOT_BISHOP_C = 4;
 constexpr int SLOT_BISHOP_F = 5;
 constexpr int SLOT_KNIGHT_B = 6;
 constexpr int SLOT_KNIGHT_G = 7;
-constexpr int SLOT_PAWN = 8;       // pawn of file f sits in SLOT_PAWN + f
+constexpr int SLOT_PAWN = 8; // pawn of file f sits in SLOT_PAWN + f
 
 // Occupant test: (slot & 48) is 0 for White, 16 for Black, 32 for EMPTY.
 constexpr int SLOT_COLOUR_MASK = 48;
@@ -83,15 +94,30 @@ constexpr Move MOVE_ILLEGAL = 0x8000;
 constexpr Move MOVE_LOW_MASK = 0xFFFF;
 
 constexpr Move WHITE_CASTLE_SHORT = 0x1184; // e1g1
-constexpr Move WHITE_CASTLE_LONG = 0x2084;  // e1c1
+constexpr Move WHITE_CASTLE_LONG = 0x2084; // e1c1
 constexpr Move BLACK_CASTLE_SHORT = 0x1FBC; // e8g8
-constexpr Move BLACK_CASTLE_LONG = 0x2EBC;  // e8c8
+constexpr Move BLACK_CASTLE_LONG = 0x2EBC; // e8c8
 
-constexpr int MoveFrom(Move m) { return static_cast<int>(m & MOVE_FROM_MASK); }
-constexpr int MoveTo(Move m) { return static_cast<int>((m >> 6) & 63); }
-constexpr Move MoveKind(Move m) { return m & MOVE_KIND_MASK; }
-constexpr bool IsPromotion(Move m) { return (m & MOVE_PROMOTION_BIT) != 0; }
-constexpr int PromotionKind(Move m) { return static_cast<int>(MoveKind(m) / 0x1000) - 3; }
+constexpr int MoveFrom(Move m)
+{
+    return static_cast<int>(m & MOVE_FROM_MASK);
+}
+constexpr int MoveTo(Move m)
+{
+    return static_cast<int>((m >> 6) & 63);
+}
+constexpr Move MoveKind(Move m)
+{
+    return m & MOVE_KIND_MASK;
+}
+constexpr bool IsPromotion(Move m)
+{
+    return (m & MOVE_PROMOTION_BIT) != 0;
+}
+constexpr int PromotionKind(Move m)
+{
+    return static_cast<int>(MoveKind(m) / 0x1000) - 3;
+}
 constexpr Move MakeMove(int from, int to, Move kind = MOVE_NORMAL)
 {
     return static_cast<Move>(from) | (static_cast<Move>(to) << 6) | kind;
@@ -108,7 +134,7 @@ constexpr uint32_t STATUS_INSUFFICIENT = 0x40000;
 
 // Scores, in 1/400 pawn from the side to move's point of view.
 constexpr int SCORE_INFINITE = 32767;
-constexpr int SCORE_MATE = 32700;       // a side mated at ply p scores p - SCORE_MATE
+constexpr int SCORE_MATE = 32700; // a side mated at ply p scores p - SCORE_MATE
 constexpr int SCORE_MATE_BOUND = 32000; // beyond this magnitude a score is a mate score
 constexpr int SCORE_ILLEGAL = 32760;
 constexpr int SCORE_NONE = 32761;

@@ -8,7 +8,7 @@
 #pragma pack(push, 1)
 struct PawnHashEntry {
     uint32_t check; // pawnHashKey[1]
-    int16_t score;  // EvaluatePawns, White's point of view
+    int16_t score; // EvaluatePawns, White's point of view
     uint16_t kings; // black king square * 256 + white king square
     uint8_t counts; // pieceCount[black] * 16 + pieceCount[white]
 };

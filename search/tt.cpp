@@ -17,18 +17,19 @@ uint32_t pawnHashMask = 0;
 
 namespace {
 
-void* DefaultAllocate(size_t bytes) { return std::malloc(bytes); }
+void* DefaultAllocate(size_t bytes)
+{
+    return std::malloc(bytes);
+}
 
 HashAllocator hashAllocate = DefaultAllocate;
 
-template <typename T>
-T* Allocate(size_t count)
+template <typename T> T* Allocate(size_t count)
 {
     return static_cast<T*>(hashAllocate(count * sizeof(T)));
 }
 
-template <typename T>
-void Release(T*& table)
+template <typename T> void Release(T*& table)
 {
     std::free(table);
     table = nullptr;
@@ -195,11 +196,14 @@ int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Posit
 void CopyRepetitionTable()
 {
     if (gameRepetitionTable && repetitionTable)
-        std::memcpy(repetitionTable, gameRepetitionTable,
-            REPETITION_ENTRIES * sizeof(RepetitionEntry));
+        std::memcpy(
+            repetitionTable, gameRepetitionTable, REPETITION_ENTRIES * sizeof(RepetitionEntry));
 }
 
-void NextGeneration() { ttGeneration = ttGeneration == 255 ? 1 : ttGeneration + 1; }
+void NextGeneration()
+{
+    ttGeneration = ttGeneration == 255 ? 1 : ttGeneration + 1;
+}
 
 const TtEntry* TableProbe(const uint32_t key[2], int side)
 {
@@ -208,7 +212,8 @@ const TtEntry* TableProbe(const uint32_t key[2], int side)
     return TtBound(entry) != BOUND_NONE && entry.check == key[1] ? &entry : nullptr;
 }
 
-void TableStore(const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply)
+void TableStore(
+    const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply)
 {
     assert(transpositionTable);
     assert(bound > BOUND_NONE && bound <= BOUND_MOVE_ONLY);
@@ -220,8 +225,8 @@ void TableStore(const uint32_t key[2], int side, int score, Move move, int bound
     entry.check = key[1];
     entry.score = static_cast<int16_t>(score);
     entry.move = static_cast<uint16_t>(move & MOVE_LOW_MASK);
-    entry.info = static_cast<uint16_t>((entry.info & TT_INFO_KEPT) | (bound & 7)
-        | ((depth & 63) << 3) | ((ply & 63) << 9));
+    entry.info = static_cast<uint16_t>(
+        (entry.info & TT_INFO_KEPT) | (bound & 7) | ((depth & 63) << 3) | ((ply & 63) << 9));
     entry.generation = ttGeneration;
 }
 

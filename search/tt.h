@@ -24,9 +24,9 @@ constexpr int BOUND_MOVE_ONLY = 4;
 #pragma pack(push, 1)
 struct TtEntry {
     uint32_t check; // hashKey[1]
-    int16_t score;  // as the node saw it
-    uint16_t move;  // low half of a Move, 0 for none
-    uint16_t info;  // bits 0-2 bound, 3-8 depth (mod 64), 9-14 ply (mod 64), bit 15 kept
+    int16_t score; // as the node saw it
+    uint16_t move; // low half of a Move, 0 for none
+    uint16_t info; // bits 0-2 bound, 3-8 depth (mod 64), 9-14 ply (mod 64), bit 15 kept
     uint8_t generation;
 };
 
@@ -44,16 +44,25 @@ constexpr int REPETITION_ENTRIES = 16384;
 constexpr uint32_t REPETITION_MASK = REPETITION_ENTRIES - 1;
 constexpr uint8_t REPETITION_FREE = 255;
 
-constexpr int TT_MIN_BITS = 13;     // smallest table tried when memory is short
+constexpr int TT_MIN_BITS = 13; // smallest table tried when memory is short
 constexpr int TT_MAX_BITS = 23;
 constexpr int TT_DEFAULT_BITS = 20; // requests below TT_LOW_LIMIT_BITS get this size
 constexpr int TT_LOW_LIMIT_BITS = 19;
-constexpr int PAWN_HASH_SHIFT = 3;  // the pawn hash table has 1/8 of the entries
+constexpr int PAWN_HASH_SHIFT = 3; // the pawn hash table has 1/8 of the entries
 constexpr uint16_t TT_INFO_KEPT = 0x8000;
 
-constexpr int TtBound(const TtEntry& e) { return e.info & 7; }
-constexpr int TtDepth(const TtEntry& e) { return (e.info >> 3) & 63; }
-constexpr int TtPly(const TtEntry& e) { return (e.info >> 9) & 63; }
+constexpr int TtBound(const TtEntry& e)
+{
+    return e.info & 7;
+}
+constexpr int TtDepth(const TtEntry& e)
+{
+    return (e.info >> 3) & 63;
+}
+constexpr int TtPly(const TtEntry& e)
+{
+    return (e.info >> 9) & 63;
+}
 
 extern TtEntry* transpositionTable;
 extern uint32_t ttMask;
@@ -61,7 +70,10 @@ extern uint8_t ttGeneration;
 extern RepetitionEntry* gameRepetitionTable;
 extern RepetitionEntry* repetitionTable;
 
-constexpr int HashIndex(int side, int kind, int square) { return side * 512 + kind * 64 + square; }
+constexpr int HashIndex(int side, int kind, int square)
+{
+    return side * 512 + kind * 64 + square;
+}
 constexpr int CASTLE_HASH_KIND = 7; // the castling component's kind field
 
 // Table slots: both sides to move of one placement sit in neighbouring slots.
@@ -96,7 +108,8 @@ void CopyRepetitionTable();
 void NextGeneration();
 // The slot's entry when it is filled and its check word is key[1], else nullptr.
 [[nodiscard]] const TtEntry* TableProbe(const uint32_t key[2], int side);
-void TableStore(const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply);
+void TableStore(
+    const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply);
 // A mate score read from an exact entry stored at storedPly, seen again at ply.
 [[nodiscard]] int AdjustMateScore(int score, int ply, int storedPly);
 // May an entry's score and bound be used? Only those of this search and the one before; right

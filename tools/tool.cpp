@@ -24,10 +24,10 @@ constexpr int MAX_DEPTH = 20;
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: tolvane-tool perft [--search] FEN DEPTH\n"
-                 "       tolvane-tool divide FEN DEPTH\n"
-                 "       tolvane-tool eval FEN\n"
-                 "       tolvane-tool bench\n");
+        "usage: tolvane-tool perft [--search] FEN DEPTH\n"
+        "       tolvane-tool divide FEN DEPTH\n"
+        "       tolvane-tool eval FEN\n"
+        "       tolvane-tool bench\n");
     return 2;
 }
 
@@ -37,7 +37,7 @@ bool ParseDepth(const char* text, int& depth)
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 1 || value > MAX_DEPTH) {
         std::fprintf(stderr, "tolvane-tool: bad depth '%s' (a whole number from 1 to %d)\n", text,
-                     MAX_DEPTH);
+            MAX_DEPTH);
         return false;
     }
     depth = static_cast<int>(value);
@@ -90,8 +90,9 @@ int RunPerft(int argc, char** argv, bool divide)
         std::printf("total %llu\n", static_cast<unsigned long long>(total));
         return 0;
     }
-    std::printf("%llu\n", static_cast<unsigned long long>(
-                              Perft(engine.position, engine.moveList, engine.sideToMove, depth)));
+    std::printf("%llu\n",
+        static_cast<unsigned long long>(
+            Perft(engine.position, engine.moveList, engine.sideToMove, depth)));
     return 0;
 }
 
@@ -105,8 +106,8 @@ struct BenchPosition {
 uint64_t BenchGamePerft()
 {
     const BenchPosition positions[] = {
-        {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
-        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+        { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5 },
+        { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
     };
     uint64_t total = 0;
     for (const BenchPosition& b : positions) {
@@ -114,11 +115,11 @@ uint64_t BenchGamePerft()
             std::exit(1);
         const auto start = std::chrono::steady_clock::now();
         const uint64_t nodes = Perft(engine.position, engine.moveList, engine.sideToMove, b.depth);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.0f nodes per second\n", b.name,
-                    b.depth, static_cast<unsigned long long>(nodes), seconds,
-                    nodes / (seconds > 0 ? seconds : 1e-9));
+            b.depth, static_cast<unsigned long long>(nodes), seconds,
+            nodes / (seconds > 0 ? seconds : 1e-9));
         total += nodes;
     }
     return total;

@@ -10,9 +10,15 @@
 
 namespace {
 
-int Sq(const char* text) { return (text[1] - '1') * 8 + (text[0] - 'a'); }
+int Sq(const char* text)
+{
+    return (text[1] - '1') * 8 + (text[0] - 'a');
+}
 
-Move Mv(const char* text, Move kind = MOVE_NORMAL) { return MakeMove(Sq(text), Sq(text + 2), kind); }
+Move Mv(const char* text, Move kind = MOVE_NORMAL)
+{
+    return MakeMove(Sq(text), Sq(text + 2), kind);
+}
 
 // Sets up fen in the game and returns a copy of the working position (the generator's input).
 Position Load(const char* fen)
@@ -44,7 +50,7 @@ TEST(GameGenerator, StartPositionListsTwentyMovesInSlotOrder)
     Position p = Load(START);
     MoveList list;
     EXPECT_EQ(GenerateWhite(list, 0, p), 0u);
-    std::vector<Move> expected = {Mv("b1c3"), Mv("b1a3"), Mv("g1h3"), Mv("g1f3")};
+    std::vector<Move> expected = { Mv("b1c3"), Mv("b1a3"), Mv("g1h3"), Mv("g1f3") };
     for (int file = 0; file < 8; ++file) {
         expected.push_back(MakeMove(A2 + file, A3 + file));
         expected.push_back(MakeMove(A2 + file, A4 + file));
@@ -91,10 +97,14 @@ TEST(GameGenerator, PromotionsListQueenRookBishopKnight)
     GenerateWhite(list, 0, p);
     const std::vector<Move> moves = Listed(list);
     const std::vector<Move> expected = {
-        Mv("b7b8", MOVE_PROMOTE_QUEEN), Mv("b7b8", MOVE_PROMOTE_ROOK),
-        Mv("b7b8", MOVE_PROMOTE_BISHOP), Mv("b7b8", MOVE_PROMOTE_KNIGHT),
-        Mv("b7a8", MOVE_PROMOTE_QUEEN), Mv("b7a8", MOVE_PROMOTE_ROOK),
-        Mv("b7a8", MOVE_PROMOTE_BISHOP), Mv("b7a8", MOVE_PROMOTE_KNIGHT),
+        Mv("b7b8", MOVE_PROMOTE_QUEEN),
+        Mv("b7b8", MOVE_PROMOTE_ROOK),
+        Mv("b7b8", MOVE_PROMOTE_BISHOP),
+        Mv("b7b8", MOVE_PROMOTE_KNIGHT),
+        Mv("b7a8", MOVE_PROMOTE_QUEEN),
+        Mv("b7a8", MOVE_PROMOTE_ROOK),
+        Mv("b7a8", MOVE_PROMOTE_BISHOP),
+        Mv("b7a8", MOVE_PROMOTE_KNIGHT),
     };
     const std::vector<Move> promotions(moves.end() - 8, moves.end());
     EXPECT_EQ(promotions, expected);
@@ -128,16 +138,16 @@ TEST(GameGenerator, CastlingThroughAttackedSquares)
         bool legal;
     };
     const Case cases[] = {
-        {"short, free", "4k3/8/8/8/8/8/8/4K2R w K -", WHITE_CASTLE_SHORT, true},
-        {"short, king in check", "4k3/8/8/8/8/8/8/r3K2R w K -", WHITE_CASTLE_SHORT, false},
-        {"short, f1 attacked", "4k3/8/8/8/8/8/5r2/4K2R w K -", WHITE_CASTLE_SHORT, false},
-        {"short, g1 attacked", "4k3/8/8/8/8/8/6r1/4K2R w K -", WHITE_CASTLE_SHORT, false},
-        {"long, free", "4k3/8/8/8/8/8/8/R3K3 w Q -", WHITE_CASTLE_LONG, true},
-        {"long, d1 attacked", "4k3/8/8/8/8/8/3r4/R3K3 w Q -", WHITE_CASTLE_LONG, false},
-        {"long, c1 attacked", "4k3/8/8/8/8/8/2r5/R3K3 w Q -", WHITE_CASTLE_LONG, false},
-        {"long, only b1 attacked", "4k3/8/8/8/8/8/1r6/R3K3 w Q -", WHITE_CASTLE_LONG, true},
-        {"black short, f8 attacked", "r3k2r/8/8/8/8/8/8/4KR2 b kq -", BLACK_CASTLE_SHORT, false},
-        {"black long, only b8 attacked", "r3k3/8/8/8/8/8/8/1R2K3 b q -", BLACK_CASTLE_LONG, true},
+        { "short, free", "4k3/8/8/8/8/8/8/4K2R w K -", WHITE_CASTLE_SHORT, true },
+        { "short, king in check", "4k3/8/8/8/8/8/8/r3K2R w K -", WHITE_CASTLE_SHORT, false },
+        { "short, f1 attacked", "4k3/8/8/8/8/8/5r2/4K2R w K -", WHITE_CASTLE_SHORT, false },
+        { "short, g1 attacked", "4k3/8/8/8/8/8/6r1/4K2R w K -", WHITE_CASTLE_SHORT, false },
+        { "long, free", "4k3/8/8/8/8/8/8/R3K3 w Q -", WHITE_CASTLE_LONG, true },
+        { "long, d1 attacked", "4k3/8/8/8/8/8/3r4/R3K3 w Q -", WHITE_CASTLE_LONG, false },
+        { "long, c1 attacked", "4k3/8/8/8/8/8/2r5/R3K3 w Q -", WHITE_CASTLE_LONG, false },
+        { "long, only b1 attacked", "4k3/8/8/8/8/8/1r6/R3K3 w Q -", WHITE_CASTLE_LONG, true },
+        { "black short, f8 attacked", "r3k2r/8/8/8/8/8/8/4KR2 b kq -", BLACK_CASTLE_SHORT, false },
+        { "black long, only b8 attacked", "r3k3/8/8/8/8/8/8/1R2K3 b q -", BLACK_CASTLE_LONG, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,18 +213,18 @@ TEST(GameGenerator, MateStalemateAndInsufficientMaterial)
         uint32_t status;
     };
     const Case cases[] = {
-        {"stalemate", "7k/8/8/8/8/1q6/8/K7 w - -", STATUS_STALEMATE},
-        {"mate", "8/8/8/8/8/2k5/1q6/K7 w - -", STATUS_MATE},
-        {"bare kings", "8/8/4k3/8/8/4K3/8/8 w - -", STATUS_INSUFFICIENT},
-        {"king and knight", "8/8/4k3/8/8/4K3/4N3/8 w - -", STATUS_INSUFFICIENT},
-        {"king and bishop", "8/8/4k3/2b5/8/4K3/8/8 w - -", STATUS_INSUFFICIENT},
-        {"bishops of one colour", "8/8/4k3/2b5/8/4K3/3B4/8 w - -", STATUS_INSUFFICIENT},
-        {"bishops of both colours", "8/8/4k3/2b5/8/4K3/4B3/8 w - -", 0},
-        {"bishop against knight", "8/8/4k3/2n5/8/4K3/3B4/8 w - -", 0},
-        {"two knights", "8/8/4k3/8/8/4K3/3NN3/8 w - -", 0},
-        {"knight against knight", "8/8/4k3/2n5/8/4K3/3N4/8 w - -", 0},
-        {"king and rook", "8/8/4k3/8/8/4K3/3R4/8 w - -", 0},
-        {"king and pawn", "8/8/4k3/8/8/4K3/3P4/8 w - -", 0},
+        { "stalemate", "7k/8/8/8/8/1q6/8/K7 w - -", STATUS_STALEMATE },
+        { "mate", "8/8/8/8/8/2k5/1q6/K7 w - -", STATUS_MATE },
+        { "bare kings", "8/8/4k3/8/8/4K3/8/8 w - -", STATUS_INSUFFICIENT },
+        { "king and knight", "8/8/4k3/8/8/4K3/4N3/8 w - -", STATUS_INSUFFICIENT },
+        { "king and bishop", "8/8/4k3/2b5/8/4K3/8/8 w - -", STATUS_INSUFFICIENT },
+        { "bishops of one colour", "8/8/4k3/2b5/8/4K3/3B4/8 w - -", STATUS_INSUFFICIENT },
+        { "bishops of both colours", "8/8/4k3/2b5/8/4K3/4B3/8 w - -", 0 },
+        { "bishop against knight", "8/8/4k3/2n5/8/4K3/3B4/8 w - -", 0 },
+        { "two knights", "8/8/4k3/8/8/4K3/3NN3/8 w - -", 0 },
+        { "knight against knight", "8/8/4k3/2n5/8/4K3/3N4/8 w - -", 0 },
+        { "king and rook", "8/8/4k3/8/8/4K3/3R4/8 w - -", 0 },
+        { "king and pawn", "8/8/4k3/8/8/4K3/3P4/8 w - -", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

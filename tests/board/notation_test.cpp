@@ -29,44 +29,44 @@ TEST(ParseMove, ReadsCoordinateWordsAndRejectsMalformedOnes)
         Move expected;
     };
     const Case cases[] = {
-        {"e2e4", WHITE, 0x070C},
-        {"e2e4", BLACK, 0x070C},
-        {"E2E4", WHITE, 0x070C},
-        {"e2e4+", WHITE, 0x070C},
-        {"e2e4 and more text", WHITE, 0x070C},
-        {"e7e8q", WHITE, 0x4F34},
-        {"e7e8=Q", WHITE, 0x4F34},
-        {"e7e8D", WHITE, 0x4F34},
-        {"e7e8=d", WHITE, 0x4F34},
-        {"e7e8r", WHITE, 0x5F34},
-        {"e7e8t", WHITE, 0x5F34},
-        {"e7e8=B", WHITE, 0x6F34},
-        {"e7e8f", WHITE, 0x6F34},
-        {"e7e8=N", WHITE, 0x7F34},
-        {"e7e8c", WHITE, 0x7F34},
-        {"e7e8", WHITE, 0x0F34},
-        {"e7e8x", WHITE, 0x0F34},
-        {"e7e8=", WHITE, 0x0F34},
-        {"e7e8=+", WHITE, 0x0F34},
-        {"e5d6ep", WHITE, 0x3AE4},
-        {"e5d6e", WHITE, 0x0AE4},
-        {"o-o", WHITE, 0x1184},
-        {"o-o", BLACK, 0x1FBC},
-        {"O-O+", WHITE, 0x1184},
-        {"0-0", BLACK, 0x1FBC},
-        {"0-0-0", WHITE, 0x2084},
-        {"O-O-O", BLACK, 0x2EBC},
-        {"O-O-X", WHITE, 0},
-        {"O-0", WHITE, 0},
-        {"0-O-0", WHITE, 0},
-        {"O-", WHITE, 0},
-        {"O", WHITE, 0},
-        {"e2e", WHITE, 0},
-        {"i2i4", WHITE, 0},
-        {"e9e4", WHITE, 0},
-        {"e0e4", WHITE, 0},
-        {" e2e4", WHITE, 0},
-        {"", WHITE, 0},
+        { "e2e4", WHITE, 0x070C },
+        { "e2e4", BLACK, 0x070C },
+        { "E2E4", WHITE, 0x070C },
+        { "e2e4+", WHITE, 0x070C },
+        { "e2e4 and more text", WHITE, 0x070C },
+        { "e7e8q", WHITE, 0x4F34 },
+        { "e7e8=Q", WHITE, 0x4F34 },
+        { "e7e8D", WHITE, 0x4F34 },
+        { "e7e8=d", WHITE, 0x4F34 },
+        { "e7e8r", WHITE, 0x5F34 },
+        { "e7e8t", WHITE, 0x5F34 },
+        { "e7e8=B", WHITE, 0x6F34 },
+        { "e7e8f", WHITE, 0x6F34 },
+        { "e7e8=N", WHITE, 0x7F34 },
+        { "e7e8c", WHITE, 0x7F34 },
+        { "e7e8", WHITE, 0x0F34 },
+        { "e7e8x", WHITE, 0x0F34 },
+        { "e7e8=", WHITE, 0x0F34 },
+        { "e7e8=+", WHITE, 0x0F34 },
+        { "e5d6ep", WHITE, 0x3AE4 },
+        { "e5d6e", WHITE, 0x0AE4 },
+        { "o-o", WHITE, 0x1184 },
+        { "o-o", BLACK, 0x1FBC },
+        { "O-O+", WHITE, 0x1184 },
+        { "0-0", BLACK, 0x1FBC },
+        { "0-0-0", WHITE, 0x2084 },
+        { "O-O-O", BLACK, 0x2EBC },
+        { "O-O-X", WHITE, 0 },
+        { "O-0", WHITE, 0 },
+        { "0-O-0", WHITE, 0 },
+        { "O-", WHITE, 0 },
+        { "O", WHITE, 0 },
+        { "e2e", WHITE, 0 },
+        { "i2i4", WHITE, 0 },
+        { "e9e4", WHITE, 0 },
+        { "e0e4", WHITE, 0 },
+        { " e2e4", WHITE, 0 },
+        { "", WHITE, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\" side " + std::to_string(c.side));
@@ -98,15 +98,15 @@ TEST_F(MoveText, WritesCoordinatesCastlingAndPromotionLetter)
         const char* expected;
     };
     const Case cases[] = {
-        {0x070C, "e2e4"},
-        {0x1184, "O-O"},
-        {0x1FBC, "O-O"},
-        {0x2084, "O-O-O"},
-        {0x4F34, "e7e8Q"},
-        {0x7F34, "e7e8N"},
-        {0x3AE4, "e5d6"},
-        {0x070C | MOVE_ILLEGAL, "e2e4"},
-        {0xABCD070C, "e2e4"},
+        { 0x070C, "e2e4" },
+        { 0x1184, "O-O" },
+        { 0x1FBC, "O-O" },
+        { 0x2084, "O-O-O" },
+        { 0x4F34, "e7e8Q" },
+        { 0x7F34, "e7e8N" },
+        { 0x3AE4, "e5d6" },
+        { 0x070C | MOVE_ILLEGAL, "e2e4" },
+        { 0xABCD070C, "e2e4" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -126,11 +126,11 @@ TEST_F(MoveText, PrintsVariationsUpToTheirEndOrTheLimit)
 {
     auto out = std::make_unique<char[]>(PV_TEXT_SIZE);
 
-    const Move empty[] = {0};
+    const Move empty[] = { 0 };
     PvToText(out.get(), empty);
     EXPECT_STREQ(out.get(), "");
 
-    const Move three[] = {0x070C, 0x0934, 0x0546, 0};
+    const Move three[] = { 0x070C, 0x0934, 0x0546, 0 };
     PvToText(out.get(), three);
     EXPECT_STREQ(out.get(), "e2e4 e7e5 g1f3 ");
 
@@ -214,13 +214,14 @@ constexpr int W_PROMOTED = SLOT_PAWN; // a white pawn slot holding a promoted pi
 TEST_F(San, WritesPiecesPawnsCapturesPromotionsAndCastling)
 {
     const Position start = StartPosition();
-    const Position pawns = MakePosition({{0, KING, E1}, {SLOT_PAWN + 4, WHITE_PAWN, E4},
-        {16, KING, E8}, {BLACK_BASE + SLOT_PAWN + 3, BLACK_PAWN, D5}});
-    const Position enPassant = MakePosition({{0, KING, E1}, {SLOT_PAWN + 4, WHITE_PAWN, E5},
-        {16, KING, H8}, {BLACK_BASE + SLOT_PAWN + 3, BLACK_PAWN, D7}});
-    const Position promotion = MakePosition({{0, KING, A1}, {SLOT_PAWN + 4, WHITE_PAWN, E7},
-        {16, KING, A8}, {BLACK_BASE + SLOT_ROOK_SHORT, ROOK, F8}});
-    Position castling = MakePosition({{0, KING, E1}, {SLOT_ROOK_LONG, ROOK, A1}, {16, KING, E8}});
+    const Position pawns = MakePosition({ { 0, KING, E1 }, { SLOT_PAWN + 4, WHITE_PAWN, E4 },
+        { 16, KING, E8 }, { BLACK_BASE + SLOT_PAWN + 3, BLACK_PAWN, D5 } });
+    const Position enPassant = MakePosition({ { 0, KING, E1 }, { SLOT_PAWN + 4, WHITE_PAWN, E5 },
+        { 16, KING, H8 }, { BLACK_BASE + SLOT_PAWN + 3, BLACK_PAWN, D7 } });
+    const Position promotion = MakePosition({ { 0, KING, A1 }, { SLOT_PAWN + 4, WHITE_PAWN, E7 },
+        { 16, KING, A8 }, { BLACK_BASE + SLOT_ROOK_SHORT, ROOK, F8 } });
+    Position castling
+        = MakePosition({ { 0, KING, E1 }, { SLOT_ROOK_LONG, ROOK, A1 }, { 16, KING, E8 } });
     castling.castleLong[WHITE] = CASTLE_AVAILABLE;
 
     struct Case {
@@ -231,17 +232,17 @@ TEST_F(San, WritesPiecesPawnsCapturesPromotionsAndCastling)
         const char* expected;
     };
     const Case cases[] = {
-        {"pawn push", start, MakeMove(E2, E4), 0, "e4 "},
-        {"knight", start, MakeMove(G1, F3), 0, "Nf3 "},
-        {"not in the list", start, MakeMove(E1, G1), 0, ""},
-        {"from-square empty", start, MakeMove(E4, E5), 0, ""},
-        {"pawn capture", pawns, MakeMove(E4, D5), 0, "exd5 "},
-        {"king", pawns, MakeMove(E1, E2), 0, "Ke2 "},
-        {"en passant", enPassant, MakeMove(E5, D6), MakeMove(D7, D5), "exd6 "},
-        {"capturing promotion", promotion, MakeMove(E7, F8, MOVE_PROMOTE_QUEEN), 0, "exf8=Q "},
-        {"promotion", promotion, MakeMove(E7, E8, MOVE_PROMOTE_KNIGHT), 0, "e8=N "},
-        {"promotion without a kind", promotion, MakeMove(E7, E8), 0, ""},
-        {"long castling", castling, MakeMove(E1, C1), 0, "O-O-O "},
+        { "pawn push", start, MakeMove(E2, E4), 0, "e4 " },
+        { "knight", start, MakeMove(G1, F3), 0, "Nf3 " },
+        { "not in the list", start, MakeMove(E1, G1), 0, "" },
+        { "from-square empty", start, MakeMove(E4, E5), 0, "" },
+        { "pawn capture", pawns, MakeMove(E4, D5), 0, "exd5 " },
+        { "king", pawns, MakeMove(E1, E2), 0, "Ke2 " },
+        { "en passant", enPassant, MakeMove(E5, D6), MakeMove(D7, D5), "exd6 " },
+        { "capturing promotion", promotion, MakeMove(E7, F8, MOVE_PROMOTE_QUEEN), 0, "exf8=Q " },
+        { "promotion", promotion, MakeMove(E7, E8, MOVE_PROMOTE_KNIGHT), 0, "e8=N " },
+        { "promotion without a kind", promotion, MakeMove(E7, E8), 0, "" },
+        { "long castling", castling, MakeMove(E1, C1), 0, "O-O-O " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,19 +252,20 @@ TEST_F(San, WritesPiecesPawnsCapturesPromotionsAndCastling)
 
 TEST_F(San, TellsRivalPiecesApart)
 {
-    const Position knights = MakePosition({{0, KING, H1}, {SLOT_KNIGHT_B, KNIGHT, B1},
-        {SLOT_KNIGHT_G, KNIGHT, F3}, {16, KING, H8}});
-    const Position rooks = MakePosition({{0, KING, H1}, {SLOT_ROOK_LONG, ROOK, A1},
-        {SLOT_ROOK_SHORT, ROOK, A5}, {16, KING, H8}});
+    const Position knights = MakePosition({ { 0, KING, H1 }, { SLOT_KNIGHT_B, KNIGHT, B1 },
+        { SLOT_KNIGHT_G, KNIGHT, F3 }, { 16, KING, H8 } });
+    const Position rooks = MakePosition({ { 0, KING, H1 }, { SLOT_ROOK_LONG, ROOK, A1 },
+        { SLOT_ROOK_SHORT, ROOK, A5 }, { 16, KING, H8 } });
     // The e2 knight is pinned by the rook on e8: e2c3 is listed as illegal but still a rival.
-    const Position pinned = MakePosition({{0, KING, E1}, {SLOT_KNIGHT_B, KNIGHT, B1},
-        {SLOT_KNIGHT_G, KNIGHT, E2}, {16, KING, H8}, {BLACK_BASE + SLOT_ROOK_LONG, ROOK, E8}});
+    const Position pinned = MakePosition(
+        { { 0, KING, E1 }, { SLOT_KNIGHT_B, KNIGHT, B1 }, { SLOT_KNIGHT_G, KNIGHT, E2 },
+            { 16, KING, H8 }, { BLACK_BASE + SLOT_ROOK_LONG, ROOK, E8 } });
     // Three rivals: neither the file nor the rank alone names the piece, or only one of them
     // does, whatever order the rivals are listed in.
-    const Position threeKnights = MakePosition({{0, KING, H8}, {SLOT_KNIGHT_B, KNIGHT, B1},
-        {SLOT_KNIGHT_G, KNIGHT, F1}, {W_PROMOTED, KNIGHT, B3}, {16, KING, H6}});
-    const Position threeRooks = MakePosition({{0, KING, H8}, {SLOT_ROOK_LONG, ROOK, A1},
-        {SLOT_ROOK_SHORT, ROOK, A5}, {W_PROMOTED, ROOK, H3}, {16, KING, F6}});
+    const Position threeKnights = MakePosition({ { 0, KING, H8 }, { SLOT_KNIGHT_B, KNIGHT, B1 },
+        { SLOT_KNIGHT_G, KNIGHT, F1 }, { W_PROMOTED, KNIGHT, B3 }, { 16, KING, H6 } });
+    const Position threeRooks = MakePosition({ { 0, KING, H8 }, { SLOT_ROOK_LONG, ROOK, A1 },
+        { SLOT_ROOK_SHORT, ROOK, A5 }, { W_PROMOTED, ROOK, H3 }, { 16, KING, F6 } });
 
     struct Case {
         const char* name;
@@ -272,14 +274,14 @@ TEST_F(San, TellsRivalPiecesApart)
         const char* expected;
     };
     const Case cases[] = {
-        {"knights on two files", knights, MakeMove(B1, D2), "Nbd2 "},
-        {"the other knight", knights, MakeMove(F3, D2), "Nfd2 "},
-        {"no rival for the square", knights, MakeMove(B1, A3), "Na3 "},
-        {"rooks on one file", rooks, MakeMove(A1, A3), "R1a3 "},
-        {"pinned rival", pinned, MakeMove(B1, C3), "Nbc3 "},
-        {"file and rank both shared", threeKnights, MakeMove(B1, D2), "Nb1d2 "},
-        {"only the rank is unique", threeRooks, MakeMove(A1, A3), "R1a3 "},
-        {"only the file is unique", threeRooks, MakeMove(H3, A3), "Rha3 "},
+        { "knights on two files", knights, MakeMove(B1, D2), "Nbd2 " },
+        { "the other knight", knights, MakeMove(F3, D2), "Nfd2 " },
+        { "no rival for the square", knights, MakeMove(B1, A3), "Na3 " },
+        { "rooks on one file", rooks, MakeMove(A1, A3), "R1a3 " },
+        { "pinned rival", pinned, MakeMove(B1, C3), "Nbc3 " },
+        { "file and rank both shared", threeKnights, MakeMove(B1, D2), "Nb1d2 " },
+        { "only the rank is unique", threeRooks, MakeMove(A1, A3), "R1a3 " },
+        { "only the file is unique", threeRooks, MakeMove(H3, A3), "Rha3 " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

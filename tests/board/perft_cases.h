@@ -22,8 +22,8 @@ inline std::vector<PerftCase> ReadPerftCases()
         const size_t b = line.find(';', a + 1);
         if (a == std::string::npos || b == std::string::npos)
             continue;
-        cases.push_back({line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
-                         std::stoull(line.substr(b + 1))});
+        cases.push_back({ line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)),
+            std::stoull(line.substr(b + 1)) });
     }
     return cases;
 }

@@ -27,7 +27,10 @@ void RunPerftCases(uint64_t minCount, uint64_t maxCount)
 
 constexpr uint64_t QUICK_LIMIT = 2'000'000;
 
-TEST(Perft, ReferencePositionsShallow) { RunPerftCases(0, QUICK_LIMIT); }
+TEST(Perft, ReferencePositionsShallow)
+{
+    RunPerftCases(0, QUICK_LIMIT);
+}
 
 // Positions that a plain FEN reader would refuse or mis-slot, with published counts.
 TEST(Perft, PositionsThatNeedSlotRepairs)
@@ -38,11 +41,11 @@ TEST(Perft, PositionsThatNeedSlotRepairs)
         uint64_t count;
     };
     const Case cases[] = {
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1, 6},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3, 9467},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 4, 422333},
-        {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -", 4, 422333},
-        {"1k6/1b6/8/8/7R/8/8/4K2R b K -", 5, 1063513},
+        { "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1, 6 },
+        { "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3, 9467 },
+        { "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 4, 422333 },
+        { "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -", 4, 422333 },
+        { "1k6/1b6/8/8/7R/8/8/4K2R b K -", 5, 1063513 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -56,7 +59,8 @@ TEST(PerftLong, ReferencePositionsDeep)
     if (!std::getenv("TOLVANE_LONG_TESTS"))
         GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
     RunPerftCases(QUICK_LIMIT + 1, UINT64_MAX);
-    ASSERT_EQ(SetupFromFen(engine, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"), 0);
+    ASSERT_EQ(
+        SetupFromFen(engine, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"), 0);
     EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, 5), 15833292u);
 }
 

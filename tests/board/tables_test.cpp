@@ -15,7 +15,7 @@ std::vector<Entry> PieceList(int kind, int square)
 {
     std::vector<Entry> out;
     for (const MoveTableEntry* e = pieceMoves[kind][square]; e->target >= 0; ++e)
-        out.push_back({e->target, e->skip});
+        out.push_back({ e->target, e->skip });
     return out;
 }
 
@@ -33,12 +33,13 @@ TEST_F(BoardTables, PieceListsKeepOffsetOrderAndSkips)
         std::vector<Entry> expected;
     };
     const Case cases[] = {
-        {"knight a1", KNIGHT, A1, {{C2, 1}, {B3, 1}}},
-        {"king e1", KING, E1, {{E2, 1}, {F1, 1}, {D1, 1}, {D2, 1}, {F2, 1}}},
-        {"rook a1", ROOK, A1,
-         {{A2, 7}, {A3, 6}, {A4, 5}, {A5, 4}, {A6, 3}, {A7, 2}, {A8, 1},
-          {B1, 7}, {C1, 6}, {D1, 5}, {E1, 4}, {F1, 3}, {G1, 2}, {H1, 1}}},
-        {"bishop c1", BISHOP, C1, {{B2, 2}, {A3, 1}, {D2, 5}, {E3, 4}, {F4, 3}, {G5, 2}, {H6, 1}}},
+        { "knight a1", KNIGHT, A1, { { C2, 1 }, { B3, 1 } } },
+        { "king e1", KING, E1, { { E2, 1 }, { F1, 1 }, { D1, 1 }, { D2, 1 }, { F2, 1 } } },
+        { "rook a1", ROOK, A1,
+            { { A2, 7 }, { A3, 6 }, { A4, 5 }, { A5, 4 }, { A6, 3 }, { A7, 2 }, { A8, 1 },
+                { B1, 7 }, { C1, 6 }, { D1, 5 }, { E1, 4 }, { F1, 3 }, { G1, 2 }, { H1, 1 } } },
+        { "bishop c1", BISHOP, C1,
+            { { B2, 2 }, { A3, 1 }, { D2, 5 }, { E3, 4 }, { F4, 3 }, { G5, 2 }, { H6, 1 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,11 +71,14 @@ TEST_F(BoardTables, PawnLists)
         std::vector<PawnTableEntry> expected;
     };
     const Case cases[] = {
-        {"white e2", WHITE, E2, {{E3, 2, PAWN_PUSH}, {E4, 1, PAWN_PUSH}, {D3, 1, 0}, {F3, 1, 0}}},
-        {"white a7", WHITE, A7, {{A8, 1, PAWN_PUSH | PAWN_PROMOTION}, {B8, 1, PAWN_PROMOTION}}},
-        {"black h7", BLACK, H7, {{H6, 2, PAWN_PUSH}, {H5, 1, PAWN_PUSH}, {G6, 1, 0}}},
-        {"black b2", BLACK, B2,
-         {{B1, 1, PAWN_PUSH | PAWN_PROMOTION}, {A1, 1, PAWN_PROMOTION}, {C1, 1, PAWN_PROMOTION}}},
+        { "white e2", WHITE, E2,
+            { { E3, 2, PAWN_PUSH }, { E4, 1, PAWN_PUSH }, { D3, 1, 0 }, { F3, 1, 0 } } },
+        { "white a7", WHITE, A7,
+            { { A8, 1, PAWN_PUSH | PAWN_PROMOTION }, { B8, 1, PAWN_PROMOTION } } },
+        { "black h7", BLACK, H7, { { H6, 2, PAWN_PUSH }, { H5, 1, PAWN_PUSH }, { G6, 1, 0 } } },
+        { "black b2", BLACK, B2,
+            { { B1, 1, PAWN_PUSH | PAWN_PROMOTION }, { A1, 1, PAWN_PROMOTION },
+                { C1, 1, PAWN_PROMOTION } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,15 +98,17 @@ TEST_F(BoardTables, LineStepsAndDistances)
     struct Case {
         int from, to, step;
     };
-    const Case steps[] = {{A1, H8, 9}, {H8, A1, -9}, {A1, B3, 17}, {A1, C2, 10}, {A1, B4, 0},
-                          {H1, A8, 7}, {A1, A1, 0}, {A1, A8, 8}, {H1, A1, -1}, {H1, A2, 0}};
+    const Case steps[] = { { A1, H8, 9 }, { H8, A1, -9 }, { A1, B3, 17 }, { A1, C2, 10 },
+        { A1, B4, 0 }, { H1, A8, 7 }, { A1, A1, 0 }, { A1, A8, 8 }, { H1, A1, -1 }, { H1, A2, 0 } };
     for (const Case& c : steps)
         EXPECT_EQ(lineStep[c.from][c.to], c.step) << c.from << "->" << c.to;
     EXPECT_EQ(squareDistance[A1][H8], 7);
     EXPECT_EQ(squareDistance[E4][F6], 2);
     for (int step = 0; step < 18; ++step) {
-        const int expected = (step == 1 || step == 8) ? 1 : (step == 7 || step == 9) ? 2
-                             : (step == 6 || step == 10 || step == 15 || step == 17) ? 3 : 0;
+        const int expected = (step == 1 || step == 8)               ? 1
+            : (step == 7 || step == 9)                              ? 2
+            : (step == 6 || step == 10 || step == 15 || step == 17) ? 3
+                                                                    : 0;
         EXPECT_EQ(stepClass[step], expected) << step;
     }
 }

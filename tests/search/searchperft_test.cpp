@@ -8,10 +8,10 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "engine/game.h"
-#include "tests/board/perft_cases.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
 #include "search/searchperft.h"
+#include "tests/board/perft_cases.h"
 
 namespace {
 

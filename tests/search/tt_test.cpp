@@ -100,8 +100,7 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
     };
     const Case cases[] = {
         { "room for 2^16 entries", false, sizeof(TtEntry) << 16, 0, 16 },
-        { "room for the smallest table", false, sizeof(TtEntry) << TT_MIN_BITS, 0,
-            TT_MIN_BITS },
+        { "room for the smallest table", false, sizeof(TtEntry) << TT_MIN_BITS, 0, TT_MIN_BITS },
         { "no transposition table fits", false, 0, sizeof(TtEntry), -1 },
         { "no pawn hash table", false, 0, sizeof(PawnHashEntry), -1 },
         { "no repetition table", true, REPETITION_ENTRIES * sizeof(RepetitionEntry) - 1, 0, -1 },
@@ -279,7 +278,8 @@ TEST_F(HashTables, KeysDependOnPlacementNotOnSlotOrder)
 TEST_F(HashTables, RepetitionsCountUntilAnIrreversibleMove)
 {
     // A game in which the white rook shuttles between h1 and h2.
-    Position game = MakePosition({ { 0, KING, E1 }, { SLOT_ROOK_SHORT, ROOK, H1 }, { B, KING, E8 } });
+    Position game
+        = MakePosition({ { 0, KING, E1 }, { SLOT_ROOK_SHORT, ROOK, H1 }, { B, KING, E8 } });
     auto rookTo = [&game](int square) {
         game.board[game.pieceSquare[SLOT_ROOK_SHORT]] = EMPTY;
         game.pieceSquare[SLOT_ROOK_SHORT] = square;
