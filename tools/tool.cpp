@@ -4,7 +4,7 @@
 //   perft [--search] FEN DEPTH   leaf count of the legal-move tree (last line: the count alone)
 //   divide FEN DEPTH             count per root move, then the total
 //   eval FEN                     the evaluation term by term (last line: the score alone)
-//   bench                        speed of perft, search-style perft and evaluation
+//   bench [perft|search|eval]    speed of perft, search-style perft and evaluation
 
 #include <chrono>
 #include <cstdio>
@@ -27,7 +27,7 @@ int Usage()
         "usage: tolvane-tool perft [--search] FEN DEPTH\n"
         "       tolvane-tool divide FEN DEPTH\n"
         "       tolvane-tool eval FEN\n"
-        "       tolvane-tool bench\n");
+        "       tolvane-tool bench [perft|search|eval]\n");
     return 2;
 }
 
@@ -125,11 +125,20 @@ uint64_t BenchGamePerft()
     return total;
 }
 
-int RunBench()
+// All parts, or one ("perft", "search" or "eval") so that each can be timed on its own.
+int RunBench(const char* part)
 {
-    uint64_t total = BenchGamePerft();
-    total += BenchSearchPerft(1);
-    BenchEvaluations(1);
+    const bool all = part == nullptr;
+    auto wanted = [&](const char* name) { return all || std::strcmp(part, name) == 0; };
+    if (!all && !wanted("perft") && !wanted("search") && !wanted("eval"))
+        return Usage();
+    uint64_t total = 0;
+    if (wanted("perft"))
+        total += BenchGamePerft();
+    if (wanted("search"))
+        total += BenchSearchPerft(1);
+    if (wanted("eval"))
+        BenchEvaluations(1);
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     return 0;
 }
@@ -148,7 +157,7 @@ int main(int argc, char** argv)
         return RunPerft(argc, argv, true);
     if (std::strcmp(command, "eval") == 0)
         return RunEvalCommand(argc - 2, argv + 2);
-    if (std::strcmp(command, "bench") == 0 && argc == 2)
-        return RunBench();
+    if (std::strcmp(command, "bench") == 0 && argc <= 3)
+        return RunBench(argc == 3 ? argv[2] : nullptr);
     return Usage();
 }
