@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "tests/board/hand_position.h"
 
 namespace {
 
@@ -144,39 +145,6 @@ TEST_F(MoveText, PrintsVariationsUpToTheirEndOrTheLimit)
         expected += "e7e8Q ";
     EXPECT_EQ(out.get(), expected);
     EXPECT_EQ(expected.size() + 1, PV_TEXT_SIZE);
-}
-
-// Positions for the SAN printer, built by hand: kings always, castling rights only on request.
-struct Piece {
-    int slot;
-    int kind;
-    int square;
-};
-
-Position MakePosition(std::initializer_list<Piece> pieces)
-{
-    Position p {};
-    for (int32_t& s : p.board)
-        s = EMPTY;
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        p.pieceSquare[slot] = NO_SQUARE;
-        p.pieceKind[slot] = startKind[slot];
-        p.pieceValue[slot] = startValueByKind[startKind[slot]];
-    }
-    for (int side = 0; side < 2; ++side)
-        p.castleShort[side] = p.castleLong[side] = CASTLE_LOST;
-    for (const Piece& piece : pieces) {
-        const int side = IsBlackSlot(piece.slot) ? BLACK : WHITE;
-        p.pieceSquare[piece.slot] = piece.square;
-        p.board[piece.square] = piece.slot;
-        p.pieceKind[piece.slot] = piece.kind;
-        p.pieceValue[piece.slot] = startValueByKind[piece.kind];
-        if (piece.kind == WHITE_PAWN || piece.kind == BLACK_PAWN)
-            p.pawnCount[side] += 1;
-        else if (piece.kind != KING)
-            p.pieceCount[side] += 1;
-    }
-    return p;
 }
 
 Position StartPosition()

@@ -6,33 +6,9 @@
 #include "board/tables.h"
 #include "eval/pawnhash.h"
 #include "search/tt.h"
+#include "tests/board/hand_position.h"
 
 namespace {
-
-struct Piece {
-    int slot;
-    int kind;
-    int square;
-};
-
-Position MakePosition(std::initializer_list<Piece> pieces)
-{
-    Position p {};
-    for (int32_t& s : p.board)
-        s = EMPTY;
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        p.pieceSquare[slot] = NO_SQUARE;
-        p.pieceKind[slot] = startKind[slot];
-    }
-    for (int side = 0; side < 2; ++side)
-        p.castleShort[side] = p.castleLong[side] = CASTLE_LOST;
-    for (const Piece& piece : pieces) {
-        p.pieceSquare[piece.slot] = piece.square;
-        p.board[piece.square] = piece.slot;
-        p.pieceKind[piece.slot] = piece.kind;
-    }
-    return p;
-}
 
 constexpr int B = BLACK_BASE;
 
