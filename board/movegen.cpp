@@ -9,6 +9,20 @@
 
 namespace {
 
+// The rook of one castling: its slot, its start square and the square it castles to.
+struct CastlingRook {
+    int slot;
+    int home;
+    int castled;
+};
+
+template <int Side> constexpr CastlingRook CastlingRookOf(bool isShort)
+{
+    using S = SideTraits<Side>;
+    return isShort ? CastlingRook { S::rookShortSlot, S::rookShortHome, S::rookShortCastled }
+                   : CastlingRook { S::rookLongSlot, S::rookLongHome, S::rookLongCastled };
+}
+
 // Takes the captured slot off the board's totals (its square is already reused or emptied).
 template <int Mover> void RemoveCaptured(Position& p, int captured)
 {
@@ -60,19 +74,16 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
         }
         break;
     case MOVE_CASTLE_SHORT:
-        p.board[M::rookShortHome] = EMPTY;
-        p.board[M::rookShortCastled] = M::base + SLOT_ROOK_SHORT;
-        p.pieceSquare[M::base + SLOT_ROOK_SHORT] = M::rookShortCastled;
-        p.castleShort[Mover] = CASTLE_DONE;
-        p.castleLong[Mover] = CASTLE_LOST;
+    case MOVE_CASTLE_LONG: {
+        const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
+        const CastlingRook rook = CastlingRookOf<Mover>(isShort);
+        p.board[rook.home] = EMPTY;
+        p.board[rook.castled] = rook.slot;
+        p.pieceSquare[rook.slot] = rook.castled;
+        p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
+        p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
         break;
-    case MOVE_CASTLE_LONG:
-        p.board[M::rookLongHome] = EMPTY;
-        p.board[M::rookLongCastled] = M::base + SLOT_ROOK_LONG;
-        p.pieceSquare[M::base + SLOT_ROOK_LONG] = M::rookLongCastled;
-        p.castleLong[Mover] = CASTLE_DONE;
-        p.castleShort[Mover] = CASTLE_LOST;
-        break;
+    }
     case MOVE_EN_PASSANT: {
         const int victimSquare = to - M::forward;
         captured = p.board[victimSquare];
@@ -128,18 +139,16 @@ template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
         p.pieceSquare[victim] = victimSquare;
     } else {
         const bool isShort = kind == MOVE_CASTLE_SHORT;
-        const int rook = M::base + (isShort ? SLOT_ROOK_SHORT : SLOT_ROOK_LONG);
-        const int rookHome = isShort ? M::rookShortHome : M::rookLongHome;
-        const int rookCastled = isShort ? M::rookShortCastled : M::rookLongCastled;
-        p.board[rookHome] = EMPTY;
-        p.board[rookCastled] = rook;
-        p.pieceSquare[rook] = rookCastled;
+        const CastlingRook rook = CastlingRookOf<Mover>(isShort);
+        p.board[rook.home] = EMPTY;
+        p.board[rook.castled] = rook.slot;
+        p.pieceSquare[rook.slot] = rook.castled;
         attacked = IsSquareAttacked(to, Enemy, p)
             || IsSquareAttacked(isShort ? to - 1 : to + 1, Enemy, p)
             || IsSquareAttacked(from, Enemy, p);
-        p.board[rookCastled] = EMPTY;
-        p.board[rookHome] = rook;
-        p.pieceSquare[rook] = rookHome;
+        p.board[rook.castled] = EMPTY;
+        p.board[rook.home] = rook.slot;
+        p.pieceSquare[rook.slot] = rook.home;
     }
 
     p.board[to] = captured;
