@@ -302,8 +302,8 @@ Outcome MoveStep(Command& command)
     const int code = engine.PlayMove(move);
     if (code != PLAY_OK)
         ReportMoveResult(code, command.upper.c_str());
-    if (code < PLAY_REPETITION)
-        return Outcome::Done;
+    if (code != PLAY_OK && code < PLAY_REPETITION)
+        return Outcome::Done; // refused, or the game ended with it
     if (forceMode == 0)
         GoStep();
     return Outcome::Done;

@@ -122,6 +122,7 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
     struct Case {
         const char* command;
         int gamePly; // after the command
+        int running = 0; // a user move starts the next search
     };
     const Case cases[] = {
         { "remove", -1 },
@@ -134,23 +135,61 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         { "exit", 1 },
         { "result 1-0", 1 },
         { "new", -1 },
-        { "g1f3", 2 },
+        { "g1f3", 2, 1 },
     };
     searchHooks.think = ThinkUntilStopped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_TRUE(HandleCommand("new"));
+        int runningBefore = -1;
+        int runningAfter = -1;
+        int gamePly = -2;
         const std::string output = CaptureOutput([&] {
             ASSERT_TRUE(HandleCommand("e2e4")); // the engine now thinks on Black's move
             ASSERT_TRUE(HandleCommand("go")); // and a second go is ignored
-            ASSERT_EQ(AtomicRead(searchRunning), 1);
+            runningBefore = AtomicRead(searchRunning);
             ASSERT_TRUE(HandleCommand(c.command));
-            EXPECT_EQ(AtomicRead(searchRunning), 0);
-            EXPECT_EQ(engine.gamePly, c.gamePly);
-            StopSearch(); // a user move starts the next search
+            runningAfter = AtomicRead(searchRunning);
+            gamePly = engine.gamePly;
+            StopSearch();
         });
+        EXPECT_EQ(runningBefore, 1);
+        EXPECT_EQ(runningAfter, c.running);
+        EXPECT_EQ(gamePly, c.gamePly);
         EXPECT_EQ(output.substr(0, 5), "move ") << output;
         EXPECT_EQ(AtomicRead(stopRequested), 0);
+    }
+}
+
+TEST_F(SearchThreadTest, UserMoveStartsTheEngineOutsideForceMode)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int running; // after the last line
+    };
+    TempDir dir;
+    dir.Write("bare.pos", "b\nre1\ncf3\nn\nre8\npe5\n");
+    const std::string bare = "position " + dir.File("bare.pos");
+    const Case cases[] = {
+        { "a plain move", { "e2e4" }, 1 },
+        { "in force mode", { "force", "e2e4" }, 0 },
+        { "a refused move", { "e2e5" }, 0 },
+        { "a draw is announced and the game goes on", { bare, "f3e5" }, 1 },
+        { "the draw in force mode", { bare, "force", "f3e5" }, 0 },
+    };
+    searchHooks.think = ThinkUntilStopped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HandleCommand("new"));
+        int running = -1;
+        CaptureOutput([&] {
+            for (const std::string& line : c.lines)
+                ASSERT_TRUE(HandleCommand(line));
+            running = AtomicRead(searchRunning);
+            StopSearch();
+        });
+        EXPECT_EQ(running, c.running);
     }
 }
 
