@@ -248,6 +248,35 @@ template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m)
         || SquareAttackedBy<Enemy, true>(p, MoveFrom(m));
 }
 
+template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m, bool wasInCheck)
+{
+    using M = SideTraits<Mover>;
+    const int king = p.pieceSquare[M::kingSlot];
+    const Move kind = MoveKind(m);
+    if (wasInCheck || MoveTo(m) == king || (kind != MOVE_NORMAL && !IsPromotion(m)))
+        return IsMoverKingAttacked<Mover>(p, m);
+
+    const int step = lineStep[king][MoveFrom(m)];
+    if (step == 0)
+        return false;
+    const int line = stepClass[std::abs(step)];
+    if (line == STEP_KNIGHT)
+        return false;
+    // Walk out from the king through the vacated square to the first piece on that line.
+    for (int t = king + step;; t += step) {
+        const int slot = p.board[t];
+        if (slot != EMPTY) {
+            if (Occupant(slot) == M::occupant)
+                return false;
+            const int attacker = p.pieceKind[slot];
+            return attacker == QUEEN || attacker == (line == STEP_STRAIGHT ? ROOK : BISHOP);
+        }
+        const int next = t + step;
+        if (next < 0 || next > 63 || lineStep[king][next] != step)
+            return false;
+    }
+}
+
 template <int Side> bool IsInCheck(const Position& p)
 {
     using S = SideTraits<Side>;
@@ -259,5 +288,7 @@ template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
 template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
 template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
+template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);
+template bool IsMoverKingAttacked<BLACK>(const Position&, Move, bool);
 template bool IsInCheck<WHITE>(const Position&);
 template bool IsInCheck<BLACK>(const Position&);

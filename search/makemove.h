@@ -52,6 +52,12 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 // passed and its origin (tested in that order, with the rook already moved).
 template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
 
+// The same answer, faster, when the caller knows whether Mover was in check before m: out of
+// check, a move of another piece than the king (not castling, not en passant) can expose the
+// king only along the line from the king through m's from-square.
+template <int Mover>
+[[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m, bool wasInCheck);
+
 // With Side to move: is its king attacked by an enemy piece other than the enemy king?
 template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
 
@@ -59,6 +65,8 @@ extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
 extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
 extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
+extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);
+extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move, bool);
 extern template bool IsInCheck<WHITE>(const Position&);
 extern template bool IsInCheck<BLACK>(const Position&);
 

@@ -17,10 +17,10 @@ constexpr bool checkEveryMove = true;
 #endif
 
 // Plays m of Us on child (a copy of the parent) as a search node does; false when illegal.
-template <int Us> inline bool PlayChild(Position& child, Move m)
+template <int Us> inline bool PlayChild(Position& child, Move m, bool inCheck)
 {
     const SearchMoveResult made = MakeSearchMove<Us>(child, m);
-    if (IsMoverKingAttacked<Us>(child, m))
+    if (IsMoverKingAttacked<Us>(child, m, inCheck))
         return false;
     child.lastMove
         = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
@@ -33,11 +33,12 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
 {
     MoveList list;
     GenerateSearchMoves<Us>(p, incoming, list);
+    const bool inCheck = IsInCheck<Us>(p);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
         Position child;
         CopySearchPosition(child, p);
-        if (!PlayChild<Us>(child, *m))
+        if (!PlayChild<Us>(child, *m, inCheck))
             continue;
         if constexpr (Checked) {
             if (const char* field = FirstStaleField(child)) {
@@ -100,11 +101,12 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
         GenerateSearchMoves<WHITE>(root, 0, list);
     else
         GenerateSearchMoves<BLACK>(root, 0, list);
+    const bool inCheck = side == WHITE ? IsInCheck<WHITE>(root) : IsInCheck<BLACK>(root);
     int n = 0;
     for (const Move* m = list; *m; ++m) {
         Position child = root;
-        const bool legal
-            = side == WHITE ? PlayChild<WHITE>(child, *m) : PlayChild<BLACK>(child, *m);
+        const bool legal = side == WHITE ? PlayChild<WHITE>(child, *m, inCheck)
+                                         : PlayChild<BLACK>(child, *m, inCheck);
         if (!legal)
             continue;
         uint64_t count = 1;

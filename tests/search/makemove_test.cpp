@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
+#include "search/searchgen.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -159,6 +161,42 @@ TEST(MoverKingAttacked, IsInCheckIgnoresTheEnemyKing)
     }
     const Position kings = searchtest::Build("8/8/8/3k4/3K4/8/8/8");
     EXPECT_TRUE(IsSquareAttacked(Sq("d4"), BLACK, kings));
+}
+
+// The shortcut for a mover known to be in or out of check must agree with the full test on
+// every move: pins on files, ranks and diagonals, checks, en passant exposing the king.
+TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
+{
+    struct Case {
+        const char* fen;
+        Move incoming; // the double step just played, for en passant
+    };
+    const Case cases[] = {
+        { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0 },
+        { "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0 },
+        { "8/8/3p4/KPp4r/1R3p1k/8/4P1P1/8 w - -", MakeMove(C7, C5) },
+        { "4k3/8/8/8/1b6/8/3N4/4K3 w - -", 0 },
+        { "4k3/4r3/8/8/8/8/4B3/4K3 w - -", 0 },
+        { "4k3/8/8/8/8/8/3q4/4K3 w - -", 0 },
+        { "7k/8/8/K2pP2r/8/8/8/8 w - -", MakeMove(D7, D5) },
+        { "rnb1kbnr/pppp1ppp/8/4p3/5P1q/8/PPPPP1PP/RNBQKBNR w KQkq -", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        ASSERT_EQ(engine.sideToMove, WHITE);
+        const Position root = engine.position;
+        const bool inCheck = IsInCheck<WHITE>(root);
+        MoveList list;
+        GenerateSearchMoves<WHITE>(root, c.incoming, list);
+        for (const Move* m = list; *m; ++m) {
+            Position child = root;
+            MakeSearchMove<WHITE>(child, *m);
+            EXPECT_EQ(IsMoverKingAttacked<WHITE>(child, *m, inCheck),
+                IsMoverKingAttacked<WHITE>(child, *m))
+                << "move " << std::hex << *m;
+        }
+    }
 }
 
 } // namespace
