@@ -396,6 +396,10 @@ InputResult ReadInputLine(std::string& line, size_t bound)
         if (found != nullptr)
             break;
     }
+    // A line is text: it ends at a NUL byte, as it does for every command that reads it.
+    const size_t nul = line.find('\0');
+    if (nul != std::string::npos)
+        line.resize(nul);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return InputResult::Line;

@@ -27,7 +27,8 @@ constexpr int REPORT_RESIGN = 10;
 enum class InputResult { Line, End };
 
 // Reads the next line of standard input without its line end, keeping at most bound
-// characters of it. End at the end of input or once termination has been requested.
+// characters of it and none from a NUL byte on. End at the end of input or once termination
+// has been requested.
 InputResult ReadInputLine(std::string& line, size_t bound);
 
 // Ignores SIGINT and SIGPIPE; SIGTERM requests termination.
