@@ -27,7 +27,8 @@ void Install(int side, const Tables& t)
     ClearHistory();
     ClearCounterMoves();
     ClearKillers();
-    if (t.incoming)
+    // With no incoming move the counter goes to entry 0, where cut-offs below a null move put it.
+    if (t.counter)
         counterMoves[side][t.incoming & MOVE_SQUARES_MASK] = static_cast<uint16_t>(t.counter);
     killerMoves[side][NODE_PLY] = (t.killerOld << 16) | t.killerNew;
     historyMax[side] = t.historyMax;
@@ -109,6 +110,13 @@ TEST(OrderMoves, ScoresByTheRulesInTheirOrder)
             { Mv("a2a4"), 0 },
         });
     EXPECT_EQ(historyShift, 0);
+
+    // After the null move no counter move is looked up, whatever entry 0 of the table holds.
+    Tables afterNull;
+    afterNull.counter = Mv("b1d2");
+    afterNull.historyMax = 1000;
+    afterNull.history = { { Mv("b1d2"), 999 } };
+    ExpectScores(Ordered(WHITE, p, 0, afterNull), { { Mv("b1d2"), 999 } });
 }
 
 TEST(OrderMoves, HistoryIsShiftedIntoSixteenBits)
@@ -244,6 +252,9 @@ TEST(SelectFrontierMoves, TwoPliesKeepChecksPinsAndApproaches)
             { { Mv("a5e5"), 201 }, { Mv("a5a1"), 201 }, { Mv("a5a2"), DROPPED } } },
         { "black pawn to its seventh rank", "4k3/8/8/8/8/1p6/8/7K", BLACK, true, 0, {},
             { { Mv("b3b2"), 30 } } },
+        { "rook and bishop next to the king", "4k3/8/8/8/8/B7/8/K2R4", WHITE, true, 0, {},
+            { { Mv("d1d7"), 101 }, { Mv("d1d8"), 101 }, { Mv("a3e7"), 99 },
+                { Mv("a3d6"), DROPPED } } }, // d6 is a knight's jump from e8, not a line
     };
     for (const FrontierCase& c : cases)
         RunFrontierCase(c);
@@ -279,6 +290,8 @@ TEST(SelectFrontierMoves, PreferredMoveGainsTwoThousand)
         return t;
     };
     const char* diagram = "4k3/8/8/3pP3/8/8/8/4K3";
+    Tables afterNull; // no incoming move, a counter move in entry 0
+    afterNull.counter = Mv("e4d5");
     const FrontierCase cases[] = {
         { "table move", diagram, WHITE, false, enPassant, tables(0, 0, 0),
             { { enPassant, 2900 } } },
@@ -290,6 +303,8 @@ TEST(SelectFrontierMoves, PreferredMoveGainsTwoThousand)
             { { enPassant, 2900 } } },
         { "a dropped table move still hides the counter", diagram, WHITE, false, Mv("e5e6"),
             tables(enPassant, 0, 0), { { enPassant, 900 } } },
+        { "no counter move after the null move", "4k3/8/8/3p4/4P3/8/8/4K3", WHITE, false, 0,
+            afterNull, { { Mv("e4d5"), 900 } } },
     };
     for (const FrontierCase& c : cases)
         RunFrontierCase(c);
