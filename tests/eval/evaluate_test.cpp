@@ -209,6 +209,63 @@ TEST(Evaluate, TermsFollowThePhase)
     }
 }
 
+TEST(Evaluate, TermValues)
+{
+    // One term of White's point of view each; the colour-flipped images are left to the mirror
+    // test. Castling statuses, when given, replace those of the FEN (white short, white long,
+    // black short, black long).
+    constexpr int FEN_STATUS = 2;
+    constexpr int A = CASTLE_AVAILABLE, D = CASTLE_DONE, L = CASTLE_LOST, K = FEN_STATUS;
+    struct Case {
+        const char* name;
+        const char* fen;
+        int castle[4];
+        EvalTerm term;
+        int expected;
+    };
+    const Case cases[] = {
+        // The c1 bishop behind d2 and a blocked d3 (-70), the g1 knight behind f3 (-50), the
+        // b8 knight behind c6 (+50).
+        { "development", "rnbqkbnr/pp1p1ppp/2p5/4p3/4P3/3B1P2/PPPP2PP/RNBQK1NR b KQkq -",
+            { K, K, K, K }, TERM_DEVELOPMENT, -70 },
+        // Castled short +75; Black has lost both rights: +37 + 22.
+        { "castled against lost rights", START, { D, L, L, L }, TERM_CASTLING, 134 },
+        // Castled long +45, with no loss counted for the short side; Black's lost long side +22.
+        { "castled long", START, { L, D, A, L }, TERM_CASTLING, 67 },
+        { "rights intact against castled", START, { A, A, D, L }, TERM_CASTLING, -75 },
+        // Rooks a1 and e1 see each other and both bishops are on; Black's rooks are apart and
+        // it has one bishop.
+        { "pairs", "r2qkr2/ppp2ppp/2n2n2/3p4/3P4/3BBN2/PPP2PPP/R3R1K1 w - -", { K, K, K, K },
+            TERM_PIECE_PAIRS, 80 },
+        // Shelters -2 (White) and 0 (Black); only the d5 bishop is near the white king (1):
+        // 0 x 0 - 1 x -2 + 16 x (0 + 2).
+        { "king safety", "r2q1rk1/ppp2ppp/2n5/3b4/8/6P1/PPP2PBP/R2Q1RK1 w - -", { K, K, K, K },
+            TERM_KING_SAFETY, 34 },
+        // A lone a-pawn with the bishop of a8's colour: +80, and the white king is nearer the
+        // pawn, 16 x (6 - 4).
+        { "queening-square bishop", "4k3/8/8/8/8/8/P7/4KB2 w - -", { K, K, K, K }, TERM_ENDGAME,
+            80 + 32 },
+        // The same bishop with an h-pawn controls nothing of h8: 16 x (6 - 3).
+        { "wrong bishop", "4k3/8/8/8/8/8/7P/4KB2 w - -", { K, K, K, K }, TERM_ENDGAME, 48 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int side = WHITE;
+        Position p = Load(c.fen, &side);
+        int32_t* statuses[4] = { &p.castleShort[WHITE], &p.castleLong[WHITE], &p.castleShort[BLACK],
+            &p.castleLong[BLACK] };
+        for (int i = 0; i < 4; ++i) {
+            if (c.castle[i] != FEN_STATUS)
+                *statuses[i] = c.castle[i];
+        }
+        PrepareRoot(p, side);
+        EvalTrace trace;
+        EvaluateTraced(side, p, trace);
+        ASSERT_TRUE(trace.used[c.term]);
+        EXPECT_EQ(trace.value[c.term], c.expected);
+    }
+}
+
 TEST(Evaluate, TradingDownWhenAhead)
 {
     // Root: White a knight up with all pieces. After Black's queen leaves the board, White,

@@ -138,3 +138,21 @@ TEST(EvaluatePawns, HashEntryReuse)
 }
 
 } // namespace
+
+TEST(EvaluatePawns, KingMismatchEndsTheProbe)
+{
+    // With two pieces or fewer, an entry of this structure with other kings is a miss at once:
+    // the neighbouring entry is not looked at, even when its kings would match.
+    constexpr int16_t MARKER = 777;
+    FreshPawnHash();
+    const Position home = Root("1n2k3/8/8/2p1p3/2P1P3/8/3P4/1N2K3 w - -");
+    const Position moved = Root("1n3k2/8/8/2p1p3/2P1P3/8/3P4/1N3K2 w - -");
+    ASSERT_EQ(home.pawnHashKey[0], moved.pawnHashKey[0]);
+    const int fresh = EvaluatePawns(moved, BLACK); // the neighbour: moved's kings
+    (void)EvaluatePawns(home, WHITE); // the first entry: home's kings
+    const_cast<PawnHashEntry&>(PawnEntry(moved, BLACK)).score = MARKER;
+
+    EXPECT_EQ(EvaluatePawns(moved, WHITE), fresh);
+    const int stored = PawnEntry(moved, WHITE).score;
+    EXPECT_EQ(stored, fresh);
+}
