@@ -72,6 +72,11 @@ TEST(PrepareEvaluation, StartPosition)
     EXPECT_EQ(pieceSquareTable[WHITE][KING][G1], 0);
     EXPECT_EQ(pieceSquareTable[WHITE][KING][E3], 5 + 2 - 20);
     EXPECT_EQ(pieceSquareTable[BLACK][KING][E6], 5 + 2 - 20);
+    // Four minors at home: a queen beyond the second rank loses 7 per enemy piece.
+    EXPECT_EQ(pieceSquareTable[WHITE][QUEEN][D2], 10 / 4 + 3 * 1);
+    EXPECT_EQ(pieceSquareTable[WHITE][QUEEN][D3], 20 / 4 + 3 * 2 - 7 * 7);
+    EXPECT_EQ(pieceSquareTable[BLACK][QUEEN][D7], 10 / 4 + 3 * 1);
+    EXPECT_EQ(pieceSquareTable[BLACK][QUEEN][D6], 20 / 4 + 3 * 2 - 7 * 7);
     EXPECT_EQ(pieceSquareTable[WHITE][KNIGHT][A8], 0 + 5 * 3 - 75);
     EXPECT_EQ(pieceSquareTable[BLACK][KNIGHT][H8], 0 + 5 * 0 - 40);
     EXPECT_EQ(pieceSquareTable[WHITE][WHITE_PAWN][E3], 24);
