@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/attacks.h"
 #include "board/movelisting.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
@@ -159,19 +160,17 @@ template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
     return attacked;
 }
 
-// Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
-// Out of check, a move of another piece than the king can expose the king only by leaving a
-// line through the king's square (en passant empties a second square); every other move is
-// legal without a trial.
-inline bool NeedsTrial(Move m, int king, bool inCheck)
+// Out of check, a move of another piece than the king (not en passant) can expose the king only
+// along the line it leaves, which is read without playing the move; every other move is tried.
+template <int Us> bool LeavesKingAttacked(Position& p, Move m, int king, bool inCheck)
 {
     const int from = MoveFrom(m);
     if (inCheck || from == king || MoveKind(m) == MOVE_EN_PASSANT)
-        return true;
-    const int step = lineStep[king][from];
-    return step != 0 && stepClass[std::abs(step)] != STEP_KNIGHT;
+        return TrialLeavesKingAttacked<Us>(p, m);
+    return LineOpenedToKing(p, king, from, MoveTo(m), SideTraits<Us ^ 1>::occupant);
 }
 
+// Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
 template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& position)
 {
     constexpr int Them = Us ^ 1;
@@ -205,7 +204,7 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
     const bool inCheck = IsSquareAttacked(king, Them, cp);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
-        if (NeedsTrial(list[i], king, inCheck) && TrialLeavesKingAttacked<Us>(cp, list[i]))
+        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;

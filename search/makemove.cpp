@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/attacks.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "eval/prepare.h"
@@ -256,25 +257,7 @@ template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m, bool wa
     if (wasInCheck || MoveTo(m) == king || (kind != MOVE_NORMAL && !IsPromotion(m)))
         return IsMoverKingAttacked<Mover>(p, m);
 
-    const int step = lineStep[king][MoveFrom(m)];
-    if (step == 0)
-        return false;
-    const int line = stepClass[std::abs(step)];
-    if (line == STEP_KNIGHT)
-        return false;
-    // Walk out from the king through the vacated square to the first piece on that line.
-    for (int t = king + step;; t += step) {
-        const int slot = p.board[t];
-        if (slot != EMPTY) {
-            if (Occupant(slot) == M::occupant)
-                return false;
-            const int attacker = p.pieceKind[slot];
-            return attacker == QUEEN || attacker == (line == STEP_STRAIGHT ? ROOK : BISHOP);
-        }
-        const int next = t + step;
-        if (next < 0 || next > 63 || lineStep[king][next] != step)
-            return false;
-    }
+    return LineOpenedToKing(p, king, MoveFrom(m), MoveTo(m), SideTraits<M::them>::occupant);
 }
 
 template <int Side> bool IsInCheck(const Position& p)
