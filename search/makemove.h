@@ -52,9 +52,10 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 // passed and its origin (tested in that order, with the rook already moved).
 template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
 
-// The same answer, faster, when the caller knows whether Mover was in check before m: out of
+// The same answer, faster, for a caller that knows whether Mover was in check before m: out of
 // check, a move of another piece than the king (not castling, not en passant) can expose the
-// king only along the line from the king through m's from-square.
+// king only along the line from the king through m's from-square. wasInCheck must be the true
+// state (IsInCheck of the parent), never a guess: a wrong false lets an illegal move through.
 template <int Mover>
 [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m, bool wasInCheck);
 
