@@ -476,6 +476,9 @@ void ReportMoveResult(int code, const char* text)
     case REPORT_RESIGN:
         line = "resign\n";
         break;
+    case PLAY_NO_ROOM: // the game record could not grow: the move was not played
+        line = std::string("Error (out of memory): ") + text + "\n";
+        break;
     default:
         break;
     }

@@ -68,6 +68,8 @@ void SearchThread()
     MoveToText(result, text);
     if (code == PLAY_OK) {
         AnnounceMove(text, static_cast<int16_t>(result >> 16));
+    } else if (code < 0) {
+        ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
     } else {
         SendOutput(std::string("move ") + text + "\n");
         ReportMoveResult(code, text);

@@ -212,7 +212,7 @@ TEST(Protocol, ReportMoveResultLines)
         { REPORT_RESIGN, WHITE, "resign\n" },
         { PLAY_OK, WHITE, "" },
         { 7, WHITE, "" },
-        { PLAY_NO_ROOM, WHITE, "" },
+        { PLAY_NO_ROOM, WHITE, "Error (out of memory): E1E2\n" },
     };
     const int savedSide = engine.sideToMove;
     for (const Case& c : cases) {

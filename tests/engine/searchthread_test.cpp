@@ -1,6 +1,7 @@
 #include "engine/searchthread.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +192,32 @@ TEST_F(SearchThreadTest, UserMoveStartsTheEngineOutsideForceMode)
         });
         EXPECT_EQ(running, c.running);
     }
+}
+
+// An engine move that the game record cannot take is not played, so it is not announced.
+TEST_F(SearchThreadTest, AMoveThatCannotBeRecordedIsNotAnnounced)
+{
+    searchHooks.think = ScriptedThink;
+    scripted = { 0 };
+    nextScore = 0;
+    const char* cycle[] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+    CaptureOutput([&] {
+        ASSERT_TRUE(HandleCommand("force"));
+        for (int ply = 0; ply < HISTORY_START_ROOM; ++ply)
+            ASSERT_TRUE(HandleCommand(cycle[ply % 4]));
+    });
+    ASSERT_EQ(engine.gamePly, HISTORY_START_ROOM - 1);
+    SetHistoryReallocator([](void* block, size_t bytes) -> void* {
+        return bytes > HISTORY_START_ROOM * sizeof(HistoryEntry) ? nullptr
+                                                                 : std::realloc(block, bytes);
+    });
+    const std::string output = CaptureOutput([&] {
+        ASSERT_TRUE(HandleCommand("go"));
+        WaitForSearchEnd();
+    });
+    SetHistoryReallocator(nullptr);
+    EXPECT_EQ(output, "Error (out of memory): b1c3\n");
+    EXPECT_EQ(engine.gamePly, HISTORY_START_ROOM - 1);
 }
 
 TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
