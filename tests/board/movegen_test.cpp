@@ -239,6 +239,60 @@ TEST(GameGenerator, MateStalemateAndInsufficientMaterial)
     }
 }
 
+// Each listed move is marked illegal exactly when trying it on a copy (the opponent's generator
+// playing it with no list) finds its king attacked: pins, en passant along a rank, double check,
+// a king stepping back along the checking line, a pinned pawn that promotes.
+TEST(GameGenerator, LegalityMarksAgreeWithATrialOnACopy)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        Move opponentMove; // played first; the fen's side to move makes it
+        Move probe;
+        bool probeLegal;
+    };
+    const Case cases[] = {
+        { "en passant opens the rank", "8/3p4/8/K3P2r/8/8/8/7k b - -", Mv("d7d5"),
+            Mv("e5d6", MOVE_EN_PASSANT), false },
+        { "en passant takes the checker", "8/3p4/8/4P3/4K3/8/8/7k b - -", Mv("d7d5"),
+            Mv("e5d6", MOVE_EN_PASSANT), true },
+        { "pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - -", 0, Mv("e2c3"), false },
+        { "rook along its pin", "4k3/4r3/8/8/8/8/4R3/4K3 w - -", 0, Mv("e2e5"), true },
+        { "rook takes its pinner", "4k3/4r3/8/8/8/8/4R3/4K3 w - -", 0, Mv("e2e7"), true },
+        { "a bishop on a file pins nothing", "4k3/4b3/8/8/8/8/4N3/4K3 w - -", 0, Mv("e2c3"), true },
+        { "pinned pawn takes the pinner", "1n1b3k/2P5/8/K7/8/8/8/8 w - -", 0,
+            Mv("c7d8", MOVE_PROMOTE_KNIGHT), true },
+        { "pinned pawn leaves the pin", "1n1b3k/2P5/8/K7/8/8/8/8 w - -", 0,
+            Mv("c7b8", MOVE_PROMOTE_QUEEN), false },
+        { "double check, the knight taken", "4r2k/8/8/8/8/R2n4/8/4K3 w - -", 0, Mv("a3d3"), false },
+        { "double check, the king steps aside", "4r2k/8/8/8/8/R2n4/8/4K3 w - -", 0, Mv("e1f1"),
+            true },
+        { "king steps back along the check", "4k3/8/8/8/8/8/4K3/4r3 w - -", 0, Mv("e2e3"), false },
+        { "pawn pinned along the rank", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0, Mv("b5b6"),
+            false },
+        { "black, pinned along a diagonal", "4k3/3p4/8/1B6/8/8/8/4K3 b - -", 0, Mv("d7d6"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position p = Load(c.fen);
+        const int side = c.opponentMove ? engine.sideToMove ^ 1 : engine.sideToMove;
+        MoveList list;
+        ASSERT_EQ(GenerateFor(side, list, c.opponentMove, p) & MOVE_ILLEGAL, 0u);
+        bool probeListed = false;
+        for (const Move* m = list; *m; ++m) {
+            const Move move = *m & ~MOVE_ILLEGAL;
+            Position copy = p;
+            const bool trialIllegal = GenerateFor(side ^ 1, nullptr, move, copy) & MOVE_ILLEGAL;
+            EXPECT_EQ((*m & MOVE_ILLEGAL) != 0, trialIllegal) << std::hex << move;
+            if (move == c.probe) {
+                probeListed = true;
+                EXPECT_EQ(trialIllegal, !c.probeLegal);
+            }
+        }
+        EXPECT_TRUE(probeListed);
+    }
+}
+
 TEST(GameGenerator, CheckTestThroughTheGenerator)
 {
     Position p = Load("4k3/8/8/8/8/8/8/4K2r w - -");
