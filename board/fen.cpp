@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -299,11 +300,13 @@ int SetupFromFen(Engine& game, const char* text)
     return result;
 }
 
-// A new game's record, the side to move's list and no history of repetitions or en passant.
+// A new game's record, the side to move's list and no history of repetitions, en passant or
+// expected reply (a reply prepared for the game before must not be taken for a ponder hit).
 // With the side not to move in check, or a king missing, nothing may be played or searched, so
 // the list is left empty.
 int FinishSetup(Engine& game, int side)
 {
+    assert(side == WHITE || side == BLACK);
     game.sideToMove = side;
     rootSide = side;
     game.gameOver = GAME_RUNNING;
@@ -312,6 +315,7 @@ int FinishSetup(Engine& game, int side)
     bookMissesLeft = BOOK_MISSES_AFTER_SETUP;
     game.epSquare = 0;
     game.lastGameMove = 0;
+    game.ponderMove = 0;
     ClearRepetitionTable(gameRepetitionTable);
 
     game.SaveToPosition();

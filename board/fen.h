@@ -35,9 +35,10 @@ void DeriveCastling(Engine& game);
 // gameOver 1). Never reads past the terminator; a refusal changes nothing.
 [[nodiscard]] int SetupFromFen(Engine& game, const char* text);
 
-// Turns the placed pieces into the game position with side to move, an empty record and its
-// move list. Returns 0, or MOVE_ILLEGAL when the side not to move is in check or a king is
-// missing (gameOver 1, and an empty move list, so nothing can be played).
+// Turns the placed pieces into the game position with side to move (WHITE or BLACK), an empty
+// record and its move list; no en-passant square, last move or expected opponent move remains.
+// Returns 0, or MOVE_ILLEGAL when the side not to move is in check or a king is missing
+// (gameOver 1, and an empty move list, so nothing can be played).
 [[nodiscard]] int FinishSetup(Engine& game, int side);
 
 // The game fields that placing pieces writes, kept so that a refused set-up can be undone.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "engine/game.h"
 #include "tests/engine/game_fields.h"
 
@@ -137,12 +138,19 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
+        // What the game before left behind must not carry over into the set-up.
+        engine.epSquare = E3;
+        engine.lastGameMove = engine.ponderMove = gametest::Coord("e2e4");
+        bookMissesLeft = 0;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
         EXPECT_EQ(engine.sideToMove, c.side);
         EXPECT_EQ(rootSide, c.side);
         EXPECT_EQ(engine.gameOver, c.gameOver);
         EXPECT_EQ(engine.gamePly, -1);
         EXPECT_EQ(engine.epSquare, 0);
+        EXPECT_EQ(engine.lastGameMove, 0u);
+        EXPECT_EQ(engine.ponderMove, 0u);
+        EXPECT_EQ(bookMissesLeft, 10);
     }
     // Nothing can be played in a set-up whose side not to move is in check.
     ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
