@@ -27,6 +27,7 @@ protected:
     void TearDown() override
     {
         SetHistoryReallocator(nullptr);
+        engine.resetClearsHash = 0;
         engine.NewGame();
         engine.SetupStart();
     }
@@ -118,8 +119,9 @@ TEST_F(Game, PlayedMovesGiveTheirCodesAndEnPassantSquares)
     EXPECT_EQ(engine.pieceKind[engine.board[A8]], QUEEN);
 }
 
-// Every sequence is played and then taken back move by move; the game must be the set-up again,
-// with the same move list, and one more take-back finds nothing.
+// Every sequence is played and then taken back move by move; each take-back must give the game
+// as it stood before that move, with the same move list and en-passant square, and one more
+// take-back at the set-up finds nothing.
 TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
 {
     struct Case {
@@ -136,17 +138,32 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
         { "4k3/8/8/8/3p4/8/4P3/4K3 w - -", { "e2e4", "d4e3" } },
         { "1r2k3/P7/8/8/8/8/8/4K3 w - -", { "a7b8q" } },
         { "4k3/8/8/8/8/8/p7/1N2K3 b - -", { "a2b1n" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", { "e1c1", "e8g8", "d1d7", "f8f7" } },
+        { "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", { "h8h1", "e1d2", "e8c8", "d2e3" } },
+        { "4k3/3p4/8/4P3/8/8/8/4K3 b - -", { "d7d5", "e5d6", "e8d7", "e1e2" } },
+        { "1r2k3/P7/8/8/8/8/8/4K3 w - -", { "a7b8r", "e8d7", "b8b1" } },
+        { "7k/Q7/6K1/8/8/8/8/8 w - -", { "a7g7" } }, // mate
+        { "7k/8/7K/8/6Q1/8/8/8 w - -", { "g4g6" } }, // stalemate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         gametest::SetUpFen(c.fen);
         const GameFields before = Capture(engine);
         const int side = engine.sideToMove;
-        for (const char* m : c.moves)
+        std::vector<GameFields> states = { before };
+        std::vector<int> epSquares = { engine.epSquare };
+        for (const char* m : c.moves) {
             ASSERT_GE(engine.PlayMove(Coord(m)), PLAY_OK) << m;
+            states.push_back(Capture(engine));
+            epSquares.push_back(engine.epSquare);
+        }
         bookMissesLeft = 0;
-        for (size_t i = 0; i < c.moves.size(); ++i) {
+        for (size_t i = c.moves.size(); i-- > 0;) {
+            SCOPED_TRACE(c.moves[i]);
             ASSERT_EQ(engine.TakeBack(), 0);
+            EXPECT_EQ(Capture(engine), states[i]);
+            EXPECT_EQ(engine.epSquare, epSquares[i]);
+            EXPECT_EQ(rootSide, engine.sideToMove);
             gametest::ExpectConsistent(engine);
         }
         EXPECT_EQ(Capture(engine), before);
@@ -198,6 +215,80 @@ TEST_F(Game, ThreefoldRepetitionCountsPositionsReachedByMoves)
     Play(moves);
     ASSERT_EQ(engine.TakeBack(), 0);
     EXPECT_EQ(Play({ "f6g8", "g1f3" }), (std::vector<int> { 0, 0 }));
+}
+
+// Positions seen before a new game or a set-up do not count towards a repetition after it: the
+// fifth move of the cycle is only the second occurrence of its position.
+TEST_F(Game, NewGameAndSetUpForgetThePositionsSeenBefore)
+{
+    const std::vector<const char*> cycle = { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3" };
+    const std::vector<int> codes(cycle.size(), PLAY_OK);
+    void (*const restarts[])() = {
+        [] {
+            engine.NewGame();
+            engine.SetupStart();
+        },
+        [] { gametest::SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"); },
+    };
+    for (const auto restart : restarts) {
+        engine.NewGame();
+        engine.SetupStart();
+        ASSERT_EQ(Play(cycle), codes);
+        restart();
+        EXPECT_EQ(Play(cycle), codes);
+    }
+}
+
+// A new game resets the state of the game before it, mate included; the transposition table is
+// cleared unless resetClearsHash is 1.
+TEST_F(Game, NewGameResetsTheGameState)
+{
+    const GameFields newGame = Capture(engine);
+    for (const int keepTable : { 0, 1 }) {
+        SCOPED_TRACE(keepTable);
+        gametest::SetUpFen("7k/Q7/6K1/8/8/8/8/8 w - -");
+        ASSERT_EQ(engine.PlayMove(Coord("a7g7")), PLAY_MATE);
+        engine.epSquare = E3;
+        engine.lastBookPly = 7;
+        engine.lowScoreCount = 2;
+        engine.depthLimit = 5;
+        engine.ponderMove = Coord("e7e5");
+        engine.ponderSeconds = 9;
+        engine.position.halfmoveClock = 42;
+        bookMissesLeft = 0;
+        transpositionTable[0].check = 1234;
+        engine.resetClearsHash = keepTable;
+
+        engine.NewGame();
+        engine.SetupStart();
+        EXPECT_EQ(Capture(engine), newGame);
+        EXPECT_EQ(rootSide, WHITE);
+        EXPECT_EQ(engine.epSquare, 0);
+        EXPECT_EQ(engine.lastBookPly, -1);
+        EXPECT_EQ(engine.lowScoreCount, 0);
+        EXPECT_EQ(engine.depthLimit, 999);
+        EXPECT_EQ(engine.lastGameMove, 0u);
+        EXPECT_EQ(engine.ponderMove, 0u);
+        EXPECT_EQ(engine.ponderSeconds, 0);
+        EXPECT_EQ(engine.position.halfmoveClock, 0);
+        EXPECT_EQ(bookMissesLeft, 10);
+        EXPECT_EQ(transpositionTable[0].check, keepTable ? 1234u : 0u);
+    }
+    transpositionTable[0].check = 0;
+}
+
+// Only a take-back into the first twenty half-moves lets the book be asked again.
+TEST_F(Game, TakeBackRenewsBookMissesOnlyWithinTheFirstTwentyHalfMoves)
+{
+    for (int ply = 0; ply < 22; ++ply)
+        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK);
+    bookMissesLeft = 0;
+    ASSERT_EQ(engine.TakeBack(), 0);
+    EXPECT_EQ(engine.gamePly, 20);
+    EXPECT_EQ(bookMissesLeft, 0);
+    ASSERT_EQ(engine.TakeBack(), 0);
+    EXPECT_EQ(engine.gamePly, 19);
+    EXPECT_EQ(bookMissesLeft, 10);
 }
 
 // The record grows past its start room keeping its entries; the fifty-move code comes once, at
