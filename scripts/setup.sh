@@ -1,15 +1,54 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test the engine.
+# Installs what a fresh Debian machine lacks.
+#   setup.sh           what the engine and the developer tool need: cmake, g++, make
+#   setup.sh --tests   that, and what only the tests need: GoogleTest, clang-format 14 (the
+#                      formatting check needs exactly that version) and git
+# Runs as root, or as a user who may use sudo.
 set -euo pipefail
+
+tests=0
+case "${1:-}" in
+"") ;;
+--tests) tests=1 ;;
+*)
+    echo "usage: bash scripts/setup.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
+
+# The clang-format 14 binary, or nothing: clang-format-14, else clang-format when it is 14.
+find_clang_format_14() {
+    if command -v clang-format-14 >/dev/null 2>&1; then
+        echo clang-format-14
+    elif command -v clang-format >/dev/null 2>&1 \
+        && clang-format --version | grep -q 'clang-format version 14\.'; then
+        echo clang-format
+    fi
+}
+
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v clang-format >/dev/null 2>&1 || need+=(clang-format)
-if [ ${#need[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+if [ "$tests" -eq 1 ]; then
+    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    [ -n "$(find_clang_format_14)" ] || need+=(clang-format-14)
+    command -v git >/dev/null 2>&1 || need+=(git)
 fi
+[ ${#need[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "setup.sh: ${need[*]} missing; run this script as root or install sudo" >&2
+    exit 1
+fi
+if ! command -v apt-get >/dev/null 2>&1; then
+    echo "setup.sh: ${need[*]} missing and no apt-get to install them with" >&2
+    exit 1
+fi
+echo "setup.sh: installing ${need[*]}" >&2
+${as_root[@]+"${as_root[@]}"} apt-get update -qq
+${as_root[@]+"${as_root[@]}"} env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
