@@ -1,31 +1,150 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds the engine in release, debug (asserts on) and sanitizer form and
-# runs every test in each; the engine-process tests also run under the thread sanitizer, and the
-# long tests (deep perft) run once, in the release build.
-set -euo pipefail
+# Checks the formatting (clang-format 14) and the include layering, builds the engine in
+# release, debug (asserts on) and sanitizer form and runs the quick tests in each; the
+# engine-process tests also run under the thread sanitizer, and the long tests (deep perft) run
+# once, in the release build.
+#
+# Every stage runs, also after one has failed. The last line is the summary over all stages,
+# "N passed, N failed": each test that ctest ran counts once, and so does each check of its own
+# (formatting, layering). A build that fails counts as one failure (its tests cannot run), and
+# so does a test stage that selects no test, runs none to success, or ends badly without a
+# failed test to show for it. Skipped tests count neither way; the stage line names them.
+# The exit status is 0 only when nothing failed.
+#
+# TOLVANE_JOBS sets the parallel jobs of the builds and of ctest (default: every core).
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${TOLVANE_JOBS:-$(nproc)}
+export TOLVANE_JOBS=$jobs
 
-echo "== formatting"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+passed=0
+failed=0
+failures=()
 
-echo "== release build"
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
-(cd build-release && ctest --output-on-failure -j "$jobs")
+# Records the outcome of one stage: name, tests passed, tests failed.
+record() {
+    passed=$((passed + $2))
+    failed=$((failed + $3))
+    [ "$3" -eq 0 ] || failures+=("$1")
+}
 
-echo "== debug build (asserts on)"
-bash scripts/build.sh build-debug -DCMAKE_BUILD_TYPE=Debug
-(cd build-debug && ctest --output-on-failure -j "$jobs")
+# check NAME COMMAND...: a check of its own, one test.
+check() {
+    local name=$1
+    shift
+    echo "== $name"
+    if "$@"; then
+        record "$name" 1 0
+        echo "== $name: passed"
+    else
+        record "$name" 0 1
+        echo "== $name: FAILED"
+    fi
+}
 
-echo "== address and undefined-behaviour sanitizers"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+# build DIR CMAKE-OPTIONS...: true when the tree built; a failed build counts one failure.
+build() {
+    local dir=$1
+    shift
+    echo "== build $dir $*"
+    if bash scripts/build.sh "$dir" "$@"; then
+        return 0
+    fi
+    record "build $dir" 0 1
+    echo "== build $dir: FAILED"
+    return 1
+}
 
-echo "== thread sanitizer (engine process: loop, search thread, output)"
-bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'Protocol|SearchThread|Startup|GameLog|PositionFile')
+# The first number attribute NAME="N" of a JUnit file (the test suite's own), or nothing.
+junit_count() {
+    grep -o "$1=\"[0-9]*\"" "$2" | head -n 1 | tr -dc '0-9'
+}
 
-echo "== long tests (release)"
-(cd build-release && TOLVANE_LONG_TESTS=1 ctest --output-on-failure -j "$jobs" -R Long)
+# tests NAME DIR CTEST-OPTIONS...: runs ctest in DIR and counts its results.
+tests() {
+    local name=$1 dir=$2
+    shift 2
+    local junit="$root/$dir/junit-${name//[^a-zA-Z0-9]/-}.xml"
+    rm -f "$junit"
+    echo "== $name"
+    (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" \
+        --output-junit "$junit" "$@")
+    local status=$?
+    local total="" fails="" skips="" disabled=""
+    if [ -f "$junit" ]; then
+        total=$(junit_count tests "$junit")
+        fails=$(junit_count failures "$junit")
+        skips=$(junit_count skipped "$junit")
+        disabled=$(junit_count disabled "$junit")
+    fi
+    total=${total:-0} fails=${fails:-0} skips=$((${skips:-0} + ${disabled:-0}))
+    local good=$((total - fails - skips))
+    [ "$good" -ge 0 ] || good=0
+    # ctest failed, or nothing passed, but no failed test says so: the stage itself fails.
+    if [ "$fails" -eq 0 ] && { [ "$status" -ne 0 ] || [ "$good" -eq 0 ]; }; then
+        fails=1
+    fi
+    record "$name" "$good" "$fails"
+    echo "== $name: $good passed, $fails failed, $skips skipped"
+}
+
+# The clang-format the formatting check needs: version 14, whose output the sources follow.
+clang_format_14() {
+    if command -v clang-format-14 >/dev/null 2>&1; then
+        echo clang-format-14
+    elif command -v clang-format >/dev/null 2>&1 \
+        && clang-format --version | grep -q 'clang-format version 14\.'; then
+        echo clang-format
+    fi
+}
+
+formatting() {
+    local formatter
+    formatter=$(clang_format_14)
+    if [ -z "$formatter" ]; then
+        echo "the formatting check needs clang-format 14 (clang-format-14, or a clang-format" \
+            "that reports version 14); bash scripts/setup.sh --tests installs it" >&2
+        return 1
+    fi
+    echo "using $formatter ($("$formatter" --version))"
+    git ls-files -z '*.cpp' '*.h' | xargs -0 -r "$formatter" --dry-run --Werror
+}
+
+if ! bash scripts/setup.sh --tests; then
+    echo "setup failed: the tools the tests need are missing"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+
+check formatting formatting
+if [ -f scripts/check_layers.sh ]; then
+    check layering bash scripts/check_layers.sh
+fi
+
+release=0
+if build build-release -DCMAKE_BUILD_TYPE=Release; then
+    release=1
+    tests "release tests" build-release -LE long
+fi
+if build build-debug -DCMAKE_BUILD_TYPE=Debug; then
+    tests "debug tests (asserts on)" build-debug -LE long
+fi
+if build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON; then
+    tests "address and undefined-behaviour sanitizer tests" build-asan -LE long
+fi
+if build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON; then
+    tests "thread sanitizer tests (engine process: loop, search thread, output)" build-tsan \
+        -LE long -R 'Protocol|SearchThread|Startup|GameLog|PositionFile'
+fi
+if [ "$release" -eq 1 ]; then
+    TOLVANE_LONG_TESTS=1 tests "long tests (release)" build-release -L long
+fi
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "failed:"
+    printf '  %s\n' "${failures[@]}"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
