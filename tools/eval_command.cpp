@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdio>
-#include <string>
 
 #include "board/fen.h"
 #include "board/movegen.h"
@@ -49,20 +48,20 @@ const char* const termNames[TERM_COUNT] = {
     "pawnless ending",
 };
 
-// Sets up text in the game and copies it into root, prepared for a search from there.
-// Returns the side to move, or -1 when the text is refused.
+// Sets up text in the game and copies it into root, prepared for a search from there, with
+// the game's side to move. Returns the result of SetupFromFen: anything but 0 is a refusal.
 int PrepareRoot(const char* text, Position& root)
 {
     const int result = SetupFromFen(engine, text);
-    if (result != 0 && result != static_cast<int>(MOVE_ILLEGAL))
-        return -1;
+    if (result != 0)
+        return result;
     engine.SaveToPosition();
     root = engine.position;
     root.phase = PHASE_OPENING; // a fresh root: the development markers decide
     ComputeHashKeys(root);
     PrepareEvaluation(root);
     rootSide = engine.sideToMove;
-    return engine.sideToMove;
+    return 0;
 }
 
 void PrintTerm(const char* name, bool used, int value)
@@ -75,24 +74,13 @@ void PrintTerm(const char* name, bool used, int value)
 
 } // namespace
 
-int RunEvalCommand(int argc, char** argv)
+int RunEvalCommand(const char* fen)
 {
-    if (argc < 1) {
-        std::fprintf(stderr, "usage: tolvane-tool eval FEN\n");
-        return 2;
-    }
-    std::string text;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0)
-            text += ' ';
-        text += argv[i];
-    }
     Position root;
-    const int side = PrepareRoot(text.c_str(), root);
-    if (side < 0) {
-        std::fprintf(stderr, "Error: the FEN text was refused: %s\n", text.c_str());
-        return 1;
-    }
+    const int result = PrepareRoot(fen, root);
+    if (result != 0)
+        return RefuseFen("eval", fen, result);
+    const int side = engine.sideToMove;
 
     EvalTrace trace;
     EvaluateTraced(side, root, trace);
@@ -113,11 +101,11 @@ int RunEvalCommand(int argc, char** argv)
     return 0;
 }
 
-double BenchEvaluations(int repetitions)
+int64_t BenchEvaluations(int repetitions)
 {
     if (pawnHashTable == nullptr && AllocateHashTables(BENCH_HASH_BITS) < 0) {
-        std::fprintf(stderr, "Error: no memory for the hash tables\n");
-        return 0;
+        ToolError("bench", "no memory for the hash tables");
+        return -1;
     }
 
     // The children of each position, made by the search's move making from a prepared root.
@@ -127,11 +115,11 @@ double BenchEvaluations(int repetitions)
     static int childCount[positionCount];
     static int childSide[positionCount];
     for (int i = 0; i < positionCount; ++i) {
-        const int side = PrepareRoot(benchPositions[i], roots[i]);
         childCount[i] = 0;
-        childSide[i] = side ^ 1;
-        if (side < 0)
+        if (PrepareRoot(benchPositions[i], roots[i]) != 0)
             continue;
+        const int side = engine.sideToMove;
+        childSide[i] = side ^ 1;
         for (const Move* m = engine.moveList; *m != 0; ++m) {
             if (*m & MOVE_ILLEGAL)
                 continue;
@@ -161,5 +149,5 @@ double BenchEvaluations(int repetitions)
     }
     const double perSecond = seconds > 0 ? static_cast<double>(evaluations) / seconds : 0;
     std::printf("%.0f evaluations per second\n", perSecond);
-    return perSecond;
+    return evaluations;
 }

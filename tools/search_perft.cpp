@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "board/fen.h"
@@ -26,36 +27,33 @@ constexpr BenchPosition benchPositions[] = {
 };
 
 // Sets up fen and completes the root as a search would (evaluation prepared, totals and keys).
-bool SearchRoot(const char* fen, Position& root, int& side)
+// Returns the result of SetupFromFen: anything but 0 is a refusal, and root is not filled.
+int SearchRoot(const char* fen, Position& root, int& side)
 {
-    const int result = fen != nullptr ? SetupFromFen(engine, fen) : -2;
-    if (result != 0) {
-        std::fprintf(stderr, "tolvane-tool: FEN '%s': %s\n", fen != nullptr ? fen : "",
-            result == static_cast<int>(MOVE_ILLEGAL) ? "the side not to move is in check"
-                                                     : "refused");
-        return false;
-    }
+    const int result = SetupFromFen(engine, fen);
+    if (result != 0)
+        return result;
     root = engine.position;
     PrepareEvaluation(root);
     ComputeSearchTotals(root);
     root.ply = 0;
     side = engine.sideToMove;
-    return true;
+    return 0;
 }
 
 } // namespace
 
 int RunSearchPerftCommand(const char* fen, int depth)
 {
-    if (depth < 0 || depth > SEARCH_PERFT_MAX_DEPTH) {
-        std::fprintf(
-            stderr, "tolvane-tool: perft --search depth must be 0..%d\n", SEARCH_PERFT_MAX_DEPTH);
-        return 1;
-    }
+    if (depth < 0 || depth > SEARCH_PERFT_MAX_DEPTH)
+        return ToolError("perft",
+            "depth '" + std::to_string(depth) + "': not a whole number from 0 to "
+                + std::to_string(SEARCH_PERFT_MAX_DEPTH));
     Position root;
     int side;
-    if (!SearchRoot(fen, root, side))
-        return 1;
+    const int result = SearchRoot(fen, root, side);
+    if (result != 0)
+        return RefuseFen("perft", fen, result);
     std::printf("%llu\n", static_cast<unsigned long long>(SearchPerft(root, side, depth)));
     std::fflush(stdout);
     return 0;
@@ -68,7 +66,7 @@ uint64_t BenchSearchPerft(int repetitions)
     for (const BenchPosition& b : benchPositions) {
         Position root;
         int side;
-        if (!SearchRoot(b.fen, root, side))
+        if (SearchRoot(b.fen, root, side) != 0)
             continue;
         std::vector<double> rates;
         uint64_t leaves = 0;

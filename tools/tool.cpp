@@ -1,10 +1,6 @@
 // tolvane-tool: the developer's companion to the engine. Positions are read with the engine's
-// own FEN reader, so the tool sees exactly what the engine sees.
-//
-//   perft [--search] FEN DEPTH   leaf count of the legal-move tree (last line: the count alone)
-//   divide FEN DEPTH             count per root move, then the total
-//   eval FEN                     the evaluation term by term (last line: the score alone)
-//   bench [perft|search|eval]    speed of perft, search-style perft and evaluation
+// own FEN reader, so the tool sees exactly what the engine sees. The subcommands, their
+// arguments and the parts of the bench are the tables below; `tolvane-tool --help` lists them.
 
 #include <chrono>
 #include <cstdio>
@@ -21,23 +17,99 @@ namespace {
 
 constexpr int MAX_DEPTH = 20;
 
-int Usage()
+// The words after the subcommand's name, their count already checked against the row.
+using Handler = int (*)(int argc, char** argv);
+
+struct Subcommand {
+    const char* name;
+    const char* arguments; // as the usage shows them
+    const char* summary;
+    int minArguments;
+    int maxArguments;
+    Handler run;
+};
+
+// A part of the bench: prints its timings and returns the nodes it counted, or -1 on failure.
+struct BenchPart {
+    const char* name;
+    int64_t (*run)();
+};
+
+int RunPerft(int argc, char** argv);
+int RunDivide(int argc, char** argv);
+int RunEval(int argc, char** argv);
+int RunBench(int argc, char** argv);
+int64_t BenchGamePerft();
+int64_t BenchSearch();
+int64_t BenchEval();
+
+constexpr Subcommand SUBCOMMANDS[] = {
+    { "perft", "[--search] FEN DEPTH",
+        "leaf count of the legal-move tree, alone on the last line; --search walks the tree "
+        "the way the search does",
+        2, 3, RunPerft },
+    { "divide", "FEN DEPTH", "leaf count under each root move, then the total", 2, 2, RunDivide },
+    { "eval", "FEN",
+        "the phase and every term of the evaluation; last line the score for the side to move", 1,
+        1, RunEval },
+    { "bench", "[PART]",
+        "speed over fixed positions, all parts or one; last line the node count (for eval the "
+        "count of evaluations)",
+        0, 1, RunBench },
+};
+
+constexpr BenchPart BENCH_PARTS[] = {
+    { "perft", BenchGamePerft },
+    { "search", BenchSearch },
+    { "eval", BenchEval },
+};
+
+void PrintUsage(std::FILE* out)
 {
-    std::fprintf(stderr,
-        "usage: tolvane-tool perft [--search] FEN DEPTH\n"
-        "       tolvane-tool divide FEN DEPTH\n"
-        "       tolvane-tool eval FEN\n"
-        "       tolvane-tool bench [perft|search|eval]\n");
-    return 2;
+    std::fprintf(out, "usage: tolvane-tool COMMAND ARGUMENTS...\n");
+    for (const Subcommand& s : SUBCOMMANDS) {
+        std::fprintf(out, "  %s %s\n", s.name, s.arguments);
+        std::fprintf(out, "      %s\n", s.summary);
+    }
+    std::fprintf(out, "  --help, -h\n      this text\n");
+    std::fprintf(out,
+        "FEN is one argument (quote it), read as the engine reads it; DEPTH is a whole number "
+        "from 1 to %d;\nPART is one of",
+        MAX_DEPTH);
+    for (const BenchPart& part : BENCH_PARTS)
+        std::fprintf(out, " %s", part.name);
+    std::fprintf(out, ".\nErrors end with exit status %d.\n", TOOL_ERROR);
 }
 
-bool ParseDepth(const char* text, int& depth)
+bool IsHelp(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+
+// The usage error of one subcommand: the error line, then that subcommand's usage.
+int WrongArguments(const Subcommand& s)
+{
+    ToolError(s.name, "wrong arguments");
+    std::fprintf(stderr, "usage: tolvane-tool %s %s\n", s.name, s.arguments);
+    return TOOL_ERROR;
+}
+
+int WrongArguments(const char* name)
+{
+    for (const Subcommand& s : SUBCOMMANDS)
+        if (std::strcmp(s.name, name) == 0)
+            return WrongArguments(s);
+    return ToolError(name, "wrong arguments");
+}
+
+bool ParseDepth(const char* command, const char* text, int& depth)
 {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 1 || value > MAX_DEPTH) {
-        std::fprintf(stderr, "tolvane-tool: bad depth '%s' (a whole number from 1 to %d)\n", text,
-            MAX_DEPTH);
+        char range[64];
+        std::snprintf(range, sizeof range, "not a whole number from 1 to %d", MAX_DEPTH);
+        ToolError(command, std::string("depth '") + text + "': " + range);
         return false;
     }
     depth = static_cast<int>(value);
@@ -45,55 +117,56 @@ bool ParseDepth(const char* text, int& depth)
 }
 
 // Sets up the game from a FEN text with the engine's reader; says why on refusal.
-bool LoadToolPosition(const char* fen)
+bool LoadToolPosition(const char* command, const char* fen)
 {
     const int result = SetupFromFen(engine, fen);
-    if (result == -2) {
-        std::fprintf(stderr, "tolvane-tool: FEN refused: '%s'\n", fen);
-        return false;
-    }
     if (result != 0) {
-        std::fprintf(stderr, "tolvane-tool: FEN '%s': the side not to move is in check\n", fen);
+        RefuseFen(command, fen, result);
         return false;
     }
     return true;
 }
 
-int RunPerft(int argc, char** argv, bool divide)
+int RunPerft(int argc, char** argv)
 {
-    bool search = false;
-    int arg = 2;
-    if (!divide && arg < argc && std::strcmp(argv[arg], "--search") == 0) {
-        search = true;
-        ++arg;
-    }
-    if (argc - arg != 2)
-        return Usage();
+    const bool search = argc == 3;
+    if (search && std::strcmp(argv[0], "--search") != 0)
+        return WrongArguments("perft");
+    const char* fen = argv[argc - 2];
     int depth = 0;
-    if (!ParseDepth(argv[arg + 1], depth))
-        return 2;
+    if (!ParseDepth("perft", argv[argc - 1], depth))
+        return TOOL_ERROR;
     if (search)
-        return RunSearchPerftCommand(argv[arg], depth) == 0 ? 0 : 2;
-    if (!LoadToolPosition(argv[arg]))
-        return 2;
-
-    if (divide) {
-        static DivideEntry entries[MAX_MOVES];
-        const int n = Divide(engine.position, engine.moveList, engine.sideToMove, depth, entries);
-        uint64_t total = 0;
-        for (int i = 0; i < n; ++i) {
-            char text[8];
-            MoveToText(entries[i].move, text);
-            std::printf("%s %llu\n", text, static_cast<unsigned long long>(entries[i].count));
-            total += entries[i].count;
-        }
-        std::printf("total %llu\n", static_cast<unsigned long long>(total));
-        return 0;
-    }
+        return RunSearchPerftCommand(fen, depth);
+    if (!LoadToolPosition("perft", fen))
+        return TOOL_ERROR;
     std::printf("%llu\n",
         static_cast<unsigned long long>(
             Perft(engine.position, engine.moveList, engine.sideToMove, depth)));
     return 0;
+}
+
+int RunDivide(int, char** argv)
+{
+    int depth = 0;
+    if (!ParseDepth("divide", argv[1], depth) || !LoadToolPosition("divide", argv[0]))
+        return TOOL_ERROR;
+    static DivideEntry entries[MAX_MOVES];
+    const int n = Divide(engine.position, engine.moveList, engine.sideToMove, depth, entries);
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        char text[MOVE_TEXT_SIZE];
+        MoveToText(entries[i].move, text);
+        std::printf("%s %llu\n", text, static_cast<unsigned long long>(entries[i].count));
+        total += entries[i].count;
+    }
+    std::printf("total %llu\n", static_cast<unsigned long long>(total));
+    return 0;
+}
+
+int RunEval(int, char** argv)
+{
+    return RunEvalCommand(argv[0]);
 }
 
 struct BenchPosition {
@@ -103,16 +176,16 @@ struct BenchPosition {
 };
 
 // Perft through the game generator: the engine's own legality-by-trial path.
-uint64_t BenchGamePerft()
+int64_t BenchGamePerft()
 {
     const BenchPosition positions[] = {
         { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5 },
         { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
     };
-    uint64_t total = 0;
+    int64_t total = 0;
     for (const BenchPosition& b : positions) {
-        if (!LoadToolPosition(b.fen))
-            std::exit(1);
+        if (!LoadToolPosition("bench", b.fen))
+            return -1;
         const auto start = std::chrono::steady_clock::now();
         const uint64_t nodes = Perft(engine.position, engine.moveList, engine.sideToMove, b.depth);
         const double seconds
@@ -120,44 +193,83 @@ uint64_t BenchGamePerft()
         std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.0f nodes per second\n", b.name,
             b.depth, static_cast<unsigned long long>(nodes), seconds,
             nodes / (seconds > 0 ? seconds : 1e-9));
-        total += nodes;
+        total += static_cast<int64_t>(nodes);
     }
     return total;
 }
 
-// All parts, or one ("perft", "search" or "eval") so that each can be timed on its own.
-int RunBench(const char* part)
+int64_t BenchSearch()
 {
-    const bool all = part == nullptr;
-    auto wanted = [&](const char* name) { return all || std::strcmp(part, name) == 0; };
-    if (!all && !wanted("perft") && !wanted("search") && !wanted("eval"))
-        return Usage();
-    uint64_t total = 0;
-    if (wanted("perft"))
-        total += BenchGamePerft();
-    if (wanted("search"))
-        total += BenchSearchPerft(1);
-    if (wanted("eval"))
-        BenchEvaluations(1);
-    std::printf("%llu\n", static_cast<unsigned long long>(total));
+    return static_cast<int64_t>(BenchSearchPerft(1));
+}
+
+int64_t BenchEval()
+{
+    return BenchEvaluations(1);
+}
+
+// All parts, or the one named, so that each can be timed on its own; last line the total.
+int RunBench(int argc, char** argv)
+{
+    const char* wanted = argc == 1 ? argv[0] : nullptr;
+    bool known = wanted == nullptr;
+    for (const BenchPart& part : BENCH_PARTS)
+        known = known || std::strcmp(part.name, wanted) == 0;
+    if (!known)
+        return ToolError("bench", std::string("unknown part '") + wanted + "'");
+    int64_t total = 0;
+    for (const BenchPart& part : BENCH_PARTS) {
+        if (wanted != nullptr && std::strcmp(part.name, wanted) != 0)
+            continue;
+        const int64_t nodes = part.run();
+        if (nodes < 0)
+            return 1;
+        total += nodes;
+    }
+    std::printf("%lld\n", static_cast<long long>(total));
     return 0;
 }
 
 } // namespace
 
+int ToolError(const char* command, const std::string& message)
+{
+    std::fprintf(stderr, "tolvane-tool: %s: %s\n", command, message.c_str());
+    return TOOL_ERROR;
+}
+
+int RefuseFen(const char* command, const char* fen, int setupResult)
+{
+    const char* reason = setupResult == static_cast<int>(MOVE_ILLEGAL)
+        ? "the side not to move is in check"
+        : "refused";
+    return ToolError(command, std::string("FEN '") + (fen != nullptr ? fen : "") + "': " + reason);
+}
+
 int main(int argc, char** argv)
 {
     SelectEnglishLetters();
-    if (argc < 2)
-        return Usage();
-    const char* command = argv[1];
-    if (std::strcmp(command, "perft") == 0)
-        return RunPerft(argc, argv, false);
-    if (std::strcmp(command, "divide") == 0)
-        return RunPerft(argc, argv, true);
-    if (std::strcmp(command, "eval") == 0)
-        return RunEvalCommand(argc - 2, argv + 2);
-    if (std::strcmp(command, "bench") == 0 && argc <= 3)
-        return RunBench(argc == 3 ? argv[2] : nullptr);
-    return Usage();
+    if (argc < 2) {
+        std::fprintf(stderr, "tolvane-tool: a command is needed\n");
+        PrintUsage(stderr);
+        return TOOL_ERROR;
+    }
+    const char* name = argv[1];
+    const int count = argc - 2;
+    if (IsHelp(name) || (count == 1 && IsHelp(argv[2]))) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const Subcommand& s : SUBCOMMANDS) {
+        if (std::strcmp(s.name, name) != 0)
+            continue;
+        if (count < s.minArguments || count > s.maxArguments)
+            return WrongArguments(s);
+        const int status = s.run(count, argv + 2);
+        std::fflush(stdout);
+        return status;
+    }
+    ToolError(name, "unknown command");
+    PrintUsage(stderr);
+    return TOOL_ERROR;
 }

@@ -1,0 +1,144 @@
+// tolvane-tool's one form of errors, black-box: every usage or input error exits with status 2,
+// prints nothing on standard output and opens standard error with one line
+// "tolvane-tool: COMMAND: WHAT"; a refused FEN is worded alike in every subcommand, and what
+// the engine reads, every subcommand reads.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/tools/tool_run.h"
+
+namespace {
+
+constexpr const char* LONE_ROOK = "'4k3/8/8/8/8/8/8/R3K3 w - -'";
+
+TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
+{
+    struct Case {
+        std::string arguments;
+        std::string firstLine;
+    };
+    const std::string rook = LONE_ROOK;
+    const Case cases[] = {
+        { "", "tolvane-tool: a command is needed" },
+        { "frobnicate", "tolvane-tool: frobnicate: unknown command" },
+        { "perft", "tolvane-tool: perft: wrong arguments" },
+        { "perft " + rook, "tolvane-tool: perft: wrong arguments" },
+        { "perft " + rook + " 3 extra", "tolvane-tool: perft: wrong arguments" },
+        { "perft --search " + rook + " 3 extra", "tolvane-tool: perft: wrong arguments" },
+        { "perft --serch " + rook + " 3", "tolvane-tool: perft: wrong arguments" },
+        { "divide " + rook, "tolvane-tool: divide: wrong arguments" },
+        { "divide " + rook + " 2 extra", "tolvane-tool: divide: wrong arguments" },
+        { "eval", "tolvane-tool: eval: wrong arguments" },
+        { "eval " + rook + " extra", "tolvane-tool: eval: wrong arguments" },
+        // A FEN is one argument: its words given apart are extra arguments.
+        { "eval 4k3/8/8/8/8/8/8/R3K3 w - -", "tolvane-tool: eval: wrong arguments" },
+        { "bench eval extra", "tolvane-tool: bench: wrong arguments" },
+        { "bench nonsense", "tolvane-tool: bench: unknown part 'nonsense'" },
+        { "perft " + rook + " x",
+            "tolvane-tool: perft: depth 'x': not a whole number from 1 to 20" },
+        { "perft " + rook + " 21",
+            "tolvane-tool: perft: depth '21': not a whole number from 1 to 20" },
+        { "perft --search " + rook + " 3x",
+            "tolvane-tool: perft: depth '3x': not a whole number from 1 to 20" },
+        { "divide " + rook + " 0",
+            "tolvane-tool: divide: depth '0': not a whole number from 1 to 20" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty());
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err[0], c.firstLine);
+    }
+}
+
+TEST(ToolErrors, EverySubcommandRefusesAFenInTheSameWords)
+{
+    struct Command {
+        const char* name; // as the error line names it
+        const char* before;
+        const char* after;
+    };
+    const Command commands[] = {
+        { "perft", "perft", " 1" },
+        { "perft", "perft --search", " 1" },
+        { "divide", "divide", " 1" },
+        { "eval", "eval", "" },
+    };
+    struct Fen {
+        const char* text;
+        const char* reason;
+    };
+    const Fen fens[] = {
+        { "not a position", "refused" },
+        { "4k3/8/8/8/8/8/8/4K3", "refused" }, // no side to move
+        { "8/8/8/8/8/8/8/4K3 w - -", "refused" }, // no black king
+        { "R3k3/8/8/8/8/8/8/4K3 w - -", "the side not to move is in check" },
+    };
+    for (const Command& command : commands) {
+        for (const Fen& fen : fens) {
+            const std::string arguments
+                = std::string(command.before) + " '" + fen.text + "'" + command.after;
+            SCOPED_TRACE(arguments);
+            const ToolRun run = RunTool(arguments);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.out.empty());
+            ASSERT_EQ(run.err.size(), 1u);
+            EXPECT_EQ(run.err[0],
+                std::string("tolvane-tool: ") + command.name + ": FEN '" + fen.text
+                    + "': " + fen.reason);
+        }
+    }
+}
+
+// The engine reads only the placement, the side and the castling letters, after any blanks;
+// the tool asks for nothing more.
+TEST(ToolErrors, EverySubcommandTakesWhatTheEngineReads)
+{
+    const char* const commands[]
+        = { "perft %s 1", "perft --search %s 1", "divide %s 1", "eval %s" };
+    const char* const fens[] = {
+        "'4k3/8/8/8/8/8/8/R3K3 w'",
+        "'  4k3/8/8/8/8/8/8/R3K3 b - - not even counters'",
+    };
+    for (const char* command : commands) {
+        for (const char* fen : fens) {
+            char arguments[160];
+            std::snprintf(arguments, sizeof arguments, command, fen);
+            SCOPED_TRACE(arguments);
+            const ToolRun run = RunTool(arguments);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_TRUE(run.err.empty());
+            EXPECT_FALSE(run.out.empty());
+        }
+    }
+}
+
+TEST(ToolHelp, GoesToStandardOutputWithStatusZero)
+{
+    for (const char* arguments : { "--help", "-h", "perft --help", "bench -h" }) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.empty());
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out[0].rfind("usage: tolvane-tool", 0), 0u) << run.out[0];
+    }
+}
+
+// The last line of a bench is its node count; for the evaluation part, the evaluations made.
+TEST(ToolBench, EvaluationPartEndsWithTheCountOfEvaluations)
+{
+    const ToolRun run = RunTool("bench eval");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.out.size(), 2u);
+    EXPECT_NE(run.out[0].find("evaluations per second"), std::string::npos) << run.out[0];
+    const std::string& last = run.out[1];
+    EXPECT_EQ(last.find_first_not_of("0123456789"), std::string::npos) << last;
+    EXPECT_GT(std::stoll(last), 0);
+}
+
+} // namespace
