@@ -4,7 +4,10 @@
 //   perft [--search] FEN DEPTH   leaf count of the legal-move tree (last line: the count alone)
 //   divide FEN DEPTH             count per root move, then the total
 //   eval FEN                     the evaluation term by term (last line: the score alone)
-//   bench [perft|search|eval]    speed of perft, search-style perft and evaluation
+//   search FEN DEPTH             the search to that iteration (last line: bestmove, score, nodes)
+//   search --seconds S FEN       the same for S seconds
+//   epd FILE [--seconds S | --depth D]  a test suite (last line: solved N of M)
+//   bench [perft|search|eval|think]  speed of perft, search-style perft, evaluation and search
 
 #include <chrono>
 #include <cstdio>
@@ -27,7 +30,10 @@ int Usage()
         "usage: tolvane-tool perft [--search] FEN DEPTH\n"
         "       tolvane-tool divide FEN DEPTH\n"
         "       tolvane-tool eval FEN\n"
-        "       tolvane-tool bench [perft|search|eval]\n");
+        "       tolvane-tool search FEN DEPTH\n"
+        "       tolvane-tool search --seconds S FEN\n"
+        "       tolvane-tool epd FILE [--seconds S | --depth D]   (default: --seconds 1)\n"
+        "       tolvane-tool bench [perft|search|eval|think]\n");
     return 2;
 }
 
@@ -125,12 +131,14 @@ uint64_t BenchGamePerft()
     return total;
 }
 
-// All parts, or one ("perft", "search" or "eval") so that each can be timed on its own.
+// All parts, or one ("perft", "search", "eval" or "think") so that each can be timed on its
+// own. The last line is the node count of the parts run; with the search among them, the
+// search's node count alone (its signature), after a line with the count of the others.
 int RunBench(const char* part)
 {
     const bool all = part == nullptr;
     auto wanted = [&](const char* name) { return all || std::strcmp(part, name) == 0; };
-    if (!all && !wanted("perft") && !wanted("search") && !wanted("eval"))
+    if (!all && !wanted("perft") && !wanted("search") && !wanted("eval") && !wanted("think"))
         return Usage();
     uint64_t total = 0;
     if (wanted("perft"))
@@ -139,6 +147,12 @@ int RunBench(const char* part)
         total += BenchSearchPerft(1);
     if (wanted("eval"))
         BenchEvaluations(1);
+    if (wanted("think")) {
+        if (all)
+            std::printf("perft leaves %llu\n", static_cast<unsigned long long>(total));
+        std::fflush(stdout);
+        total = BenchThink();
+    }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     return 0;
 }
@@ -157,6 +171,10 @@ int main(int argc, char** argv)
         return RunPerft(argc, argv, true);
     if (std::strcmp(command, "eval") == 0)
         return RunEvalCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "search") == 0)
+        return RunSearchCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "epd") == 0)
+        return RunEpdCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "bench") == 0 && argc <= 3)
         return RunBench(argc == 3 ? argv[2] : nullptr);
     return Usage();
