@@ -24,6 +24,10 @@ extern Move pvLine[PV_LINE_WORDS];
 extern Move shownPv[PV_LINE_WORDS];
 extern Lock pvLock;
 
+// Links the 820 nodes into their chains in order, every move 0. Runs once before the engine
+// starts; tests call it for a clean start.
+void ResetPvChains();
+
 // Node entry: the chain of the parent's ply starts with move, and the line ends behind it.
 inline void StartPv(int parentPly, Move move)
 {
@@ -56,7 +60,8 @@ void CopyShownPv(Move* out);
 
 // The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
 // on and from the second iteration on.
-void PrintThinking(uint32_t rootEntry, int score, uint64_t nodesAtStart, int seconds, int iteration);
+void PrintThinking(
+    uint32_t rootEntry, int score, uint64_t nodesAtStart, int seconds, int iteration);
 
 // The log's score text (ending with a blank): " ", "+INF ", "-MAT3 ", "+0.32 ".
 void FormatScore(char* out, int score);
