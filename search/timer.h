@@ -22,10 +22,19 @@ struct IterationInfo {
     int iterationDone; // the iteration's move loop ran to the end of the list
 };
 
-// Starts the search's timer; returns non-zero when it cannot be started.
+// The game clock's deadline for the searches that follow: when active, the timer raises
+// abortSearch at deadlineTick (a TickCount value), whatever the budgets say. Set by the engine
+// before each search; inactive for a ponder search and when no clock is known.
+void SetSearchDeadline(bool active, uint32_t deadlineTick);
+
+// Starts the search's timer (clears softTimeUp, loads both counters, arms the deadline);
+// returns non-zero when it cannot be started. abortSearch is left to whoever starts a search.
 [[nodiscard]] int StartTimer(int targetSeconds, int limitSeconds);
 // Stops the timer; no tick runs after it returns.
 void StopTimer();
+// One second of the search: counts both budgets down and raises softTimeUp and abortSearch on
+// the tick that takes their counter from 1 to 0. Run by the timer; tests call it as a clock.
+void TimerTick();
 
 // Should iterative deepening stop? scoreChange: best root score minus the previous iteration's.
 [[nodiscard]] bool ShouldStopIterating(int scoreChange, int iteration, const IterationInfo& info);
