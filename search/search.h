@@ -24,6 +24,10 @@ constexpr int NODE_PROBE_ONLY = 0x10; // play and test the move, then return 0 o
 constexpr int NODE_NULL_SEARCH = 0x80; // below a null move
 constexpr int NODE_IID = 0x400; // an internal iterative deepening re-search
 constexpr int NODE_REDUCED = 0x800; // the hopeless-position reduction was applied on the path
+// Bits for one child only (no mask that hands flags down keeps them):
+constexpr int NODE_MOVER_UNCHECKED = 0x1000; // the parent was not in check (faster legality test)
+constexpr int NODE_IID_ENTRY = 0x2000; // the re-entry of an IID: the node's own path mark is
+                                       // its caller's, so it neither tests, sets nor clears it
 
 // Thrown by a node entry that finds abortSearch raised.
 struct SearchAborted { };
