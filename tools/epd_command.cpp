@@ -252,11 +252,12 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
         return outcome;
 
     const ToolSearchResult result = SearchGamePosition(depth, seconds, false);
-    outcome.found = "?";
     for (const LegalMove& m : legal) {
         if (m.move == result.move)
             outcome.found = m.san;
     }
+    if (outcome.found.empty())
+        outcome.found.push_back('?');
     outcome.solved = (best.empty() || Contains(best, result.move)) && !Contains(avoid, result.move);
     return outcome;
 }
