@@ -218,7 +218,8 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Full-width node.
     const bool nullSearch = (flags & NODE_NULL_SEARCH) != 0;
     const bool iidEntry = (flags & NODE_IID_ENTRY) != 0;
-    const int drawValue = Us == rootSide ? drawScore : -drawScore;
+    const int draw = AtomicReadRelaxed(drawScore);
+    const int drawValue = Us == rootSide ? draw : -draw;
     Move bestMove = 0;
     bool nullAllowed = true;
 
