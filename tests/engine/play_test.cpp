@@ -438,14 +438,15 @@ TEST(Play, MoveNowWhilePonderingAnnouncesNothing)
 {
     PonderSession p;
     ASSERT_FALSE(p.expected.empty());
+    const int announced = CountMoveLines(p.s.process.Output());
     ASSERT_TRUE(p.WaitForPonderIteration(2));
     p.s.process.SendLine("?");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Sync(p.s.process);
-    EXPECT_EQ(CountMoveLines(p.s.process.Output()), 1) << p.s.process.Output();
+    EXPECT_EQ(CountMoveLines(p.s.process.Output()), announced) << p.s.process.Output();
     // The game goes on: the expected move is answered.
     p.Answer(p.expected);
-    EXPECT_EQ(CountMoveLines(p.s.process.Output()), 2) << p.s.process.Output();
+    EXPECT_EQ(CountMoveLines(p.s.process.Output()), announced + 1) << p.s.process.Output();
     EXPECT_EQ(p.s.process.Finish(), 0);
 }
 
