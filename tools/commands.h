@@ -3,6 +3,7 @@
 // and returns the process exit code.
 
 #include <cstdint>
+#include <string>
 
 // eval FEN: prepares the evaluation with that position as the root and prints the phase and
 // every term; the last line is the evaluation for the side to move.
@@ -31,9 +32,17 @@ struct ToolSearchResult {
     uint64_t nodes;
 };
 
+// Exit status of a usage or input error of the search subcommands.
+constexpr int SEARCH_TOOL_ERROR = 2;
+// Writes "tolvane-tool: COMMAND: MESSAGE" to standard error; returns SEARCH_TOOL_ERROR.
+int SearchToolError(const char* command, const std::string& message);
+// Reads a whole number from low to high; otherwise says so (naming what it is) and fails.
+bool ParseToolNumber(
+    const char* command, const char* what, const char* text, int low, int high, int& value);
+
 // Allocates the hash tables at the engine's default size unless they exist; false when memory
 // ran out (said on standard error).
-bool PrepareToolSearch();
+bool PrepareToolSearch(const char* command);
 
 // LoadSearchPosition results.
 constexpr int SEARCH_POSITION_OK = 0;
@@ -44,6 +53,8 @@ constexpr int SEARCH_POSITION_NO_MOVE = 3; // mate or stalemate: nothing to sear
 int LoadSearchPosition(const char* fen);
 // What is wrong with a position LoadSearchPosition did not accept, in words.
 const char* SearchPositionProblem(int code);
+// "tolvane-tool: COMMAND: FEN 'TEXT': PROBLEM"; returns SEARCH_TOOL_ERROR.
+int RefuseSearchPosition(const char* command, const char* fen, int code);
 
 // Searches the game position to iteration depth or for seconds (target and limit alike),
 // printing the thinking lines when post is set.
@@ -55,7 +66,8 @@ int RunSearchCommand(int argc, char** argv);
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
 // nodes per second of each and of all; returns the total node count (the search's signature).
-uint64_t BenchThink();
+// -1 when the tables cannot be allocated.
+int64_t BenchThink();
 
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.

@@ -26,10 +26,11 @@ constexpr int UNLIMITED_DEPTH = 999;
 
 int EpdUsage()
 {
+    SearchToolError("epd", "wrong arguments");
     std::fprintf(stderr,
         "usage: tolvane-tool epd FILE [--seconds S | --depth D]   (default: --seconds %d)\n",
         DEFAULT_EPD_SECONDS);
-    return 2;
+    return SEARCH_TOOL_ERROR;
 }
 
 // A legal move of the record's position and its SAN, compared without marks.
@@ -193,10 +194,6 @@ bool ParseRecord(const std::string& line, EpdRecord& record, std::string& proble
         else if (opcode == "id" && !words.empty())
             record.id = words.front();
     }
-    if (record.best.empty() && record.avoid.empty()) {
-        problem = "no bm or am operation";
-        return false;
-    }
     return true;
 }
 
@@ -244,6 +241,10 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
         outcome.problem = std::string("position ") + SearchPositionProblem(loaded);
         return outcome;
     }
+    if (record.best.empty() && record.avoid.empty()) {
+        outcome.problem = "no bm or am operation";
+        return outcome;
+    }
     const std::vector<LegalMove> legal = ListLegalMoves();
     std::vector<Move> best;
     std::vector<Move> avoid;
@@ -271,35 +272,21 @@ int RunEpdCommand(int argc, char** argv)
     int seconds = DEFAULT_EPD_SECONDS;
     int depth = UNLIMITED_DEPTH;
     if (argc == 3) {
-        char* end = nullptr;
-        const long n = std::strtol(argv[2], &end, 10);
-        const bool number = end != argv[2] && *end == '\0';
         if (std::strcmp(argv[1], "--seconds") == 0) {
-            if (!number || n < 1 || n > MAX_EPD_SECONDS) {
-                std::fprintf(stderr,
-                    "tolvane-tool: bad seconds '%s' (a whole number from 1 to %d)\n", argv[2],
-                    MAX_EPD_SECONDS);
-                return 2;
-            }
-            seconds = static_cast<int>(n);
+            if (!ParseToolNumber("epd", "seconds", argv[2], 1, MAX_EPD_SECONDS, seconds))
+                return SEARCH_TOOL_ERROR;
         } else if (std::strcmp(argv[1], "--depth") == 0) {
-            if (!number || n < 1 || n > MAX_EPD_DEPTH) {
-                std::fprintf(stderr, "tolvane-tool: bad depth '%s' (a whole number from 1 to %d)\n",
-                    argv[2], MAX_EPD_DEPTH);
-                return 2;
-            }
-            depth = static_cast<int>(n);
+            if (!ParseToolNumber("epd", "depth", argv[2], 1, MAX_EPD_DEPTH, depth))
+                return SEARCH_TOOL_ERROR;
             seconds = PONDER_SECONDS;
         } else {
             return EpdUsage();
         }
     }
     std::ifstream file(argv[0]);
-    if (!file) {
-        std::fprintf(stderr, "tolvane-tool: cannot read '%s'\n", argv[0]);
-        return 2;
-    }
-    if (!PrepareToolSearch())
+    if (!file)
+        return SearchToolError("epd", std::string("cannot read '") + argv[0] + "'");
+    if (!PrepareToolSearch("epd"))
         return 1;
 
     int solved = 0;
@@ -319,8 +306,9 @@ int RunEpdCommand(int argc, char** argv)
         if (!outcome.problem.empty()) {
             std::printf("%s unreadable\n", name.c_str());
             std::fflush(stdout);
-            std::fprintf(stderr, "tolvane-tool: %s line %d: %s\n", argv[0], lineNumber,
-                outcome.problem.c_str());
+            SearchToolError("epd",
+                std::string(argv[0]) + " line " + std::to_string(lineNumber) + ": "
+                    + outcome.problem);
         } else {
             solved += outcome.solved ? 1 : 0;
             std::printf("%s %s %s\n", name.c_str(), outcome.found.c_str(),

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/notation.h"
@@ -46,33 +47,51 @@ constexpr BenchPosition benchPositions[] = {
     { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14 },
 };
 
-bool ParseNumber(const char* text, int low, int high, int& value)
-{
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < low || n > high)
-        return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
 int SearchUsage()
 {
+    SearchToolError("search", "wrong arguments");
     std::fprintf(stderr,
         "usage: tolvane-tool search FEN DEPTH\n"
         "       tolvane-tool search --seconds S FEN\n");
-    return 2;
+    return SEARCH_TOOL_ERROR;
 }
 
 } // namespace
 
-bool PrepareToolSearch()
+int SearchToolError(const char* command, const std::string& message)
+{
+    std::fprintf(stderr, "tolvane-tool: %s: %s\n", command, message.c_str());
+    return SEARCH_TOOL_ERROR;
+}
+
+bool ParseToolNumber(
+    const char* command, const char* what, const char* text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < low || n > high) {
+        SearchToolError(command,
+            std::string(what) + " '" + text + "': not a whole number from " + std::to_string(low)
+                + " to " + std::to_string(high));
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool PrepareToolSearch(const char* command)
 {
     if (transpositionTable == nullptr && AllocateHashTables(TOOL_HASH_BITS) < 0) {
-        std::fprintf(stderr, "tolvane-tool: no memory for the hash tables\n");
+        SearchToolError(command, "no memory for the hash tables");
         return false;
     }
     return true;
+}
+
+int RefuseSearchPosition(const char* command, const char* fen, int code)
+{
+    return SearchToolError(
+        command, std::string("FEN '") + fen + "': " + SearchPositionProblem(code));
 }
 
 int LoadSearchPosition(const char* fen)
@@ -138,33 +157,21 @@ int RunSearchCommand(int argc, char** argv)
     const char* fen = nullptr;
     if (argc == 2 && std::strcmp(argv[0], "--seconds") != 0) {
         fen = argv[0];
-        if (!ParseNumber(argv[1], 1, MAX_SEARCH_DEPTH, depth)) {
-            std::fprintf(stderr, "tolvane-tool: bad depth '%s' (a whole number from 1 to %d)\n",
-                argv[1], MAX_SEARCH_DEPTH);
-            return 2;
-        }
+        if (!ParseToolNumber("search", "depth", argv[1], 1, MAX_SEARCH_DEPTH, depth))
+            return SEARCH_TOOL_ERROR;
     } else if (argc == 3 && std::strcmp(argv[0], "--seconds") == 0) {
         fen = argv[2];
         depth = UNLIMITED_DEPTH;
-        if (!ParseNumber(argv[1], 1, MAX_SEARCH_SECONDS, seconds)) {
-            std::fprintf(stderr, "tolvane-tool: bad seconds '%s' (a whole number from 1 to %d)\n",
-                argv[1], MAX_SEARCH_SECONDS);
-            return 2;
-        }
+        if (!ParseToolNumber("search", "seconds", argv[1], 1, MAX_SEARCH_SECONDS, seconds))
+            return SEARCH_TOOL_ERROR;
     } else {
         return SearchUsage();
     }
-    if (!PrepareToolSearch())
+    if (!PrepareToolSearch("search"))
         return 1;
     const int loaded = LoadSearchPosition(fen);
-    if (loaded == SEARCH_POSITION_REFUSED) {
-        std::fprintf(stderr, "tolvane-tool: FEN refused: '%s'\n", fen);
-        return 2;
-    }
-    if (loaded != SEARCH_POSITION_OK) {
-        std::fprintf(stderr, "tolvane-tool: FEN '%s': %s\n", fen, SearchPositionProblem(loaded));
-        return 2;
-    }
+    if (loaded != SEARCH_POSITION_OK)
+        return RefuseSearchPosition("search", fen, loaded);
 
     const ToolSearchResult result = SearchGamePosition(depth, seconds, true);
     char text[MOVE_TEXT_SIZE];
@@ -175,16 +182,17 @@ int RunSearchCommand(int argc, char** argv)
     return 0;
 }
 
-uint64_t BenchThink()
+int64_t BenchThink()
 {
-    if (!PrepareToolSearch())
-        std::exit(1);
-    uint64_t total = 0;
+    if (!PrepareToolSearch("bench"))
+        return -1;
+    int64_t total = 0;
     double totalSeconds = 0;
     for (const BenchPosition& b : benchPositions) {
-        if (LoadSearchPosition(b.fen) != SEARCH_POSITION_OK) {
-            std::fprintf(stderr, "tolvane-tool: bench position '%s' refused\n", b.name);
-            std::exit(1);
+        const int loaded = LoadSearchPosition(b.fen);
+        if (loaded != SEARCH_POSITION_OK) {
+            RefuseSearchPosition("bench", b.fen, loaded);
+            return -1;
         }
         const auto start = std::chrono::steady_clock::now();
         const ToolSearchResult result = SearchGamePosition(b.depth, PONDER_SECONDS, false);
@@ -197,7 +205,7 @@ uint64_t BenchThink()
             b.name, b.depth, text, result.score, static_cast<unsigned long long>(result.nodes),
             seconds, static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
         std::fflush(stdout);
-        total += result.nodes;
+        total += static_cast<int64_t>(result.nodes);
         totalSeconds += seconds;
     }
     std::printf("think total: %llu nodes, %.3f s, %.2f M nodes per second\n",

@@ -132,8 +132,8 @@ uint64_t BenchGamePerft()
 }
 
 // All parts, or one ("perft", "search", "eval" or "think") so that each can be timed on its
-// own. The last line is the node count of the parts run; with the search among them, the
-// search's node count alone (its signature), after a line with the count of the others.
+// own. The last line is the node count of the parts run (of think alone: the search's
+// signature).
 int RunBench(const char* part)
 {
     const bool all = part == nullptr;
@@ -148,10 +148,11 @@ int RunBench(const char* part)
     if (wanted("eval"))
         BenchEvaluations(1);
     if (wanted("think")) {
-        if (all)
-            std::printf("perft leaves %llu\n", static_cast<unsigned long long>(total));
         std::fflush(stdout);
-        total = BenchThink();
+        const int64_t nodes = BenchThink();
+        if (nodes < 0)
+            return 1;
+        total += static_cast<uint64_t>(nodes);
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     return 0;

@@ -12,7 +12,7 @@ namespace {
 
 // The search's signature: the total node count of `bench think`. A change of the search that
 // changes it must say so (and why) in its commit.
-constexpr const char* BENCH_THINK_SIGNATURE = "0";
+constexpr const char* BENCH_THINK_SIGNATURE = "5303644";
 
 struct ToolRun {
     int exitCode;
@@ -133,6 +133,34 @@ TEST(SearchCommand, BadInputIsRefused)
     }
 }
 
+TEST(SearchCommand, ErrorsSayWhatIsWrong)
+{
+    struct Case {
+        const char* arguments;
+        const char* message; // the first line on standard error
+    };
+    const Case cases[] = {
+        { "search 'not a position' 3", "tolvane-tool: search: FEN 'not a position': refused" },
+        { "search '4k3/8/8/8/8/8/8/r3K3 b - - 0 1' 3",
+            "tolvane-tool: search: FEN '4k3/8/8/8/8/8/8/r3K3 b - - 0 1': the side not to move is "
+            "in check" },
+        { "search 'k7/2Q5/1K6/8/8/8/8/8 b - - 0 1' 3",
+            "tolvane-tool: search: FEN 'k7/2Q5/1K6/8/8/8/8/8 b - - 0 1': the side to move has no "
+            "legal move" },
+        { "search 'k7/2Q5/1K6/8/8/8/8/8 w - - 0 1' 40",
+            "tolvane-tool: search: depth '40': not a whole number from 1 to 39" },
+        { "search --seconds 0 'k7/2Q5/1K6/8/8/8/8/8 w - - 0 1'",
+            "tolvane-tool: search: seconds '0': not a whole number from 1 to 86400" },
+        { "epd /nonexistent/suite.epd", "tolvane-tool: epd: cannot read '/nonexistent/suite.epd'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(c.arguments, true);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.front(), c.message);
+    }
+}
+
 TEST(EpdCommand, EachRecordThenTheCount)
 {
     const std::string suite = TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd";
@@ -152,7 +180,8 @@ TEST(EpdCommand, EachRecordThenTheCount)
     ASSERT_EQ(errors.lines.size(), 2u);
     EXPECT_NE(errors.lines[0].find("line 5"), std::string::npos) << errors.lines[0];
     EXPECT_NE(errors.lines[0].find("'Qh5'"), std::string::npos) << errors.lines[0];
-    EXPECT_NE(errors.lines[1].find("line 6"), std::string::npos) << errors.lines[1];
+    EXPECT_NE(errors.lines[1].find("line 6: position refused"), std::string::npos)
+        << errors.lines[1];
 }
 
 TEST(BenchThink, NodeCountIsTheSignature)
