@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -45,10 +45,56 @@ ToolRun RunTool(const std::string& arguments, bool errorOutput = false)
     return run;
 }
 
-const std::regex BESTMOVE_LINE("bestmove [a-h1-8O\\-QRBN]{3,5} score -?[0-9]+ nodes [0-9]+");
-// "iteration score/4 centiseconds nodes pv": numbers padded to widths, moves each followed by a
-// blank.
-const std::regex THINKING_LINE(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ ([a-h1-8O\\-QRBN]{3,5} )+");
+bool IsNumber(const std::string& word, bool signedNumber)
+{
+    const size_t first = signedNumber && word.size() > 1 && word[0] == '-' ? 1 : 0;
+    return word.size() > first && word.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
+// A move as the engine announces it: e2e4, e7e8Q, O-O, O-O-O.
+bool IsMoveText(const std::string& word)
+{
+    if (word == "O-O" || word == "O-O-O")
+        return true;
+    if (word.size() != 4 && word.size() != 5)
+        return false;
+    for (const size_t i : { 0, 2 }) {
+        if (word[i] < 'a' || word[i] > 'h' || word[i + 1] < '1' || word[i + 1] > '8')
+            return false;
+    }
+    return word.size() == 4 || std::string("QRBN").find(word[4]) != std::string::npos;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// "bestmove MOVE score SCORE nodes N"
+bool IsBestmoveLine(const std::string& line)
+{
+    const std::vector<std::string> w = Words(line);
+    return w.size() == 6 && w[0] == "bestmove" && IsMoveText(w[1]) && w[2] == "score"
+        && IsNumber(w[3], true) && w[4] == "nodes" && IsNumber(w[5], false);
+}
+
+// "iteration score/4 centiseconds nodes pv", each move of the variation followed by a blank.
+bool IsThinkingLine(const std::string& line)
+{
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 5 || line.back() != ' ' || !IsNumber(w[0], false) || !IsNumber(w[1], true)
+        || !IsNumber(w[2], false) || !IsNumber(w[3], false))
+        return false;
+    for (size_t i = 4; i < w.size(); ++i) {
+        if (!IsMoveText(w[i]))
+            return false;
+    }
+    return true;
+}
 
 TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
 {
@@ -74,7 +120,7 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
         EXPECT_EQ(run.exitCode, 0);
         ASSERT_FALSE(run.lines.empty());
         const std::string& last = run.lines.back();
-        EXPECT_TRUE(std::regex_match(last, BESTMOVE_LINE)) << last;
+        EXPECT_TRUE(IsBestmoveLine(last)) << last;
         if (c.move != nullptr) {
             EXPECT_EQ(last.substr(0, last.find(" score")), std::string("bestmove ") + c.move);
         }
@@ -82,7 +128,7 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
             EXPECT_NE(last.find(std::string(" score ") + c.score + " "), std::string::npos) << last;
         }
         for (size_t i = 0; i + 1 < run.lines.size(); ++i) {
-            EXPECT_TRUE(std::regex_match(run.lines[i], THINKING_LINE)) << run.lines[i];
+            EXPECT_TRUE(IsThinkingLine(run.lines[i])) << run.lines[i];
         }
         if (c.thinking) {
             EXPECT_GE(run.lines.size(), 2u);
