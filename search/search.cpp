@@ -198,10 +198,14 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
         const int n = GenerateCaptures<Us>(p, list);
         if (n == 0)
             return standPat;
+        // Quiescence never detects check for its own sake; knowing it here only lets the
+        // children test their legality by the shortcut when there are several of them.
+        const int childFlags = n > 1 && !IsInCheck<Us>(p) ? NODE_CHECK_LEGAL | NODE_MOVER_UNCHECKED
+                                                          : NODE_CHECK_LEGAL;
         int best = alpha;
         for (int i = 0; i < n; ++i) {
             const Move m = SelectMove(list, i, n);
-            const int r = Search<Them>(m, NODE_CHECK_LEGAL, depth - PLY_UNIT, -beta, -best, p);
+            const int r = Search<Them>(m, childFlags, depth - PLY_UNIT, -beta, -best, p);
             if (r == SCORE_ILLEGAL)
                 continue;
             const int s = -r;

@@ -102,7 +102,7 @@ TEST_F(RootSearch, PromotionOntoTheFirstRank)
 // ends at the mate it finds.
 TEST_F(RootSearch, QueenEndingDeepensToTheMate)
 {
-    const roottest::Result r = roottest::SearchFen("8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 30);
+    const roottest::Result r = roottest::SearchFen("8/8/8/8/2k5/8/8/KQ6 w - - 0 1", 30);
     EXPECT_TRUE(IsMateScore(r.score)) << r.score;
     EXPECT_GT(r.score, 0);
     EXPECT_LT(r.depth, 30);

@@ -114,12 +114,15 @@ TEST_F(SearchNode, IidReentryLeavesTheNodesOwnMark)
         const int reentry = SearchBlack(m, NODE_PV | NODE_IID | NODE_IID_ENTRY, 5 * PLY_UNIT,
             -SCORE_INFINITE, SCORE_INFINITE, parent);
         EXPECT_NE(reentry, -1) << "the re-entry took its own mark for a repetition";
-        EXPECT_EQ(slot.check, child.hashKey[1]);
-        EXPECT_EQ(slot.count, 1);
-        EXPECT_EQ(slot.ply, 1);
+        const RepetitionEntry after = slot; // packed: compare copies of its fields
+        const uint32_t check = after.check;
+        EXPECT_EQ(check, child.hashKey[1]);
+        EXPECT_EQ(after.count, 1);
+        EXPECT_EQ(after.ply, 1);
         const TtEntry* stored = TableProbe(child.hashKey, BLACK);
         ASSERT_NE(stored, nullptr) << "the re-entry searched nothing";
-        EXPECT_NE(stored->move, 0);
+        const uint16_t storedMove = stored->move;
+        EXPECT_NE(storedMove, 0);
     }
     // Without the re-entry flag the same mark is a repetition (after the quiet move).
     roottest::ClearSearchState();
@@ -139,7 +142,7 @@ TEST_F(SearchNode, PathMarkLastsOnlyWhileTheNodeRuns)
     const Move m = Mv("a1a2");
     const Position child = After(parent, m);
     SearchBlack(m, NODE_PV, 5 * PLY_UNIT, -SCORE_INFINITE, SCORE_INFINITE, parent);
-    const RepetitionEntry& slot = RepetitionSlot(child, BLACK);
+    const RepetitionEntry slot = RepetitionSlot(child, BLACK);
     EXPECT_EQ(slot.count, 0);
     EXPECT_EQ(slot.ply, REPETITION_FREE);
 }
