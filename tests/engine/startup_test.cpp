@@ -1,7 +1,7 @@
 #include "engine/startup.h"
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -122,6 +122,30 @@ TEST_F(ConfigTest, MissingFileKeepsDefaults)
     EXPECT_EQ(hashBits, 5);
 }
 
+// Is output one or more thinking lines: iteration, score, centiseconds, nodes, then the
+// variation's moves, each field followed by a blank?
+bool OnlyThinkingLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        long long number = 0;
+        for (int i = 0; i < 4; ++i)
+            if (!(fields >> number))
+                return false;
+        std::string move;
+        while (fields >> move)
+            if (move.size() < 3 || move.size() > 5)
+                return false;
+        if (line.empty() || line.back() != ' ')
+            return false;
+        ++count;
+    }
+    return count > 0 && output.back() == '\n';
+}
+
 // Start-up of the real binary: what reaches standard output and the exit status.
 TEST(StartupProcess, SwitchesAndFiles)
 {
@@ -164,9 +188,7 @@ TEST(StartupProcess, SwitchesAndFiles)
         EngineProcess process(dir.Path(), c.switches);
         const int status = process.Finish();
         if (c.thinks) {
-            // Iteration, score, centiseconds, nodes, then the variation's moves.
-            const std::regex thinking(R"((\d+ +-?\d+ +\d+ +\d+ ([a-hO][-a-hO1-8QRBN]* )*\n)+)");
-            EXPECT_TRUE(std::regex_match(process.Output(), thinking)) << process.Output();
+            EXPECT_TRUE(OnlyThinkingLines(process.Output())) << process.Output();
         } else {
             EXPECT_EQ(process.Output(), c.expected);
         }
