@@ -49,8 +49,10 @@ uint32_t ThinkUntilStopped()
 
 // A ponder search that runs until it is stopped.
 std::atomic<int> pondering { 0 };
+std::atomic<int> pondersStarted { 0 };
 void PonderUntilStopped()
 {
+    ++pondersStarted;
     pondering = 1;
     for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -267,6 +269,7 @@ TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
     searchHooks.ponder = PonderUntilStopped;
     scripted = { 0, 0 };
     nextScore = 0;
+    pondersStarted = 0;
     const int32_t savedPonder = AtomicExchange(ponderEnabled, 1);
     const std::string output = CaptureOutput([] {
         ASSERT_TRUE(HandleCommand("go"));
@@ -274,7 +277,7 @@ TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(pondering, 1);
         ASSERT_TRUE(HandleCommand("go"));
-        for (int i = 0; i < 10000 && (engine.gamePly < 1 || pondering == 0); ++i)
+        for (int i = 0; i < 10000 && pondersStarted < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         StopSearch();
     });
