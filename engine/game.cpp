@@ -381,3 +381,11 @@ int EnPassantTarget(Move move, const Position& position)
         return (from < to ? from : to) + 8;
     return 0;
 }
+
+bool HasLegalMove(const Move* list)
+{
+    for (int i = 0; list[i] != 0; ++i)
+        if ((list[i] & MOVE_ILLEGAL) == 0)
+            return true;
+    return false;
+}

@@ -116,8 +116,12 @@ extern Engine engine;
 
 // Copies of game state the search and evaluation read.
 extern int rootSide; // side the engine searches for; follows sideToMove
-extern int drawScore; // worth of a draw to the engine (0, or 100 against certain opponents)
+// Worth of a draw to the engine (0, or 100 against certain opponents). NAME may change it while
+// a search reads it: written with AtomicExchange, read during a search with an atomic load.
+extern int drawScore;
 
 // Operations on a move and the position before it.
 [[nodiscard]] int IsIrreversible(Move move, const Position& position);
 [[nodiscard]] int EnPassantTarget(Move move, const Position& position);
+// Does the zero-terminated list hold a move without MOVE_ILLEGAL?
+[[nodiscard]] bool HasLegalMove(const Move* list);

@@ -107,10 +107,17 @@ void SetFlag(int32_t& flag, int32_t value)
     AtomicExchange(flag, value);
 }
 
-// Starts the engine thinking on the side to move, unless a search runs or the game is over.
+// Starts the engine thinking on the side to move, unless it is thinking already, or the game
+// is over, or a set-up left the side to move without a legal move. A search that has played
+// its move and ponders is stopped first.
 void GoStep()
 {
-    if (AtomicRead(searchRunning) == 1 || engine.gameOver != GAME_RUNNING)
+    if (AtomicRead(searchRunning) == 1) {
+        if (AtomicRead(searchMovePlayed) == 0)
+            return;
+        StopSearch();
+    }
+    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return;
     forceMode = 0;
     AtomicExchange(abortSearch, 0);
@@ -209,6 +216,7 @@ Outcome New(Command&)
     engineSide = 0;
     engine.NewGame();
     engine.SetupStart();
+    ForgetClock();
     LogNewGame();
     return Outcome::Done;
 }
@@ -291,13 +299,16 @@ Outcome Result(Command& command)
 // A line that is no command: a move of the side to move, or an unknown command.
 Outcome MoveStep(Command& command)
 {
+    // Whether the word is a move does not depend on the side; the move itself does, and the
+    // side is the game's, which a running search may change until StopSearch returns.
     std::string text = command.upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    if (move == 0) {
+    if (ParseMove(text.data(), WHITE) == 0) {
         SendOutput("Error (unknown command): " + command.upper + "\n");
         return Outcome::Done;
     }
     StopSearch();
+    text = command.upper;
+    const Move move = ParseMove(text.data(), engine.sideToMove);
     LogMove(move, false);
     const int code = engine.PlayMove(move);
     if (code != PLAY_OK)
@@ -524,5 +535,5 @@ void CheckOpponentName(const char* text)
     UpperCase(name);
     for (const char* program : { "CRAFTY", "ANMON", "YACE" })
         if (std::strstr(name, program) != nullptr)
-            drawScore = 100;
+            AtomicExchange(drawScore, 100);
 }

@@ -17,6 +17,7 @@ int32_t stopRequested = 0;
 int32_t abortSearch = 0;
 int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
+int32_t searchMovePlayed = 0;
 
 constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr };
 
@@ -25,11 +26,12 @@ namespace {
 constexpr int PAUSE_BEFORE_PONDER_MS = 100;
 constexpr int STOP_POLL_MS = 10;
 
-// Announces a played move: "move", or "resign" on the third hopeless score in a row.
+// Announces a played move: "move", or "resign" on the third hopeless score in a row. Markers
+// (a book move, no completed iteration, no search at all) neither count nor reset.
 void AnnounceMove(const char* text, int score)
 {
     const std::string moveLine = std::string("move ") + text + "\n";
-    if (score == SCORE_BOOK_MOVE || score == SCORE_NONE) {
+    if (score == SCORE_BOOK_MOVE || score == SCORE_NONE || score == SCORE_NO_CLOCK) {
         SendOutput(moveLine);
         return;
     }
@@ -51,6 +53,7 @@ bool StartSearchThread()
 {
     if (searchHooks.think == nullptr)
         return false;
+    AtomicExchange(searchMovePlayed, 0);
     AtomicExchange(searchRunning, 1);
     if (StartThread(SearchThread, SEARCH_STACK_BYTES))
         return true;
@@ -62,21 +65,28 @@ void SearchThread()
 {
     std::srand(TickCount());
     const uint32_t result = searchHooks.think();
+    if (result == NO_SEARCH_RESULT) {
+        AtomicExchange(searchRunning, 0);
+        return;
+    }
     LogMove(result & MOVE_LOW_MASK, true);
     const int code = engine.PlayMove(result & MOVE_LOW_MASK);
+    AtomicExchange(searchMovePlayed, 1);
     char text[MOVE_TEXT_SIZE];
     MoveToText(result, text);
     if (code == PLAY_OK) {
         AnnounceMove(text, static_cast<int16_t>(result >> 16));
-    } else if (code < 0) {
+    } else if (code == PLAY_NO_ROOM) {
         ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
-    } else {
+    } else if (code > 0) {
         SendOutput(std::string("move ") + text + "\n");
         ReportMoveResult(code, text);
     }
+    // Any other refusal of the engine's own move stays silent: an "Illegal move" line would
+    // read to the front end as the refusal of its own last move.
     SendOutput("");
 
-    if (AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
+    if (code >= 0 && AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
         SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
         // Clear the abort before reading the stop request: StopSearch raises the request
         // first, so either the request is seen here and no ponder search starts, or its abort

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/game.h"
+#include "platform/lock.h"
+#include "platform/ticks.h"
 
 int movesPerControl = 6;
 int baseSeconds = 60;
@@ -13,6 +15,16 @@ int ownClock = 0;
 namespace {
 
 constexpr int DEPTH_UNLIMITED = 999;
+
+// The engine's clock for the deadline, in milliseconds; guarded by clockLock.
+struct GameClock {
+    bool known = false;
+    bool running = false; // runs from runningSince
+    int64_t remainingMs = 0; // when it last stopped, or at its TIME line
+    uint32_t runningSince = 0;
+};
+Lock clockLock;
+GameClock gameClock;
 
 // Sudden death without increment up to this base is played on a fixed share of the clock.
 constexpr int SHORT_BASE_SECONDS = 420;
@@ -129,12 +141,66 @@ int SetLevel(const char* text)
 
 void SetClock(const char* line)
 {
+    SetClockAt(line, TickCount());
+}
+
+void SetClockAt(const char* line, uint32_t tick)
+{
     NumberReader reader { line + 4 };
     int centiseconds = 0;
     if (!reader.ReadInt(centiseconds) || centiseconds == 0)
         return;
-    if (line[0] == 'T')
-        ownClock = centiseconds / 100;
+    if (line[0] != 'T')
+        return;
+    ownClock = centiseconds / 100;
+    LockHolder holder(clockLock);
+    gameClock.known = true;
+    gameClock.running = true; // the front end starts the clock as it sends the opponent's move
+    gameClock.remainingMs = int64_t { centiseconds } * 10;
+    gameClock.runningSince = tick;
+}
+
+int DeadlineMargin(int clockMs)
+{
+    const int share = clockMs / DEADLINE_MARGIN_DIVISOR;
+    if (share < DEADLINE_MARGIN_MIN_MS)
+        return DEADLINE_MARGIN_MIN_MS;
+    return share > DEADLINE_MARGIN_MAX_MS ? DEADLINE_MARGIN_MAX_MS : share;
+}
+
+bool BeginClockedSearch(uint32_t now, uint32_t& deadline)
+{
+    LockHolder holder(clockLock);
+    if (!gameClock.known)
+        return false;
+    if (!gameClock.running) {
+        gameClock.running = true;
+        gameClock.runningSince = now;
+    }
+    // Beyond twelve days the clock bounds nothing; the cut keeps the tick arithmetic exact.
+    constexpr int64_t LONGEST_CLOCK_MS = int64_t { 1 } << 30;
+    const int64_t remaining
+        = gameClock.remainingMs < LONGEST_CLOCK_MS ? gameClock.remainingMs : LONGEST_CLOCK_MS;
+    int64_t allowed = remaining - DeadlineMargin(static_cast<int>(remaining));
+    if (allowed < 0)
+        allowed = 0;
+    deadline = gameClock.runningSince + static_cast<uint32_t>(allowed);
+    return true;
+}
+
+void EndClockedSearch(uint32_t now)
+{
+    LockHolder holder(clockLock);
+    if (!gameClock.known || !gameClock.running)
+        return;
+    gameClock.remainingMs -= static_cast<int32_t>(now - gameClock.runningSince);
+    gameClock.running = false;
+}
+
+void ForgetClock()
+{
+    LockHolder holder(clockLock);
+    gameClock = GameClock {};
 }
 
 void ComputeTimeBudget()

@@ -3,6 +3,13 @@
 // before each search: timeTarget, the seconds the search aims to spend, and timeLimit, the most
 // it may spend, both on the Engine. All times are whole seconds; the settings are touched only
 // by the main thread.
+//
+// The budgets can ask for more than the clock holds (the increment spent on a short clock, the
+// one-second floor under a second). So the clock of the last TIME line is also kept, in
+// milliseconds, and gives each search a deadline it never passes: the clock less the time it
+// has run since, less a margin for the move to reach the front end.
+
+#include <cstdint>
 
 // Moves per control; 0 or less: the whole game is one control.
 extern int movesPerControl;
@@ -18,8 +25,36 @@ extern int ownClock;
 // failure stay, and the increment is cleared in any case).
 [[nodiscard]] int SetLevel(const char* text);
 
-// A TIME or OTIM line, whole: a TIME with a nonzero number of centiseconds sets ownClock.
+// A TIME or OTIM line, whole: a TIME with a nonzero number of centiseconds sets ownClock, and
+// the clock of the deadline, running from tick (TickCount) on. SetClock takes the current tick.
 void SetClock(const char* line);
+void SetClockAt(const char* line, uint32_t tick);
+
+// The clock runs from its TIME line until the search after it ends, and again during each
+// later search made without a new TIME line; it is known from the first TIME line until a new
+// game. Guarded by a lock: TIME arrives on the main thread, searches end on the search thread.
+//
+// Margin: the deadline leaves 5% of the clock, at least DEADLINE_MARGIN_MIN_MS and at most
+// DEADLINE_MARGIN_MAX_MS, for the stop (the timer's wake-up, the node's poll, the unwinding),
+// the log, the play and the write of the move, the pipe and the front end's reading and
+// stopping of its clock, and the rounding of TIME to centiseconds. In a release build that
+// path takes a few milliseconds; 100 ms covers it many times over on a loaded machine or in a
+// sanitizer build, and costs a search on a clock of one second a tenth of its time. The 5%
+// grows with the clock where a slow front end matters more and a margin costs nothing (only
+// the last moves before a control come near the clock with a long one); past 20 s of clock the
+// second cap keeps the move before a control from leaving more than a second behind.
+constexpr int DEADLINE_MARGIN_MIN_MS = 100;
+constexpr int DEADLINE_MARGIN_MAX_MS = 1000;
+constexpr int DEADLINE_MARGIN_DIVISOR = 20;
+
+[[nodiscard]] int DeadlineMargin(int clockMs);
+// A search starts at tick now: true when a clock is known, with the tick by which the search
+// must have stopped in deadline (at once when the clock is spent).
+[[nodiscard]] bool BeginClockedSearch(uint32_t now, uint32_t& deadline);
+// The search begun last ended at tick now: its time comes off the clock.
+void EndClockedSearch(uint32_t now);
+// A new game: no clock is known until the next TIME line.
+void ForgetClock();
 
 // Writes depthLimit, timeTarget and timeLimit of the engine from the settings and gamePly.
 void ComputeTimeBudget();

@@ -2,7 +2,8 @@
 // 32-bit interlocked operations on plain ints in static storage. The shared flags of the engine
 // (search running, stop and abort requests, pondering, thinking output) are ordinary int32_t
 // variables; every change goes through these functions, and a poller that must see another
-// thread's change reads with AtomicRead. All operations are sequentially consistent.
+// thread's change reads with AtomicRead. All operations are sequentially consistent except
+// AtomicReadRelaxed.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,13 @@ inline int32_t AtomicDecrement(int32_t& target)
 inline int32_t AtomicRead(int32_t& target)
 {
     return std::atomic_ref<int32_t>(target).load();
+}
+
+// A read with no ordering, for a flag polled in a hot loop (the search's abort test at every
+// node): it sees another thread's change soon, without a fence.
+inline int32_t AtomicReadRelaxed(int32_t& target)
+{
+    return std::atomic_ref<int32_t>(target).load(std::memory_order_relaxed);
 }
 
 static_assert(std::atomic_ref<int32_t>::is_always_lock_free,

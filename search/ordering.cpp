@@ -234,6 +234,15 @@ void ClearHistory()
     historyShift = 0;
 }
 
+void HalveHistory()
+{
+    for (int side = WHITE; side <= BLACK; ++side) {
+        for (int32_t& counter : historyTable[side])
+            counter /= 2;
+        historyMax[side] /= 2;
+    }
+}
+
 void ClearCounterMoves()
 {
     std::memset(counterMoves, 0, sizeof counterMoves);

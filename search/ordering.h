@@ -66,6 +66,12 @@ inline int SelectFrontierMovesBlack(
     return SelectFrontierMoves<BLACK>(list, tableMove, incoming, twoPly, p);
 }
 
+// History counters grow across the searches that continue a ponder search; once a counter
+// passes this, both sides' tables are halved (order kept, room left below the int limit).
+constexpr int32_t HISTORY_HALVING_LIMIT = 1 << 30;
+// Halves every counter of both sides' tables and their maxima.
+void HalveHistory();
+
 // A fresh search starts from empty tables.
 void ClearHistory();
 void ClearCounterMoves();

@@ -231,12 +231,14 @@ void TableStore(
 }
 
 // Scores are stored as the node saw them, so a mate is counted from the root of the search that
-// stored it. Met again at another ply, the mate keeps its distance from the position itself.
+// stored it. Met again at another ply, the mate keeps its distance from the position itself;
+// this holds for bounds in the mate band as much as for exact scores. Window edges beyond the
+// band (up to +-SCORE_INFINITE) are no mates and stay as they are.
 int AdjustMateScore(int score, int ply, int storedPly)
 {
-    if (score < -SCORE_MATE_BOUND)
+    if (score < -SCORE_MATE_BOUND && score >= -SCORE_MATE)
         return score + ply - storedPly;
-    if (score > SCORE_MATE_BOUND)
+    if (score > SCORE_MATE_BOUND && score <= SCORE_MATE)
         return score + storedPly - ply;
     return score;
 }

@@ -7,7 +7,8 @@
 //
 // Replacement: a store overwrites its slot when the slot is empty, the new depth is at least the
 // stored one, or the slot belongs to another generation. Scores are stored as the node saw them;
-// an exact mate score is moved to the reading node's ply on the way out (AdjustMateScore).
+// a mate-band score, exact or bound, is moved to the reading node's ply on the way out
+// (AdjustMateScore).
 
 #include <cstddef>
 #include <cstdint>
@@ -110,7 +111,8 @@ void NextGeneration();
 [[nodiscard]] const TtEntry* TableProbe(const uint32_t key[2], int side);
 void TableStore(
     const uint32_t key[2], int side, int score, Move move, int bound, int depth, int ply);
-// A mate score read from an exact entry stored at storedPly, seen again at ply.
+// A score read from an entry stored at storedPly, seen again at ply: mate-band scores (exact or
+// bound) keep their distance from the position; every other score is returned unchanged.
 [[nodiscard]] int AdjustMateScore(int score, int ply, int storedPly);
 // May an entry's score and bound be used? Only those of this search and the one before; right
 // after the wrap from 255 to 1 only current entries qualify. Its move is usable whatever its age.

@@ -36,3 +36,48 @@ int RunSearchPerftCommand(const char* fen, int depth);
 // Kiwipete to depth 5, `repetitions` rounds, and prints each position's median in nodes per
 // second. Returns the leaves of one round.
 uint64_t BenchSearchPerft(int repetitions);
+
+// The searches of the tool run on the game position (engine) with every table cleared, a draw
+// worth 0, no book, no tablebases and no ponder move: the result depends on the position alone.
+struct ToolSearchResult {
+    uint32_t move; // low half of the move played
+    int score; // the root score from the side to move's view (SCORE_NONE: no iteration done)
+    uint64_t nodes;
+};
+
+// Reads a whole number from low to high; otherwise says so (naming what it is) and fails.
+bool ParseToolNumber(
+    const char* command, const char* what, const char* text, int low, int high, int& value);
+
+// Allocates the hash tables at the engine's default size unless they exist; false when memory
+// ran out (said on standard error).
+bool PrepareToolSearch(const char* command);
+
+// LoadSearchPosition results.
+constexpr int SEARCH_POSITION_OK = 0;
+constexpr int SEARCH_POSITION_REFUSED = 1; // the FEN text was refused
+constexpr int SEARCH_POSITION_CHECK = 2; // the side not to move is in check
+constexpr int SEARCH_POSITION_NO_MOVE = 3; // mate or stalemate: nothing to search
+// Sets the game up from fen and says whether it can be searched.
+int LoadSearchPosition(const char* fen);
+// What is wrong with a position LoadSearchPosition did not accept, in words.
+const char* SearchPositionProblem(int code);
+// "tolvane-tool: COMMAND: FEN 'TEXT': PROBLEM"; returns TOOL_ERROR.
+int RefuseSearchPosition(const char* command, const char* fen, int code);
+
+// Searches the game position to iteration depth or for seconds (target and limit alike),
+// printing the thinking lines when post is set.
+ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
+
+// search FEN DEPTH | search --seconds S FEN: the thinking lines, then
+// "bestmove MOVE score SCORE nodes N". 2 for a usage or input error.
+int RunSearchCommand(int argc, char** argv);
+
+// Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
+// nodes per second of each and of all; returns the total node count (the search's signature).
+// -1 when the tables cannot be allocated.
+int64_t BenchThink();
+
+// epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
+// record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
+int RunEpdCommand(int argc, char** argv);

@@ -42,6 +42,7 @@ int RunBench(int argc, char** argv);
 int64_t BenchGamePerft();
 int64_t BenchSearch();
 int64_t BenchEval();
+int64_t BenchThinkPart();
 
 constexpr Subcommand SUBCOMMANDS[] = {
     { "perft", "[--search] FEN DEPTH",
@@ -52,9 +53,17 @@ constexpr Subcommand SUBCOMMANDS[] = {
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
+    { "search", "FEN DEPTH | --seconds S FEN",
+        "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
+        "then 'bestmove MOVE score SCORE nodes N'",
+        2, 3, RunSearchCommand },
+    { "epd", "FILE [--seconds S | --depth D]",
+        "every record of an EPD suite searched (1 second each by default), one line each, then "
+        "'solved N of M'",
+        1, 3, RunEpdCommand },
     { "bench", "[PART]",
         "speed over fixed positions, all parts or one; last line the node count (for eval the "
-        "count of evaluations)",
+        "count of evaluations, for think the search's signature)",
         0, 1, RunBench },
 };
 
@@ -62,6 +71,7 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "perft", BenchGamePerft },
     { "search", BenchSearch },
     { "eval", BenchEval },
+    { "think", BenchThinkPart },
 };
 
 void PrintUsage(std::FILE* out)
@@ -206,6 +216,12 @@ int64_t BenchSearch()
 int64_t BenchEval()
 {
     return BenchEvaluations(1);
+}
+
+int64_t BenchThinkPart()
+{
+    std::fflush(stdout);
+    return BenchThink();
 }
 
 // All parts, or the one named, so that each can be timed on its own; last line the total.

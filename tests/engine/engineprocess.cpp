@@ -157,6 +157,29 @@ bool EngineProcess::WaitFor(const std::string& text, int milliseconds)
     return true;
 }
 
+bool EngineProcess::WaitForLine(
+    const std::string& prefix, size_t& offset, std::string& line, int milliseconds)
+{
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        // Whole lines from offset on: the first that begins with prefix.
+        size_t start = offset;
+        for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+            if (output.compare(start, prefix.size(), prefix) == 0) {
+                line = output.substr(start, end - start);
+                offset = end + 1;
+                return true;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        ReadSome(static_cast<int>(left.count()));
+    }
+}
+
 void EngineProcess::Signal(int signalNumber)
 {
     if (pid > 0 && !finished)

@@ -40,6 +40,10 @@ public:
     void SendLine(const std::string& line) { Send(line + "\n"); }
     // Reads until the output so far contains text; false when the wait timed out.
     bool WaitFor(const std::string& text, int milliseconds = 10000);
+    // Reads until a whole line beginning with prefix starts at or after offset (a line start);
+    // then line gets it without its end, offset moves past it, and the result is true.
+    bool WaitForLine(
+        const std::string& prefix, size_t& offset, std::string& line, int milliseconds = 10000);
     void Signal(int signalNumber);
     void CloseInput();
     // Closes the input (unless told not to), reads to the end of output and waits for the

@@ -18,9 +18,9 @@ TEST(GameLog, EveryMoveLandsInTheLog)
     dir.Write("game.txt", "1. e2e4 e7e5\n");
     dir.Write("black.txt", "[FEN 4k3/8/8/8/8/8/4P3/4K3 b - -]\n");
     Transcript(dir.Path(),
-        { "e2e4", "e7e5", "new", "e2e5", "g1f3", "b8c6", "undo", "g8f6", "e2e4", "d7d5", "e4d5",
-            "c8d7", "f1b5", "d7b5", "e1g1", "new", "partie game.txt", "force", "g1f3",
-            "partie black.txt", "e8d8", "xyz", "quit" });
+        { "force", "e2e4", "e7e5", "new", "force", "e2e5", "g1f3", "b8c6", "undo", "g8f6", "e2e4",
+            "d7d5", "e4d5", "c8d7", "f1b5", "d7b5", "e1g1", "new", "partie game.txt", "force",
+            "g1f3", "partie black.txt", "e8d8", "xyz", "quit" });
     // Number, side marker, SAN with its blank, then the braces; a refused move keeps its line.
     EXPECT_EQ(dir.Read("tolvane.log"),
         "1.   e4 {}\n"

@@ -25,7 +25,10 @@ void RunCases(const SetupCase* begin, const SetupCase* end)
         TempDir dir;
         for (const auto& [name, text] : c->files)
             dir.Write(name, text);
-        EXPECT_EQ(Transcript(dir.Path(), c->sent), c->expected);
+        // Both sides' moves come from the test: in force mode no search answers them.
+        Lines sent = { "force" };
+        sent.insert(sent.end(), c->sent.begin(), c->sent.end());
+        EXPECT_EQ(Transcript(dir.Path(), sent), c->expected);
     }
 }
 

@@ -78,7 +78,7 @@ TEST(Protocol, Transcripts)
         { "a line ends at a NUL byte",
             { std::string("protover 2\0junk", 15), std::string("e2\0e4", 5) },
             { "feature myname=\"Tolvane 0.01a\" name=1 done=1", "Error (unknown command): E2" } },
-        { "case does not matter", { "ProToVer 2", "e2e4", "NeW", "pRiNt" },
+        { "case does not matter", { "ProToVer 2", "force", "e2e4", "NeW", "pRiNt" },
             Concat({ "feature myname=\"Tolvane 0.01a\" name=1 done=1" }, START_BOARD) },
         { "level formats and its error",
             { "level 40 5 0", "level 0 0:30 0", "LEVEL 40 5", "level", "level x", "level 40" },
@@ -87,30 +87,32 @@ TEST(Protocol, Transcripts)
         { "dot with and without post", { ".", "post", ".", "nopost", "." },
             { "Error (unknown command): .", "Error (unknown command): ." } },
         { "illegal moves",
-            { "e2e5", "e1e2", "position promote.pos", "e7e8", "e7e8x", "e7d8q", "e7e8n", "print" },
+            { "force", "e2e5", "e1e2", "position promote.pos", "e7e8", "e7e8x", "e7d8q", "e7e8n",
+                "print" },
             { "Illegal move: E2E5", "Illegal move: E1E2", "Illegal move (promote?): E7E8",
                 "Illegal move (promote?): E7E8X", "Illegal move: E7D8Q",
                 "1/2-1/2 {Insufficient material}", "R...c...", "........", "........", "........",
                 "........", "........", "........", "....r..." } },
         { "undo and remove at the start",
-            { "undo", "remove", "e2e4", "remove", "print", "e2e4", "e7e5", "remove", "print",
-                "e2e4", "undo", "undo" },
+            { "force", "undo", "remove", "e2e4", "remove", "print", "e2e4", "e7e5", "remove",
+                "print", "e2e4", "undo", "undo" },
             Concat(Concat({ "Error (command not legal now): undo",
                               "Error (command not legal now): remove",
                               "Error (command not legal now): remove" },
                        START_BOARD),
                 Concat(START_BOARD, { "Error (command not legal now): undo" })) },
-        { "print after moves", { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "print" },
+        { "print after moves",
+            { "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "print" },
             { "T.FDRF.T", "PPPP.PPP", "..C..C..", ".f..P...", "....p...", ".....c..", "pppp.ppp",
                 "tcfd.tr." } },
         { "castling typed as O-O and en passant",
-            { "e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "h7h6", "g1f3", "h6h5", "f1e2", "a6a5", "o-o",
-                "print" },
+            { "force", "e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "h7h6", "g1f3", "h6h5", "f1e2",
+                "a6a5", "o-o", "print" },
             { "TCFDRFCT", ".PP.PPP.", "...p....", "P......P", "........", ".....c..", "ppppfppp",
                 "tcfd.tr." } },
         { "mates announced, and no search after them",
-            { "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "new", "e2e4", "e7e5", "d1h5", "b8c6",
-                "f1c4", "g8f6", "h5f7", "go", "a7a6" },
+            { "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "new", "force", "e2e4", "e7e5", "d1h5",
+                "b8c6", "f1c4", "g8f6", "h5f7", "go", "a7a6" },
             { "0-1 {Black mates}", "1-0 {White mates}", "Illegal move: A7A6" } },
         { "stalemate", { "force", "position stalemate.pos", "g5g6", "h8g8" },
             { "1/2-1/2 {Stalemate}", "Illegal move: H8G8" } },
@@ -129,7 +131,7 @@ TEST(Protocol, Transcripts)
                 "........", "....p...", "....r...", "Quel Fichier?!", "Erreur",
                 "feature myname=\"Tolvane 0.01a\" name=1 done=1" } },
         { "a refused position leaves the game as it was",
-            { "e2e4", "position kings.pos", "print", "e7e5", "undo", "undo", "undo" },
+            { "force", "e2e4", "position kings.pos", "print", "e7e5", "undo", "undo", "undo" },
             { "Erreur", "TCFDRFCT", "PPPPPPPP", "........", "........", "....p...", "........",
                 "pppp.ppp", "tcfdrfct", "Error (command not legal now): undo" } },
         { "quit ends the session at once", { "quit", "protover 2" }, {} },
@@ -148,7 +150,7 @@ TEST(Protocol, EndOfInputEndsLikeQuit)
 {
     TempDir dir;
     EngineProcess process(dir.Path());
-    process.Send("e2e4\ne7e5"); // the last line has no line end
+    process.Send("force\ne2e4\ne7e5"); // the last line has no line end
     EXPECT_EQ(process.Finish(), 0);
     EXPECT_EQ(SplitLines(process.Output()), Lines { BANNER_LINE });
     EXPECT_EQ(dir.Read("tolvane.log"), "1.   e4 {}\n1... e5 {}\n");
@@ -168,6 +170,7 @@ TEST(Protocol, InterruptIsIgnoredAndTerminateEndsLikeQuit)
 {
     TempDir dir;
     EngineProcess process(dir.Path());
+    process.SendLine("force");
     process.SendLine("e2e4");
     process.SendLine("protover 2");
     ASSERT_TRUE(process.WaitFor("done=1\n"));
@@ -187,7 +190,7 @@ TEST(Protocol, UnwritableLogIsNoError)
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("tolvane.log").c_str(), 0755), 0); // a directory cannot be opened
     int status = -1;
-    EXPECT_EQ(Transcript(dir.Path(), { "e2e4", "e7e5", "new", "protover 2" }, &status),
+    EXPECT_EQ(Transcript(dir.Path(), { "force", "e2e4", "e7e5", "new", "protover 2" }, &status),
         Lines { "feature myname=\"Tolvane 0.01a\" name=1 done=1" });
     EXPECT_EQ(status, 0);
 }

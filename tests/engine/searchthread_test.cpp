@@ -1,5 +1,6 @@
 #include "engine/searchthread.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "board/fen.h"
+#include "board/notation.h"
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
@@ -42,6 +45,26 @@ uint32_t ThinkUntilStopped()
     for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return FirstLegalMove(SCORE_NONE);
+}
+
+// A ponder search that runs until it is stopped.
+std::atomic<int> pondering { 0 };
+std::atomic<int> pondersStarted { 0 };
+void PonderUntilStopped()
+{
+    ++pondersStarted;
+    pondering = 1;
+    for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pondering = 0;
+}
+
+// A search that comes back with a move the game refuses.
+uint32_t RefusedMove()
+{
+    ++nextScore;
+    char text[] = "e2e5";
+    return ParseMove(text, WHITE);
 }
 
 void WaitForSearchEnd()
@@ -99,6 +122,8 @@ TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
             "move move move resign " },
         { "-4000 sets the count back", { -4001, -4001, -4000, -4001, -4001 },
             "move move move move move " },
+        { "a search whose clock failed neither counts nor resets",
+            { -4001, -4001, SCORE_NO_CLOCK, -4001 }, "move move move resign " },
     };
     searchHooks.think = ScriptedThink;
     for (const Case& c : cases) {
@@ -234,6 +259,66 @@ TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
     });
     EXPECT_EQ(output, "0-1 {Black mates}\n");
     EXPECT_EQ(AtomicRead(searchRunning), 0);
+}
+
+// GO while the engine ponders after its move: the ponder search stops and the engine thinks
+// on the side to move. GO while it thinks is ignored.
+TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
+{
+    searchHooks.think = ScriptedThink;
+    searchHooks.ponder = PonderUntilStopped;
+    scripted = { 0, 0 };
+    nextScore = 0;
+    pondersStarted = 0;
+    const int32_t savedPonder = AtomicExchange(ponderEnabled, 1);
+    const std::string output = CaptureOutput([] {
+        ASSERT_TRUE(HandleCommand("go"));
+        for (int i = 0; i < 10000 && pondering == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(pondering, 1);
+        ASSERT_TRUE(HandleCommand("go"));
+        for (int i = 0; i < 10000 && pondersStarted < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        StopSearch();
+    });
+    AtomicExchange(ponderEnabled, savedPonder);
+    EXPECT_EQ(Kinds(output), "move move ") << output;
+    EXPECT_EQ(engine.gamePly, 1);
+}
+
+// A set-up that is already mate or stalemate starts no search; an engine move the game refuses
+// is not answered with a refusal line (the front end would take it for its own move's).
+TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        uint32_t (*think)();
+        size_t searches;
+    };
+    const Case cases[] = {
+        { "stalemate set up", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ScriptedThink, 0 },
+        { "mate set up", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", ScriptedThink, 0 },
+        { "a refused engine move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+            RefusedMove, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HandleCommand("new"));
+        char fen[100];
+        std::snprintf(fen, sizeof fen, "%s", c.fen);
+        ASSERT_EQ(SetupFromFen(engine, fen), 0);
+        searchHooks.think = c.think;
+        scripted = { 0 };
+        nextScore = 0;
+        const std::string output = CaptureOutput([&] {
+            ASSERT_TRUE(HandleCommand("go"));
+            WaitForSearchEnd();
+        });
+        EXPECT_EQ(nextScore, c.searches);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(engine.gamePly, -1);
+    }
 }
 
 } // namespace

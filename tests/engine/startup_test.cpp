@@ -1,6 +1,7 @@
 #include "engine/startup.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,30 @@ TEST_F(ConfigTest, MissingFileKeepsDefaults)
     EXPECT_EQ(hashBits, 5);
 }
 
+// Is output one or more thinking lines: iteration, score, centiseconds, nodes, then the
+// variation's moves, each field followed by a blank?
+bool OnlyThinkingLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        long long number = 0;
+        for (int i = 0; i < 4; ++i)
+            if (!(fields >> number))
+                return false;
+        std::string move;
+        while (fields >> move)
+            if (move.size() < 3 || move.size() > 5)
+                return false;
+        if (line.empty() || line.back() != ' ')
+            return false;
+        ++count;
+    }
+    return count > 0 && output.back() == '\n';
+}
+
 // Start-up of the real binary: what reaches standard output and the exit status.
 TEST(StartupProcess, SwitchesAndFiles)
 {
@@ -129,6 +154,7 @@ TEST(StartupProcess, SwitchesAndFiles)
         std::vector<std::string> files; // name, text pairs
         std::string expected; // the whole output before the command loop ends
         int status;
+        bool thinks = false; // batch mode: thinking lines only, instead of expected
     };
     const std::string banner = std::string(BANNER_LINE) + "\n";
     const Case cases[] = {
@@ -140,12 +166,14 @@ TEST(StartupProcess, SwitchesAndFiles)
         { { "-fmissing.pgn" }, {}, "fichier??\n", 1 },
         // Switches act left to right: the bad -t is reported before the missing file stops.
         { { "-t0", "-pmissing.pos", "-t0" }, {}, "temps??\nfichier??\n", 1 },
-        // A readable file means batch mode: no banner, and the process ends by itself.
-        { { "-pgood.pos" }, { "good.pos", "b\nre1\nn\nre8\n" }, "", 0 },
-        { { "-fgood.txt" }, { "good.txt", "1. e2e4 e7e5\n" }, "", 0 },
+        // A readable file means batch mode: no banner, one search with thinking lines, and
+        // the process ends by itself.
+        { { "-t1", "-pgood.pos" }, { "good.pos", "b\nre1\nn\nre8\n" }, "", 0, true },
+        { { "-t1", "-fgood.txt" }, { "good.txt", "1. e2e4 e7e5\n" }, "", 0, true },
         { { "-pbad.pos" }, { "bad.pos", "b\nre1\n" }, "fichier??\n", 1 },
         { { "-fbad.txt" }, { "bad.txt", "[FEN 8/8/8/8/8/8/8/8 w - -]\n" }, "fichier??\n", 1 },
-        // A refused move fails the game file; a game that ends in it does not.
+        // A refused move fails the game file; a game that ends in it does not, and its
+        // finished game is not searched.
         { { "-fillegal.txt" }, { "illegal.txt", "1. e2e5\n" }, "fichier??\n", 1 },
         { { "-fmate.txt" }, { "mate.txt", "f2f3 e7e5 g2g4 d8h4\n" }, "", 0 },
     };
@@ -159,7 +187,11 @@ TEST(StartupProcess, SwitchesAndFiles)
             dir.Write(c.files[i], c.files[i + 1]);
         EngineProcess process(dir.Path(), c.switches);
         const int status = process.Finish();
-        EXPECT_EQ(process.Output(), c.expected);
+        if (c.thinks) {
+            EXPECT_TRUE(OnlyThinkingLines(process.Output())) << process.Output();
+        } else {
+            EXPECT_EQ(process.Output(), c.expected);
+        }
         EXPECT_EQ(status, c.status);
     }
 }

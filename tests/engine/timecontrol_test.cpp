@@ -16,6 +16,7 @@ protected:
     {
         saved = { movesPerControl, baseSeconds, incrementSeconds, ownClock, engine.gamePly,
             engine.timeTarget, engine.timeLimit, engine.depthLimit };
+        ForgetClock();
     }
     void TearDown() override
     {
@@ -27,6 +28,7 @@ protected:
         engine.timeTarget = saved[5];
         engine.timeLimit = saved[6];
         engine.depthLimit = saved[7];
+        ForgetClock();
     }
 
 private:
@@ -144,6 +146,72 @@ TEST_F(TimeControlTest, ClockLines)
         SetClock(c.line);
         EXPECT_EQ(ownClock, c.clock);
     }
+}
+
+// The budgets can ask for more than the clock holds; the deadline of the clock stops the
+// search in time all the same, and the budgets themselves stay as they are.
+TEST_F(TimeControlTest, DeadlineKeepsTheSearchWithinTheClock)
+{
+    struct Case {
+        const char* level;
+        const char* time;
+        int target;
+        int limit;
+        int deadlineMs; // after the TIME line
+    };
+    const Case cases[] = {
+        // Under a second the one-second floor would overrun: stopped at 0.7 s.
+        { " 40 5 0", "TIME 80", 1, 1, 700 },
+        { " 0 5 0", "TIME 80", 1, 1, 700 },
+        // The increment spent on a short clock: 15 s asked with 12 s left, 12 s with 8 s.
+        { " 0 1 15", "TIME 1200", 15, 15, 11400 },
+        { " 0 2 12", "TIME 800", 12, 12, 7600 },
+        // A long clock leaves at most a second.
+        { " 0 2 12", "TIME 12000", 15, 23, 119000 },
+        { " 40 5 0", "TIME 30000", 7, 10, 299000 },
+        // A clock at or below the margin: at once.
+        { " 0 5 0", "TIME 10", 1, 1, 0 },
+        { " 0 5 0", "TIME -500", 1, 1, 0 },
+    };
+    const uint32_t arrival = 0xFFFFFF00u; // the tick count wraps during the search
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LEVEL") + c.level + " / " + c.time);
+        ForgetClock();
+        ASSERT_EQ(SetLevel(c.level), 0);
+        SetClockAt(c.time, arrival);
+        engine.gamePly = -1;
+        ComputeTimeBudget();
+        EXPECT_EQ(engine.timeTarget, c.target);
+        EXPECT_EQ(engine.timeLimit, c.limit);
+        uint32_t deadline = 0;
+        ASSERT_TRUE(BeginClockedSearch(arrival + 4, deadline));
+        EXPECT_EQ(static_cast<int32_t>(deadline - arrival), c.deadlineMs);
+    }
+}
+
+TEST_F(TimeControlTest, ClockRunsOnlyWhileTheEngineIsToMove)
+{
+    uint32_t deadline = 0;
+    EXPECT_FALSE(BeginClockedSearch(1000, deadline)); // no TIME line yet
+    SetClockAt("OTIM 5000", 1000);
+    SetClockAt("TIME 0", 1000);
+    EXPECT_FALSE(BeginClockedSearch(1000, deadline));
+
+    SetClockAt("TIME 1200", 1000); // 12 s from tick 1000
+    ASSERT_TRUE(BeginClockedSearch(1010, deadline));
+    EXPECT_EQ(deadline, 1000u + 12000 - 600);
+    EndClockedSearch(3000); // the search took 2 s of it
+    // A later search without a new TIME line: the 10 s left run from its own start.
+    ASSERT_TRUE(BeginClockedSearch(9000, deadline));
+    EXPECT_EQ(deadline, 9000u + 10000 - 500);
+    EndClockedSearch(9500);
+    // A new TIME line replaces what was counted.
+    SetClockAt("TIME 300", 20000);
+    ASSERT_TRUE(BeginClockedSearch(20001, deadline));
+    EXPECT_EQ(deadline, 20000u + 3000 - 150);
+    EndClockedSearch(20100);
+    ForgetClock(); // a new game
+    EXPECT_FALSE(BeginClockedSearch(30000, deadline));
 }
 
 } // namespace

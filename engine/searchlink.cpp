@@ -1,0 +1,38 @@
+#include "engine/searchlink.h"
+
+#include "engine/game.h"
+#include "engine/searchthread.h"
+#include "engine/timecontrol.h"
+#include "platform/atomic.h"
+#include "platform/ticks.h"
+#include "search/pv.h"
+#include "search/root.h"
+#include "search/timer.h"
+
+void LinkSearch()
+{
+    searchHooks.think = ThinkOnGame;
+    searchHooks.ponder = PonderOnGame;
+    searchHooks.copyShownPv = CopyShownPv;
+    searchHooks.formatScore = FormatScore;
+}
+
+uint32_t ThinkOnGame()
+{
+    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+        return NO_SEARCH_RESULT;
+    uint32_t deadline = 0;
+    const bool clocked = BeginClockedSearch(TickCount(), deadline);
+    SetSearchDeadline(clocked, deadline);
+    const uint32_t result = Think(engine);
+    SetSearchDeadline(false, 0);
+    EndClockedSearch(TickCount());
+    engine.lastScore = AtomicRead(lastScore);
+    return result;
+}
+
+void PonderOnGame()
+{
+    SetSearchDeadline(false, 0);
+    [[maybe_unused]] const int reply = Ponder(engine);
+}

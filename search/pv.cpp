@@ -1,0 +1,191 @@
+#include "search/pv.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "engine/output.h"
+#include "engine/searchthread.h"
+#include "platform/atomic.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+PvNode* pvNodes[PV_PLIES];
+Move pvLine[PV_LINE_WORDS];
+Move shownPv[PV_LINE_WORDS];
+Lock pvLock;
+
+namespace {
+
+// The chain of ply k has PV_PLIES - k nodes: 40 + 39 + ... + 1.
+constexpr int PV_NODE_COUNT = PV_PLIES * (PV_PLIES + 1) / 2;
+static_assert(PV_NODE_COUNT == 820);
+
+// The variation holds at most this many moves; the word behind them is 0.
+constexpr int PV_MOVES = PV_LINE_WORDS - 1;
+
+PvNode pvNodeStore[PV_NODE_COUNT];
+
+// Built before the engine's entry point runs, so a search never allocates or links nodes.
+[[maybe_unused]] const bool pvChainsBuilt = (ResetPvChains(), true);
+
+// Score texts of the log.
+// The pawn factor of the log, in single precision as the log always printed it (the product
+// is formed in double precision): 2 prints as +0.00, 130 as +0.32.
+constexpr float PAWNS_PER_UNIT = 0.0025f;
+
+// Can an en-passant capture be played in position? The game generator derives en passant
+// from the move that led to a position; at the variation's root that move is only recorded in
+// the position, so the capture is checked against it here.
+bool EnPassantFits(Move move, const Position& position)
+{
+    const Move last = static_cast<Move>(position.lastMove) & MOVE_LOW_MASK;
+    if (MoveKind(move) != MOVE_EN_PASSANT || MoveKind(last) != MOVE_NORMAL)
+        return false;
+    const int lastFrom = MoveFrom(last);
+    const int lastTo = MoveTo(last);
+    const int from = MoveFrom(move);
+    const int pusher = position.board[lastTo];
+    const int capturer = position.board[from];
+    if (std::abs(lastTo - lastFrom) != 16 || pusher < 0 || pusher >= SLOT_COUNT || capturer < 0
+        || capturer >= SLOT_COUNT || IsBlackSlot(pusher) == IsBlackSlot(capturer))
+        return false;
+    const int pawnKind = IsBlackSlot(capturer) ? BLACK_PAWN : WHITE_PAWN;
+    return position.pieceKind[pusher] == (pawnKind == WHITE_PAWN ? BLACK_PAWN : WHITE_PAWN)
+        && position.pieceKind[capturer] == pawnKind && RankOf(from) == RankOf(lastTo)
+        && std::abs(FileOf(from) - FileOf(lastTo)) == 1 && MoveTo(move) == (lastFrom + lastTo) / 2;
+}
+
+// Is move (clean of MOVE_ILLEGAL) among the legal entries of list?
+bool IsListedLegal(Move move, const Move* list)
+{
+    for (int i = 0; list[i] != 0; ++i)
+        if ((list[i] & MOVE_LOW_MASK) == move)
+            return true;
+    return false;
+}
+
+// The table entry of position (keys computed) and side now points at move, without a score.
+void StoreMoveOnly(const Position& position, int side, Move move)
+{
+    TtEntry& entry = transpositionTable[TtIndex(position.hashKey, side, ttMask)];
+    entry.info = static_cast<uint16_t>((entry.info & ~7u) | BOUND_MOVE_ONLY);
+    entry.check = position.hashKey[1];
+    entry.move = static_cast<uint16_t>(move & MOVE_LOW_MASK);
+    entry.generation = ttGeneration;
+}
+
+} // namespace
+
+void ResetPvChains()
+{
+    PvNode* node = pvNodeStore;
+    for (int ply = 0; ply < PV_PLIES; ++ply) {
+        pvNodes[ply] = node;
+        const int length = PV_PLIES - ply;
+        for (int i = 0; i < length; ++i) {
+            node[i].move = 0;
+            node[i].next = i + 1 < length ? &node[i + 1] : nullptr;
+        }
+        node += length;
+    }
+}
+
+void PublishPv()
+{
+    LockHolder holder(pvLock);
+    std::memset(pvLine, 0, sizeof pvLine);
+    int count = 0;
+    for (const PvNode* node = pvNodes[0]; node != nullptr && node->move != 0 && count < PV_MOVES;
+         node = node->next)
+        pvLine[count++] = node->move;
+    std::memcpy(shownPv, pvLine, sizeof shownPv);
+}
+
+void ClearPv()
+{
+    {
+        LockHolder holder(pvLock);
+        std::memset(pvLine, 0, sizeof pvLine);
+        // Also the displayed copy: a search stopped before its first result must not log the
+        // variation of the search before.
+        std::memset(shownPv, 0, sizeof shownPv);
+    }
+    for (PvNode* head : pvNodes)
+        head->move = 0;
+}
+
+void ShiftPv()
+{
+    for (int i = 0; i < PV_MOVES; ++i) {
+        pvLine[i] = pvLine[i + 1];
+        if (pvLine[i] == 0)
+            break;
+    }
+    pvLine[PV_MOVES] = 0;
+}
+
+// Each move of the variation becomes the table move of its position, so that the next search
+// through these positions tries it first. A move that is not legal where it stands (a stale
+// variation after a take-back or a book move) ends the walk before it is played.
+void StorePvInTable(int side, const Position& position)
+{
+    if (transpositionTable == nullptr)
+        return;
+    Position p = position;
+    MoveList list;
+    if ((GenerateFor(side, list, 0, p) & MOVE_ILLEGAL) != 0)
+        return; // the side not to move is in check: no variation leads from here
+    for (int i = 0; i < PV_LINE_WORDS && pvLine[i] != 0; ++i) {
+        const Move move = pvLine[i] & MOVE_LOW_MASK;
+        if (!IsListedLegal(move, list) && !(i == 0 && EnPassantFits(move, position)))
+            return;
+        ComputeHashKeys(p);
+        StoreMoveOnly(p, side, move);
+        const uint32_t result = GenerateFor(side ^ 1, list, move, p);
+        if ((result & MOVE_ILLEGAL) != 0)
+            return;
+        side ^= 1;
+    }
+}
+
+void CopyShownPv(Move* out)
+{
+    LockHolder holder(pvLock);
+    std::memcpy(out, shownPv, sizeof shownPv);
+}
+
+void PrintThinking(uint32_t, int score, uint64_t nodesAtStart, int seconds, int iteration)
+{
+    if (AtomicRead(postEnabled) == 0 || iteration <= 1)
+        return;
+    const int shownSeconds = seconds == 0 ? 1 : seconds;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4,
+        static_cast<unsigned>(shownSeconds) * 100u,
+        static_cast<unsigned long long>(nodeCount - nodesAtStart));
+    char moves[PV_TEXT_SIZE];
+    PvToText(moves, shownPv);
+    SendOutput(std::string(numbers) + moves + "\n");
+}
+
+void FormatScore(char* out, int score)
+{
+    if (score == SCORE_NONE) {
+        std::strcpy(out, " ");
+        return;
+    }
+    const char sign = score > 0 ? '+' : '-';
+    const int magnitude = std::abs(score);
+    if (magnitude == SCORE_INFINITE) {
+        std::sprintf(out, "%cINF ", sign);
+    } else if (magnitude > SCORE_MATE_BOUND) {
+        const int plies = SCORE_MATE - magnitude;
+        std::sprintf(out, "%cMAT%d ", sign, plies / 2 + plies % 2);
+    } else {
+        std::sprintf(out, "%+4.2f ", score * static_cast<double>(PAWNS_PER_UNIT));
+    }
+}

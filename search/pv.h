@@ -1,0 +1,67 @@
+#pragma once
+// The principal variation. Every ply owns a chain of preallocated nodes (ply k: 40 - k nodes,
+// 820 in all, built once); a node whose move beats alpha links its child's chain behind its own
+// entry by exchanging tails of equal length, so no array is copied inside the tree. pvLine is
+// the published variation from the root move on (at most 39 moves and a 0), shownPv its copy for
+// the thinking line and the game log; pvLock guards both against the log's reading.
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "platform/lock.h"
+
+constexpr int PV_PLIES = 40;
+constexpr int PV_LINE_WORDS = 40; // 39 moves and the terminating 0
+
+struct PvNode {
+    PvNode* next;
+    Move move;
+};
+
+extern PvNode* pvNodes[PV_PLIES];
+extern Move pvLine[PV_LINE_WORDS];
+extern Move shownPv[PV_LINE_WORDS];
+extern Lock pvLock;
+
+// Links the 820 nodes into their chains in order, every move 0. Runs once before the engine
+// starts; tests call it for a clean start.
+void ResetPvChains();
+
+// Node entry: the chain of the parent's ply starts with move, and the line ends behind it.
+inline void StartPv(int parentPly, Move move)
+{
+    PvNode* first = pvNodes[parentPly];
+    first->move = move;
+    if (first->next != nullptr)
+        first->next->move = 0;
+}
+
+// The node at ply p found a better move: its entry in chain p - 1 takes chain p as its tail.
+inline void AttachPv(int p)
+{
+    PvNode* entry = pvNodes[p - 1];
+    PvNode* tail = entry->next;
+    entry->next = pvNodes[p];
+    pvNodes[p] = tail;
+}
+
+// Copies chain 0 into pvLine and shownPv, under pvLock.
+void PublishPv();
+// Clears pvLine and shownPv (under pvLock) and the first move of every chain.
+void ClearPv();
+// Drops the first move of pvLine.
+void ShiftPv();
+// Writes pvLine's moves as table moves along the line from position (side to move), stopping at
+// the first move that is not legal in its position.
+void StorePvInTable(int side, const Position& position);
+// Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
+void CopyShownPv(Move* out);
+
+// The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
+// on and from the second iteration on.
+void PrintThinking(
+    uint32_t rootEntry, int score, uint64_t nodesAtStart, int seconds, int iteration);
+
+// The log's score text (ending with a blank): " ", "+INF ", "-MAT3 ", "+0.32 ".
+void FormatScore(char* out, int score);

@@ -1,0 +1,329 @@
+#include "search/pv.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/searchthread.h"
+#include "platform/atomic.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "tests/engine/engineprocess.h"
+#include "tests/engine/game_fields.h"
+
+namespace {
+
+Move M(const char* text, int side = WHITE)
+{
+    char copy[16];
+    std::strncpy(copy, text, sizeof copy - 1);
+    copy[sizeof copy - 1] = '\0';
+    return ParseMove(copy, side);
+}
+
+// The moves of chain ply, from its first node to its first 0.
+std::vector<Move> ChainMoves(int ply)
+{
+    std::vector<Move> moves;
+    for (const PvNode* node = pvNodes[ply]; node != nullptr && node->move != 0; node = node->next)
+        moves.push_back(node->move);
+    return moves;
+}
+
+int ChainLength(int ply)
+{
+    int length = 0;
+    for (const PvNode* node = pvNodes[ply]; node != nullptr; node = node->next)
+        ++length;
+    return length;
+}
+
+std::vector<Move> LineMoves(const Move* line)
+{
+    std::vector<Move> moves;
+    for (int i = 0; i < PV_LINE_WORDS && line[i] != 0; ++i)
+        moves.push_back(line[i]);
+    return moves;
+}
+
+// Chain 0 holds moves (at most 40), then the line ends.
+void SetChainZero(const std::vector<Move>& moves)
+{
+    ResetPvChains();
+    PvNode* node = pvNodes[0];
+    for (const Move move : moves) {
+        node->move = move;
+        node = node->next;
+    }
+}
+
+class PvTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedPost = AtomicRead(postEnabled);
+        savedNodes = nodeCount;
+        ResetPvChains();
+        ClearPv();
+    }
+    void TearDown() override
+    {
+        AtomicExchange(postEnabled, savedPost);
+        nodeCount = savedNodes;
+        ResetPvChains();
+        ClearPv();
+    }
+
+private:
+    int32_t savedPost = 0;
+    uint64_t savedNodes = 0;
+};
+
+TEST(FormatScoreTest, ScoreTextsOfTheLog)
+{
+    struct Case {
+        int score;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 2, "+0.00 " }, // the single-precision factor leaves 0.00499999
+        { 130, "+0.32 " },
+        { -400, "-1.00 " },
+        { 0, "+0.00 " }, // the number supplies its own sign
+        { -1, "-0.00 " },
+        { 32000, "+80.00 " },
+        { SCORE_NONE, " " },
+        { 32767, "+INF " },
+        { -32767, "-INF " },
+        { 32699, "+MAT1 " },
+        { -32698, "-MAT1 " },
+        { 32697, "+MAT2 " },
+        { 32695, "+MAT3 " },
+        { -32001, "-MAT350 " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        char out[32];
+        std::memset(out, 'x', sizeof out);
+        FormatScore(out, c.score);
+        EXPECT_STREQ(out, c.text);
+    }
+}
+
+TEST_F(PvTest, ThinkingLineFormat)
+{
+    const std::vector<Move> line = { M("e2e4"), M("e7e5", BLACK), M("g1f3") };
+    struct Case {
+        const char* name;
+        int post;
+        int score;
+        uint64_t nodesAtStart;
+        uint64_t nodes;
+        int seconds;
+        int iteration;
+        const char* text;
+    };
+    const uint64_t big = UINT64_C(5000000000);
+    const Case cases[] = {
+        { "the example", 1, 130, 0, 854013, 12, 7, "7  32  1200  854013 e2e4 e7e5 g1f3 \n" },
+        { "no second yet counts as one", 1, -400, 0, 12, 0, 2,
+            "2 -100   100      12 e2e4 e7e5 g1f3 \n" },
+        { "score / 4 toward zero", 1, -3, 0, 0, 1, 3, "3   0   100       0 e2e4 e7e5 g1f3 \n" },
+        { "nodes since the start, 64 bits", 1, 8, big, big + 4294967296ull + 5, 100, 12,
+            "12   2 10000 4294967301 e2e4 e7e5 g1f3 \n" },
+        { "nothing on the first iteration", 1, 130, 0, 10, 1, 1, "" },
+        { "nothing with NOPOST", 0, 130, 0, 10, 1, 5, "" },
+    };
+    SetChainZero(line);
+    PublishPv();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicExchange(postEnabled, c.post);
+        nodeCount = c.nodes;
+        const std::string output = CaptureOutput(
+            [&] { PrintThinking(0x12345678, c.score, c.nodesAtStart, c.seconds, c.iteration); });
+        EXPECT_EQ(output, c.text);
+    }
+}
+
+TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
+{
+    struct Case {
+        int chainMoves;
+        size_t published;
+    };
+    const Case cases[] = { { 0, 0 }, { 1, 1 }, { 39, 39 }, { 40, 39 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chainMoves);
+        std::vector<Move> moves;
+        for (int i = 0; i < c.chainMoves; ++i)
+            moves.push_back(MakeMove(i % 64, (i + 9) % 64));
+        SetChainZero(moves);
+        std::memset(pvLine, 0x55, sizeof pvLine); // stale words must not survive
+        PublishPv();
+        const std::vector<Move> expected(moves.begin(), moves.begin() + c.published);
+        EXPECT_EQ(LineMoves(pvLine), expected);
+        EXPECT_EQ(pvLine[PV_LINE_WORDS - 1], 0u);
+        EXPECT_EQ(std::memcmp(pvLine, shownPv, sizeof pvLine), 0);
+        Move copied[PV_WORDS];
+        CopyShownPv(copied);
+        EXPECT_EQ(std::memcmp(copied, shownPv, sizeof copied), 0);
+    }
+}
+
+// A small tree walked the way the node procedure walks it: entry starts the parent's chain,
+// a move that beats alpha attaches its child's chain. Tails are exchanged, never copied, so
+// every chain keeps its length.
+TEST_F(PvTest, ChainsFollowTheBestLine)
+{
+    const Move a = MakeMove(12, 28), b = MakeMove(52, 36), c = MakeMove(6, 21);
+    const Move d = MakeMove(51, 35), e = MakeMove(57, 42), f = MakeMove(5, 33);
+    StartPv(0, a); // root move a: the node at ply 1
+    StartPv(1, b); //   its move b: the node at ply 2
+    StartPv(2, c); //     its move c: a leaf at ply 3
+    AttachPv(2); //     c beats alpha at ply 2
+    AttachPv(1); //   b beats alpha at ply 1
+    EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, b, c }));
+    StartPv(1, d); //   d does not beat alpha
+    EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, b, c }));
+    StartPv(1, e); //   e does, with f below it
+    StartPv(2, f);
+    AttachPv(2);
+    AttachPv(1);
+    EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, e, f }));
+    for (int ply = 0; ply < PV_PLIES; ++ply)
+        EXPECT_EQ(ChainLength(ply), PV_PLIES - ply) << ply;
+    PublishPv();
+    EXPECT_EQ(LineMoves(shownPv), (std::vector<Move> { a, e, f }));
+
+    // The next root move starts chain 0 afresh.
+    StartPv(0, d);
+    EXPECT_EQ(ChainMoves(0), (std::vector<Move> { d }));
+    StartPv(PV_PLIES - 1, c); // the last chain has a single node
+    EXPECT_EQ(ChainMoves(PV_PLIES - 1), (std::vector<Move> { c }));
+}
+
+TEST_F(PvTest, ClearAndShift)
+{
+    SetChainZero({ M("e2e4"), M("e7e5", BLACK), M("g1f3") });
+    PublishPv();
+    ShiftPv();
+    EXPECT_EQ(LineMoves(pvLine), (std::vector<Move> { M("e7e5", BLACK), M("g1f3") }));
+    ShiftPv();
+    ShiftPv();
+    ShiftPv(); // an empty line stays empty
+    EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
+
+    std::vector<Move> full;
+    for (int i = 0; i < 39; ++i)
+        full.push_back(MakeMove(i, i + 8));
+    SetChainZero(full);
+    PublishPv();
+    ShiftPv();
+    EXPECT_EQ(LineMoves(pvLine), std::vector<Move>(full.begin() + 1, full.end()));
+
+    // Clearing empties the line, the displayed copy (nothing of this search reaches the log
+    // when the next one stops before its first result) and the first node of every chain.
+    ClearPv();
+    EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
+    Move shown[PV_WORDS];
+    CopyShownPv(shown);
+    EXPECT_EQ(LineMoves(shown), std::vector<Move> {});
+    for (int ply = 0; ply < PV_PLIES; ++ply)
+        EXPECT_EQ(pvNodes[ply]->move, 0u) << ply;
+}
+
+class StorePvTest : public PvTest {
+protected:
+    void SetUp() override
+    {
+        PvTest::SetUp();
+        gametest::EnsureHashTables();
+        ClearHashTable();
+        engine.NewGame();
+        engine.SetupStart();
+    }
+    void TearDown() override
+    {
+        engine.NewGame();
+        engine.SetupStart();
+        ClearHashTable();
+        PvTest::TearDown();
+    }
+
+    static void SetLine(const std::vector<Move>& moves)
+    {
+        std::memset(pvLine, 0, sizeof pvLine);
+        for (size_t i = 0; i < moves.size(); ++i)
+            pvLine[i] = moves[i];
+    }
+
+    // The table moves met walking from the game position along moves, as far as each
+    // position's entry (of its side to move) carries the variation's move.
+    static std::vector<Move> StoredAlong(const std::vector<Move>& moves)
+    {
+        std::vector<Move> stored;
+        Position p = engine.position;
+        int side = engine.sideToMove;
+        for (const Move move : moves) {
+            ComputeHashKeys(p);
+            const TtEntry* entry = TableProbe(p.hashKey, side);
+            if (entry == nullptr || entry->move != move || TtBound(*entry) != BOUND_MOVE_ONLY
+                || entry->generation != ttGeneration)
+                break;
+            stored.push_back(move);
+            MoveList list;
+            if ((GenerateFor(side ^ 1, list, move, p) & MOVE_ILLEGAL) != 0)
+                break;
+            side ^= 1;
+        }
+        return stored;
+    }
+};
+
+TEST_F(StorePvTest, StopsAtAMoveNotLegalWhereItStands)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> setup; // played in the game first
+        std::vector<const char*> line;
+        size_t stored;
+    };
+    const Case cases[] = {
+        { "a legal line", {}, { "e2e4", "e7e5", "g1f3", "b8c6" }, 4 },
+        { "a move from an empty square", {}, { "e2e4", "e7e5", "e2e4", "b8c6" }, 2 },
+        { "a move into check", { "e2e4", "f7f6", "d1h5" }, { "e8f7", "g1f3" }, 0 },
+        { "the wrong side's move", {}, { "e7e5", "e2e4" }, 0 },
+        { "a move past mate", { "f2f3", "e7e5", "g2g4" }, { "d8h4", "e1f2" }, 1 },
+        { "en passant at the start", { "e2e4", "a7a6", "e4e5", "d7d5" }, { "e5d6ep", "c7d6" }, 2 },
+        { "en passant not allowed by the last move", { "e2e4", "d7d5", "e4e5", "a7a6" },
+            { "e5d6ep", "c7d6" }, 0 },
+        { "en passant inside the line", {}, { "e2e4", "a7a6", "e4e5", "d7d5", "e5d6ep" }, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.NewGame();
+        engine.SetupStart();
+        ClearHashTable();
+        for (const char* text : c.setup)
+            ASSERT_GE(engine.PlayMove(M(text, engine.sideToMove)), 0) << text;
+        std::vector<Move> moves;
+        int side = engine.sideToMove;
+        for (const char* text : c.line) {
+            moves.push_back(M(text, side));
+            side ^= 1;
+        }
+        SetLine(moves);
+        engine.SaveToPosition();
+        StorePvInTable(engine.sideToMove, engine.position);
+        const std::vector<Move> stored = StoredAlong(moves);
+        EXPECT_EQ(stored, std::vector<Move>(moves.begin(), moves.begin() + c.stored));
+    }
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The developer tool's searches: one position to a depth or for some seconds, and the search
+// bench whose total node count is the search's signature.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "board/notation.h"
+#include "book/book.h"
+#include "engine/game.h"
+#include "engine/searchthread.h"
+#include "platform/atomic.h"
+#include "search/ordering.h"
+#include "search/pv.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "tools/commands.h"
+
+namespace {
+
+// The engine's default table size, so that the signature never depends on the machine's
+// configuration.
+constexpr int TOOL_HASH_BITS = 0;
+// The deepest iteration a search may be asked for (iterations run below ITERATION_LIMIT).
+constexpr int MAX_SEARCH_DEPTH = ITERATION_LIMIT - 1;
+constexpr int MAX_SEARCH_SECONDS = 86400;
+// The depth limit of a search that the clock ends, as the engine sets it.
+constexpr int UNLIMITED_DEPTH = 999;
+
+struct BenchPosition {
+    const char* name;
+    const char* fen;
+    int depth;
+};
+
+// Opening, Kiwipete, two middlegames and two endings, each searched from cleared tables.
+constexpr BenchPosition benchPositions[] = {
+    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8 },
+    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
+    { "middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 7 },
+    { "wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 8 },
+    { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9 },
+    { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14 },
+};
+
+int SearchUsage()
+{
+    ToolError("search", "wrong arguments");
+    std::fprintf(stderr,
+        "usage: tolvane-tool search FEN DEPTH\n"
+        "       tolvane-tool search --seconds S FEN\n");
+    return TOOL_ERROR;
+}
+
+} // namespace
+
+bool ParseToolNumber(
+    const char* command, const char* what, const char* text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < low || n > high) {
+        ToolError(command,
+            std::string(what) + " '" + text + "': not a whole number from " + std::to_string(low)
+                + " to " + std::to_string(high));
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool PrepareToolSearch(const char* command)
+{
+    if (transpositionTable == nullptr && AllocateHashTables(TOOL_HASH_BITS) < 0) {
+        ToolError(command, "no memory for the hash tables");
+        return false;
+    }
+    return true;
+}
+
+int RefuseSearchPosition(const char* command, const char* fen, int code)
+{
+    return ToolError(command, std::string("FEN '") + fen + "': " + SearchPositionProblem(code));
+}
+
+int LoadSearchPosition(const char* fen)
+{
+    const int result = SetupFromFen(engine, fen);
+    if (result == -2)
+        return SEARCH_POSITION_REFUSED;
+    if (result != 0)
+        return SEARCH_POSITION_CHECK;
+    for (const Move* m = engine.moveList; *m != 0; ++m) {
+        if (!(*m & MOVE_ILLEGAL))
+            return SEARCH_POSITION_OK;
+    }
+    return SEARCH_POSITION_NO_MOVE;
+}
+
+const char* SearchPositionProblem(int code)
+{
+    switch (code) {
+    case SEARCH_POSITION_REFUSED:
+        return "refused";
+    case SEARCH_POSITION_CHECK:
+        return "the side not to move is in check";
+    case SEARCH_POSITION_NO_MOVE:
+        return "the side to move has no legal move";
+    default:
+        return "";
+    }
+}
+
+ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
+{
+    // Every table as a new engine has it: the search's result depends on the position alone.
+    ClearHashTable();
+    ClearPawnHashTable();
+    ClearHistory();
+    ClearCounterMoves();
+    ClearKillers();
+    ClearPv();
+    drawScore = 0;
+    bookMissesLeft = 0; // no book
+    engine.lastGameMove = 0; // no ponder hit
+    engine.ponderMove = 0;
+    engine.ponderReply = 0;
+    engine.depthLimit = depth;
+    engine.timeTarget = seconds;
+    engine.timeLimit = seconds;
+    AtomicExchange(postEnabled, post ? 1 : 0);
+    AtomicExchange(abortSearch, 0);
+    std::fflush(stdout); // the thinking lines go straight to the output
+
+    // Think takes the game position to the search root and refreshes the repetition table from
+    // the game; with no ponder move and no book it is the plain iterative deepening.
+    const uint32_t word = Think(engine);
+    AtomicExchange(abortSearch, 0);
+    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), nodeCount };
+}
+
+int RunSearchCommand(int argc, char** argv)
+{
+    int depth = 0;
+    int seconds = PONDER_SECONDS;
+    const char* fen = nullptr;
+    if (argc == 2 && std::strcmp(argv[0], "--seconds") != 0) {
+        fen = argv[0];
+        if (!ParseToolNumber("search", "depth", argv[1], 1, MAX_SEARCH_DEPTH, depth))
+            return TOOL_ERROR;
+    } else if (argc == 3 && std::strcmp(argv[0], "--seconds") == 0) {
+        fen = argv[2];
+        depth = UNLIMITED_DEPTH;
+        if (!ParseToolNumber("search", "seconds", argv[1], 1, MAX_SEARCH_SECONDS, seconds))
+            return TOOL_ERROR;
+    } else {
+        return SearchUsage();
+    }
+    if (!PrepareToolSearch("search"))
+        return 1;
+    const int loaded = LoadSearchPosition(fen);
+    if (loaded != SEARCH_POSITION_OK)
+        return RefuseSearchPosition("search", fen, loaded);
+
+    const ToolSearchResult result = SearchGamePosition(depth, seconds, true);
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(result.move, text);
+    std::printf("bestmove %s score %d nodes %llu\n", text, result.score,
+        static_cast<unsigned long long>(result.nodes));
+    std::fflush(stdout);
+    return 0;
+}
+
+int64_t BenchThink()
+{
+    if (!PrepareToolSearch("bench"))
+        return -1;
+    int64_t total = 0;
+    double totalSeconds = 0;
+    for (const BenchPosition& b : benchPositions) {
+        const int loaded = LoadSearchPosition(b.fen);
+        if (loaded != SEARCH_POSITION_OK) {
+            RefuseSearchPosition("bench", b.fen, loaded);
+            return -1;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const ToolSearchResult result = SearchGamePosition(b.depth, PONDER_SECONDS, false);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char text[MOVE_TEXT_SIZE];
+        MoveToText(result.move, text);
+        std::printf("think %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
+                    "second\n",
+            b.name, b.depth, text, result.score, static_cast<unsigned long long>(result.nodes),
+            seconds, static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
+        std::fflush(stdout);
+        total += static_cast<int64_t>(result.nodes);
+        totalSeconds += seconds;
+    }
+    std::printf("think total: %llu nodes, %.3f s, %.2f M nodes per second\n",
+        static_cast<unsigned long long>(total), totalSeconds,
+        static_cast<double>(total) / (totalSeconds > 0 ? totalSeconds : 1e-9) / 1e6);
+    std::fflush(stdout);
+    return total;
+}
