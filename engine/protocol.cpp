@@ -211,7 +211,7 @@ Outcome Quit(Command&)
 
 Outcome New(Command&)
 {
-    StopSearch();
+    StopSearchDiscardingMove();
     forceMode = 0;
     engineSide = 0;
     engine.NewGame();
@@ -286,7 +286,7 @@ Outcome Name(Command& command)
 
 Outcome Result(Command& command)
 {
-    StopSearch();
+    StopSearchDiscardingMove();
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;

@@ -18,6 +18,7 @@ int32_t abortSearch = 0;
 int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
 int32_t searchMovePlayed = 0;
+int32_t discardSearchMove = 0;
 
 constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr };
 
@@ -65,7 +66,7 @@ void SearchThread()
 {
     std::srand(TickCount());
     const uint32_t result = searchHooks.think();
-    if (result == NO_SEARCH_RESULT) {
+    if (result == NO_SEARCH_RESULT || AtomicRead(discardSearchMove) != 0) {
         AtomicExchange(searchRunning, 0);
         return;
     }
@@ -107,4 +108,14 @@ void StopSearch()
     while (AtomicRead(searchRunning) != 0)
         SleepMilliseconds(STOP_POLL_MS);
     AtomicExchange(stopRequested, 0);
+}
+
+void StopSearchDiscardingMove()
+{
+    if (AtomicRead(searchRunning) == 0)
+        return;
+    // Raised before the abort, so a search that the abort ends sees it.
+    AtomicExchange(discardSearchMove, 1);
+    StopSearch();
+    AtomicExchange(discardSearchMove, 0);
 }

@@ -20,6 +20,9 @@ extern int32_t postEnabled; // print thinking lines (POST / NOPOST)
 // The running search thread has played its move: it is pondering or about to end. Raised by
 // the thread after playing, cleared before a thread starts.
 extern int32_t searchMovePlayed;
+// The game the running search thinks for has ended (RESULT, NEW): its move is neither played
+// nor announced. Raised by StopSearchDiscardingMove only.
+extern int32_t discardSearchMove;
 
 // Room for the deepest search: 39 plies of nodes, each with its record and move list, with
 // nested internal-deepening frames on top, several times over (sanitizer builds need more).
@@ -60,3 +63,6 @@ void SearchThread();
 
 // Stops a running search and returns when no search thread exists. Main thread only.
 void StopSearch();
+// The same for a game that has ended: a search still thinking on its move ends without a word,
+// so no move line of the old game follows. Main thread only.
+void StopSearchDiscardingMove();

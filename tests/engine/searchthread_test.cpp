@@ -149,6 +149,7 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         const char* command;
         int gamePly; // after the command
         int running = 0; // a user move starts the next search
+        bool announced = true; // the stopped search's move; not for a game that has ended
     };
     const Case cases[] = {
         { "remove", -1 },
@@ -159,8 +160,8 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         { "force", 1 },
         { "?", 1 },
         { "exit", 1 },
-        { "result 1-0", 1 },
-        { "new", -1 },
+        { "result 1-0", 0, 0, false },
+        { "new", -1, 0, false },
         { "g1f3", 2, 1 },
     };
     searchHooks.think = ThinkUntilStopped;
@@ -182,8 +183,9 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         EXPECT_EQ(runningBefore, 1);
         EXPECT_EQ(runningAfter, c.running);
         EXPECT_EQ(gamePly, c.gamePly);
-        EXPECT_EQ(output.substr(0, 5), "move ") << output;
+        EXPECT_EQ(output.substr(0, 5) == "move ", c.announced) << output;
         EXPECT_EQ(AtomicRead(stopRequested), 0);
+        EXPECT_EQ(AtomicRead(discardSearchMove), 0);
     }
 }
 
