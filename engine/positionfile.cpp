@@ -9,7 +9,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "engine/game.h"
-#include "engine/protocol.h"
+#include "engine/input.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/game.h"
+#include "engine/input.h"
 #include "engine/output.h"
 #include "tests/engine/engineprocess.h"
 
