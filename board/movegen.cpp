@@ -309,5 +309,5 @@ bool IsInsufficientMaterial(const Position& p)
         return false;
     const int sw = p.pieceSquare[w];
     const int sb = p.pieceSquare[b];
-    return ((FileOf(sw) + RankOf(sw)) & 1) == ((FileOf(sb) + RankOf(sb)) & 1);
+    return IsDarkSquare(sw) == IsDarkSquare(sb);
 }

@@ -24,6 +24,12 @@ constexpr int MakeSquare(int file, int rank)
     return rank * 8 + file;
 }
 
+// Square colour: a1 is dark.
+constexpr bool IsDarkSquare(int square)
+{
+    return ((FileOf(square) + RankOf(square)) & 1) == 0;
+}
+
 // clang-format off
 enum SquareName : int {
     A1, B1, C1, D1, E1, F1, G1, H1,

@@ -3,15 +3,16 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "search/tt.h"
 
 Engine engine;
-int rootSide = WHITE;
-int drawScore = 0;
 
 namespace {
 
@@ -127,31 +128,41 @@ void Engine::SetupStart()
 
 void Engine::SaveToPosition()
 {
-    for (int s = 0; s < SLOT_COUNT; ++s) {
-        position.pieceSquare[s] = pieceSquare[s];
-        position.pieceKind[s] = pieceKind[s];
-        position.pieceValue[s] = pieceValue[s];
-    }
-    for (int sq = 0; sq < 64; ++sq)
-        position.board[sq] = board[sq];
-    for (int side = WHITE; side <= BLACK; ++side) {
-        position.castleShort[side] = castleShort[side];
-        position.castleLong[side] = castleLong[side];
-    }
+    SavePlacement(position);
 }
 
 void Engine::LoadFromPosition()
 {
+    LoadPlacement(position);
+}
+
+void Engine::SavePlacement(Position& p) const
+{
     for (int s = 0; s < SLOT_COUNT; ++s) {
-        pieceSquare[s] = position.pieceSquare[s];
-        pieceKind[s] = position.pieceKind[s];
-        pieceValue[s] = position.pieceValue[s];
+        p.pieceSquare[s] = pieceSquare[s];
+        p.pieceKind[s] = pieceKind[s];
+        p.pieceValue[s] = pieceValue[s];
     }
     for (int sq = 0; sq < 64; ++sq)
-        board[sq] = position.board[sq];
+        p.board[sq] = board[sq];
     for (int side = WHITE; side <= BLACK; ++side) {
-        castleShort[side] = position.castleShort[side];
-        castleLong[side] = position.castleLong[side];
+        p.castleShort[side] = castleShort[side];
+        p.castleLong[side] = castleLong[side];
+    }
+}
+
+void Engine::LoadPlacement(const Position& p)
+{
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        pieceSquare[s] = p.pieceSquare[s];
+        pieceKind[s] = p.pieceKind[s];
+        pieceValue[s] = p.pieceValue[s];
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        board[sq] = p.board[sq];
+    for (int side = WHITE; side <= BLACK; ++side) {
+        castleShort[side] = p.castleShort[side];
+        castleLong[side] = p.castleLong[side];
     }
 }
 
@@ -380,4 +391,67 @@ int EnPassantTarget(Move move, const Position& position)
     if ((FileOf(to) > 0 && holdsEnemyPawn(to - 1)) || (FileOf(to) < 7 && holdsEnemyPawn(to + 1)))
         return (from < to ? from : to) + 8;
     return 0;
+}
+
+int SetupFromFen(Engine& game, const char* text)
+{
+    Position placement {};
+    game.SavePlacement(placement);
+    int side = WHITE;
+    if (ReadFen(placement, text, side) != 0)
+        return FEN_REFUSED;
+    game.LoadPlacement(placement);
+    return FinishSetup(game, side);
+}
+
+// A new game's record, the side to move's list and no history of repetitions, en passant or
+// expected reply (a reply prepared for the game before must not be taken for a ponder hit).
+// With the side not to move in check, or a king missing, nothing may be played or searched, so
+// the list is left empty.
+int FinishSetup(Engine& game, int side)
+{
+    assert(side == WHITE || side == BLACK);
+    game.sideToMove = side;
+    rootSide = side;
+    game.gameOver = GAME_RUNNING;
+    game.position.halfmoveClock = 0;
+    game.ResetHistory();
+    bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.epSquare = 0;
+    game.lastGameMove = 0;
+    game.ponderMove = 0;
+    ClearRepetitionTable(gameRepetitionTable);
+
+    game.SaveToPosition();
+    const int ownKing = game.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = game.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    if (ownKing < 0 || otherKing < 0 || IsSquareAttacked(otherKing, side, game.position)) {
+        game.moveList[0] = 0;
+        game.gameOver = GAME_ILLEGAL_SETUP;
+        return static_cast<int>(MOVE_ILLEGAL);
+    }
+    GenerateFor(side, game.moveList, 0, game.position);
+    return 0;
+}
+
+void SaveSetup(const Engine& game, SetupSnapshot& snapshot)
+{
+    std::memcpy(snapshot.pieceSquare, game.pieceSquare, sizeof snapshot.pieceSquare);
+    std::memcpy(snapshot.board, game.board, sizeof snapshot.board);
+    std::memcpy(snapshot.pieceKind, game.pieceKind, sizeof snapshot.pieceKind);
+    std::memcpy(snapshot.pieceValue, game.pieceValue, sizeof snapshot.pieceValue);
+    std::memcpy(snapshot.castleShort, game.castleShort, sizeof snapshot.castleShort);
+    std::memcpy(snapshot.castleLong, game.castleLong, sizeof snapshot.castleLong);
+    snapshot.sideToMove = game.sideToMove;
+}
+
+void RestoreSetup(Engine& game, const SetupSnapshot& snapshot)
+{
+    std::memcpy(game.pieceSquare, snapshot.pieceSquare, sizeof snapshot.pieceSquare);
+    std::memcpy(game.board, snapshot.board, sizeof snapshot.board);
+    std::memcpy(game.pieceKind, snapshot.pieceKind, sizeof snapshot.pieceKind);
+    std::memcpy(game.pieceValue, snapshot.pieceValue, sizeof snapshot.pieceValue);
+    std::memcpy(game.castleShort, snapshot.castleShort, sizeof snapshot.castleShort);
+    std::memcpy(game.castleLong, snapshot.castleLong, sizeof snapshot.castleLong);
+    game.sideToMove = snapshot.sideToMove;
 }

@@ -61,6 +61,9 @@ public:
     // Game fields to the working position and back: squares, board, kinds, castling, values.
     void SaveToPosition();
     void LoadFromPosition();
+    // The same fields to and from any record.
+    void SavePlacement(Position& p) const;
+    void LoadPlacement(const Position& p);
     // Plays a move (only its low half counts) matched against moveList; returns a PLAY_ code.
     [[nodiscard]] int PlayMove(Move move);
     // 0 when the last move was taken back, 1 when there was none.
@@ -114,10 +117,33 @@ private:
 
 extern Engine engine;
 
-// Copies of game state the search and evaluation read.
-extern int rootSide; // side the engine searches for; follows sideToMove
-extern int drawScore; // worth of a draw to the engine (0, or 100 against certain opponents)
-
 // Operations on a move and the position before it.
 [[nodiscard]] int IsIrreversible(Move move, const Position& position);
 [[nodiscard]] int EnPassantTarget(Move move, const Position& position);
+
+// Sets up the placement, side and castling fields of a FEN text (the rest is not read).
+// Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing
+// or second king, no side field), or MOVE_ILLEGAL when the side not to move is in check (set
+// up, with gameOver 1). Never reads past the terminator; a refusal changes nothing.
+[[nodiscard]] int SetupFromFen(Engine& game, const char* text);
+
+// Turns the placed pieces into the game position with side to move (WHITE or BLACK), an empty
+// record and its move list; no en-passant square, last move, expected opponent move or earlier
+// position remains, and the book may be asked again. Returns 0, or MOVE_ILLEGAL when the side
+// not to move is in check or a king is missing (gameOver 1, and an empty move list, so nothing
+// can be played).
+[[nodiscard]] int FinishSetup(Engine& game, int side);
+
+// The game fields that placing pieces writes, kept so that a game can be set up again.
+struct SetupSnapshot {
+    int32_t pieceSquare[32];
+    int32_t board[64];
+    int32_t pieceKind[32];
+    int32_t pieceValue[32];
+    int32_t castleShort[2];
+    int32_t castleLong[2];
+    int sideToMove;
+};
+
+void SaveSetup(const Engine& game, SetupSnapshot& snapshot);
+void RestoreSetup(Engine& game, const SetupSnapshot& snapshot);

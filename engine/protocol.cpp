@@ -11,6 +11,7 @@
 #include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
+#include "eval/evaluate.h"
 #include "platform/atomic.h"
 #include "search/tt.h"
 

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "board/tables.h"
-#include "engine/game.h"
 #include "eval/pawns.h"
 #include "eval/prepare.h"
+
+int rootSide = WHITE;
+int drawScore = 0;
 
 namespace {
 
@@ -494,7 +496,7 @@ template <int Us> int DriveKing(const Position& position, const PieceKinds& stro
             if (position.pieceSquare[slot] >= 0 && position.pieceKind[slot] == BISHOP)
                 bishop = position.pieceSquare[slot];
         }
-        const bool light = ((FileOf(bishop) + RankOf(bishop)) & 1) != 0;
+        const bool light = !IsDarkSquare(bishop);
         return m - S::sign * (d + ColourCorner(king, light));
     }
     return m;

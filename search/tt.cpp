@@ -12,8 +12,6 @@ uint32_t ttMask = 0;
 uint8_t ttGeneration = 0;
 RepetitionEntry* gameRepetitionTable = nullptr;
 RepetitionEntry* repetitionTable = nullptr;
-PawnHashEntry* pawnHashTable = nullptr;
-uint32_t pawnHashMask = 0;
 
 namespace {
 
@@ -118,12 +116,6 @@ void ClearRepetitionTable(RepetitionEntry* table)
         return;
     for (int i = 0; i < REPETITION_ENTRIES; ++i)
         table[i] = { 0, 0, REPETITION_FREE };
-}
-
-void ClearPawnHashTable()
-{
-    if (pawnHashTable)
-        std::memset(pawnHashTable, 0, (size_t { pawnHashMask } + 1) * sizeof(PawnHashEntry));
 }
 
 void FreeHashTables()

@@ -2,8 +2,8 @@
 // Hash keys of positions and the hashed tables: the transposition table (one packed 11-byte
 // entry per slot, replaced when empty, shallower or of another generation), the two repetition
 // tables (game positions since the last irreversible move, and the search's working copy), and
-// the allocation of the pawn hash table. The side to move picks the low bit of a slot index,
-// so it is no part of the key.
+// the allocation of the pawn hash table (eval/pawnhash.h). The side to move picks the low bit of a
+// slot index, so it is no part of the key.
 //
 // Replacement: a store overwrites its slot when the slot is empty, the new depth is at least the
 // stored one, or the slot belongs to another generation. Scores are stored as the node saw them;
@@ -96,7 +96,6 @@ void SetHashAllocator(HashAllocator allocator);
 [[nodiscard]] int AllocateHashTables(int bits);
 void ClearHashTable();
 void ClearRepetitionTable(RepetitionEntry* table);
-void ClearPawnHashTable();
 // Releases every table; calling it again does nothing.
 void FreeHashTables();
 void ComputeHashKeys(Position& position);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/placement.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "tests/engine/game_fields.h"
 
 namespace {
@@ -191,9 +193,10 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
 
 TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)
 {
-    ClearBoard(engine);
-    ASSERT_EQ(PlacePiece(engine, 0, KING, E1), 0);
-    ASSERT_EQ(PlacePawn(engine, 1, E7), 28);
+    Position p {};
+    ClearBoard(p);
+    ASSERT_EQ(PlacePiece(p, 0, KING, E1), 0);
+    ASSERT_EQ(PlacePawn(p, 1, E7), 28);
     struct Case {
         bool pawn;
         int isBlack;
@@ -216,17 +219,17 @@ TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.square);
-        const int slot = c.pawn ? PlacePawn(engine, c.isBlack, c.square)
-                                : PlacePiece(engine, c.isBlack, c.kind, c.square);
+        const int slot = c.pawn ? PlacePawn(p, c.isBlack, c.square)
+                                : PlacePiece(p, c.isBlack, c.kind, c.square);
         EXPECT_EQ(slot, -1);
     }
-    EXPECT_EQ(engine.board[E1], 0);
-    EXPECT_EQ(engine.board[E7], 28);
+    EXPECT_EQ(p.board[E1], 0);
+    EXPECT_EQ(p.board[E7], 28);
     int occupied = 0;
-    for (int slot : engine.board)
+    for (int slot : p.board)
         occupied += slot != EMPTY;
     EXPECT_EQ(occupied, 2);
-    EXPECT_EQ(engine.pieceKind[28], BLACK_PAWN);
+    EXPECT_EQ(p.pieceKind[28], BLACK_PAWN);
 }
 
 TEST(SquareFromText, ReadsFileAndRankAndRefusesOtherCharacters)

@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/engine/game_fields.h"
 

@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/output.h"
+#include "eval/evaluate.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

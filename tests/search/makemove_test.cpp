@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/movegen.h"
+#include "engine/game.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
 #include "search/searchgen.h"
