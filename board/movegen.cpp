@@ -231,56 +231,6 @@ uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position)
     return Generate<BLACK>(list, whiteMove, position);
 }
 
-bool IsSquareAttacked(int square, int side, const Position& p)
-{
-    assert(square >= 0 && square < 64);
-    const int base = side == WHITE ? 0 : BLACK_BASE;
-    const int pawnKind = side == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    for (int slot = base; slot < base + 16; ++slot) {
-        const int q = p.pieceSquare[slot];
-        if (q < 0)
-            continue;
-        const int step = lineStep[q][square];
-        if (step == 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        switch (stepClass[std::abs(step)]) {
-        case STEP_STRAIGHT:
-            if (kind == QUEEN || kind == ROOK) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (slot == base + SLOT_KING && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_DIAGONAL:
-            if (kind == QUEEN || kind == BISHOP) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (kind == pawnKind) {
-                if (q + step == square && (side == WHITE ? step > 0 : step < 0))
-                    return true;
-            } else if (slot == base + SLOT_KING && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_KNIGHT:
-            if (kind == KNIGHT)
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 bool IsInsufficientMaterial(const Position& p)
 {
     int pieces[2] = { 0, 0 };

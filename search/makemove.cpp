@@ -72,55 +72,6 @@ template <int Mover> inline void PawnChangedFile(Position& p, int fromFile, int 
     PawnLeftFile<Mover>(p, fromFile);
 }
 
-// Is square attacked by a piece of Attacker (its king too when WithKing)? The rules of the
-// game's attack test, looked at from the square: sliders along the queen rays up to the first
-// occupied square, knights a knight jump away, pawns from behind, the king one step away.
-template <int Attacker, bool WithKing> bool SquareAttackedBy(const Position& p, int square)
-{
-    using A = SideTraits<Attacker>;
-    auto enemyKind = [&](int target) {
-        const int slot = p.board[target];
-        return Occupant(slot) == A::occupant ? p.pieceKind[slot] : -1;
-    };
-
-    const int file = FileOf(square);
-    if constexpr (Attacker == WHITE) {
-        if (square >= 16
-            && ((file > 0 && enemyKind(square - 9) == WHITE_PAWN)
-                || (file < 7 && enemyKind(square - 7) == WHITE_PAWN)))
-            return true;
-    } else {
-        if (square < 48
-            && ((file > 0 && enemyKind(square + 7) == BLACK_PAWN)
-                || (file < 7 && enemyKind(square + 9) == BLACK_PAWN)))
-            return true;
-    }
-    for (const MoveTableEntry* e = pieceMoves[KNIGHT][square]; e->target >= 0; ++e)
-        if (enemyKind(e->target) == KNIGHT)
-            return true;
-    if constexpr (WithKing) {
-        if (squareDistance[square][p.pieceSquare[A::kingSlot]] == 1)
-            return true;
-    }
-    for (const MoveTableEntry* e = pieceMoves[QUEEN][square]; e->target >= 0;) {
-        const int slot = p.board[e->target];
-        if (slot == EMPTY) {
-            ++e;
-            continue;
-        }
-        if (Occupant(slot) == A::occupant) {
-            const int kind = p.pieceKind[slot];
-            if (kind == QUEEN)
-                return true;
-            const bool straight = stepClass[std::abs(lineStep[square][e->target])] == STEP_STRAIGHT;
-            if (kind == (straight ? ROOK : BISHOP))
-                return true;
-        }
-        e += e->skip;
-    }
-    return false;
-}
-
 } // namespace
 
 // Plays m and keeps every derived field by the few terms that change.
