@@ -10,20 +10,6 @@
 
 namespace {
 
-// The rook of one castling: its slot, its start square and the square it castles to.
-struct CastlingRook {
-    int slot;
-    int home;
-    int castled;
-};
-
-template <int Side> constexpr CastlingRook CastlingRookOf(bool isShort)
-{
-    using S = SideTraits<Side>;
-    return isShort ? CastlingRook { S::rookShortSlot, S::rookShortHome, S::rookShortCastled }
-                   : CastlingRook { S::rookLongSlot, S::rookLongHome, S::rookLongCastled };
-}
-
 // Takes the captured slot off the board's totals (its square is already reused or emptied).
 template <int Mover> void RemoveCaptured(Position& p, int captured)
 {
@@ -93,10 +79,8 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
         break;
     }
     default: { // promotions; White's reference slots give the new value for either colour
-        static constexpr int referenceSlot[5]
-            = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
         const int kind = PromotionKind(m);
-        const int newValue = p.pieceValue[referenceSlot[kind]];
+        const int newValue = p.pieceValue[promotionReferenceSlot[kind]];
         p.pieceKind[s] = kind;
         p.material += materialSign * (newValue - p.pieceValue[s]);
         p.pawnCount[Mover] -= 1;

@@ -163,10 +163,9 @@ void ClearSquare(Position& p, int square)
 bool KingAndRookAtHome(const Position& p, int side, bool kingSide)
 {
     const int base = side == WHITE ? 0 : BLACK_BASE;
-    const int rook = base + (kingSide ? SLOT_ROOK_SHORT : SLOT_ROOK_LONG);
-    const int rookHome = side == WHITE ? (kingSide ? H1 : A1) : (kingSide ? H8 : A8);
-    return p.pieceSquare[base + SLOT_KING] == (side == WHITE ? E1 : E8)
-        && p.pieceSquare[rook] == rookHome;
+    const CastlingRook rook = CastlingRookFor(side, kingSide);
+    return p.pieceSquare[base + SLOT_KING] == KingHome(side)
+        && p.pieceSquare[rook.slot] == rook.home;
 }
 
 // For each side: both wings lost; a king at home keeps the wing of each rook at home; a side

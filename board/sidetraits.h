@@ -40,3 +40,27 @@ template <int Side> struct SideTraits {
         return Side == WHITE ? RankOf(square) : 7 - RankOf(square);
     }
 };
+
+// The rook of one castling: its slot, its start square and the square it castles to.
+struct CastlingRook {
+    int slot;
+    int home;
+    int castled;
+};
+
+template <int Side> constexpr CastlingRook CastlingRookOf(bool isShort)
+{
+    using S = SideTraits<Side>;
+    return isShort ? CastlingRook { S::rookShortSlot, S::rookShortHome, S::rookShortCastled }
+                   : CastlingRook { S::rookLongSlot, S::rookLongHome, S::rookLongCastled };
+}
+
+// The same for a side known only at run time, and that side's king start square.
+constexpr CastlingRook CastlingRookFor(int side, bool isShort)
+{
+    return side == WHITE ? CastlingRookOf<WHITE>(isShort) : CastlingRookOf<BLACK>(isShort);
+}
+constexpr int KingHome(int side)
+{
+    return side == WHITE ? SideTraits<WHITE>::kingHome : SideTraits<BLACK>::kingHome;
+}

@@ -7,6 +7,7 @@
 
 #include "board/fen.h"
 #include "board/movegen.h"
+#include "board/sidetraits.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -104,7 +105,7 @@ void Engine::NewGame()
     position.halfmoveClock = 0;
 
     bookMissesLeft = BOOK_MISSES_AFTER_RESET;
-    depthLimit = 999;
+    depthLimit = DEPTH_UNLIMITED;
     lastGameMove = 0;
     ponderMove = 0;
     ponderSeconds = 0;
@@ -246,9 +247,9 @@ int Engine::PlayMove(Move move)
         return PLAY_INSUFFICIENT;
 
     const int seen = RecordGamePosition(gameRepetitionTable, sideToMove, irreversible, position);
-    if (seen == 3)
+    if (seen == RECORD_THIRD_OCCURRENCE)
         return PLAY_REPETITION;
-    if (seen == 100)
+    if (seen == RECORD_FIFTY_MOVES)
         return PLAY_FIFTY_MOVES;
     return PLAY_OK;
 }
@@ -309,22 +310,15 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     sideToMove ^= 1;
 
     const bool white = sideToMove == WHITE;
-    const int base = white ? 0 : BLACK_BASE;
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
         break;
-    case MOVE_CASTLE_SHORT: {
-        const int rook = base + SLOT_ROOK_SHORT;
-        board[white ? F1 : F8] = EMPTY;
-        pieceSquare[rook] = white ? H1 : H8;
-        board[pieceSquare[rook]] = rook;
-        break;
-    }
+    case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
-        const int rook = base + SLOT_ROOK_LONG;
-        board[white ? D1 : D8] = EMPTY;
-        pieceSquare[rook] = white ? A1 : A8;
-        board[pieceSquare[rook]] = rook;
+        const CastlingRook rook = CastlingRookFor(sideToMove, MoveKind(m) == MOVE_CASTLE_SHORT);
+        board[rook.castled] = EMPTY;
+        pieceSquare[rook.slot] = rook.home;
+        board[rook.home] = rook.slot;
         break;
     }
     case MOVE_EN_PASSANT: {

@@ -31,6 +31,9 @@ constexpr int PLAY_INSUFFICIENT = 6;
 // The record is full and could not grow: the move is refused and the game left unchanged.
 constexpr int PLAY_NO_ROOM = -3;
 
+// depthLimit when the search may go as deep as it likes.
+constexpr int DEPTH_UNLIMITED = 999;
+
 // gameOver values
 constexpr int GAME_RUNNING = 0;
 constexpr int GAME_ILLEGAL_SETUP = 1;
@@ -84,7 +87,7 @@ public:
     HistoryEntry* history = nullptr;
     int historyRoom = 0;
     int gamePly = -1;
-    int depthLimit = 999;
+    int depthLimit = DEPTH_UNLIMITED;
     int lastBookPly = -1;
     int epSquare = 0;
     int32_t pieceSquare[32] = {};

@@ -12,8 +12,6 @@ int ownClock = 0;
 
 namespace {
 
-constexpr int DEPTH_UNLIMITED = 999;
-
 // Sudden death without increment up to this base is played on a fixed share of the clock.
 constexpr int SHORT_BASE_SECONDS = 420;
 constexpr int SHORT_GAME_DIVISOR = 45;

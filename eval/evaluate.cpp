@@ -62,7 +62,6 @@ static_assert(EVAL_LIMIT % 3 == 0 && EVAL_LIMIT < SCORE_MATE_BOUND);
 
 // Activity.
 constexpr int contactValue[7] = { 20, 40, 120, 180, 180, 200, 200 };
-constexpr int PAWN_VALUE = 400;
 constexpr int ROOK_LINE_CONTACT = 120;
 constexpr int IMMOBILE_PIECE = -12;
 constexpr int CONTACT_DIVISOR = 20;

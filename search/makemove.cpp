@@ -11,23 +11,6 @@
 
 namespace {
 
-// White's slots whose current values a promoted pawn of either colour takes, by new kind.
-constexpr int promotionReferenceSlot[5]
-    = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
-
-inline void XorComponent(uint32_t key[2], int index)
-{
-    key[0] ^= hashKeyLow[index];
-    key[1] ^= hashKeyHigh[index];
-}
-
-// Index of a side's castling component: 2 for the short right, 1 for the long one.
-inline int CastleComponent(const Position& p, int side)
-{
-    return HashIndex(side, CASTLE_HASH_KIND,
-        2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
-}
-
 // Does another pawn of Side stand on file (ranks 2 to 7)?
 template <int Side> inline bool PawnOnFile(const Position& p, int file)
 {
@@ -141,9 +124,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
         const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
-        const int rook = isShort ? M::rookShortSlot : M::rookLongSlot;
-        const int home = isShort ? M::rookShortHome : M::rookLongHome;
-        const int castled = isShort ? M::rookShortCastled : M::rookLongCastled;
+        const auto [rook, home, castled] = CastlingRookOf<Mover>(isShort);
         assert(p.board[home] == rook && p.board[castled] == EMPTY && p.pieceKind[rook] == ROOK);
         p.board[home] = EMPTY;
         p.board[castled] = rook;

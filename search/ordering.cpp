@@ -55,7 +55,7 @@ template <int Us> inline bool EnemyPawnGuards(const Position& p, int to)
 // Gain of a capture in whole pawns, truncated toward zero.
 inline int CaptureGain(const Position& p, int victim, int mover)
 {
-    return (p.pieceValue[victim] - p.pieceValue[mover]) / 400;
+    return (p.pieceValue[victim] - p.pieceValue[mover]) / PAWN_VALUE;
 }
 
 // Does a move of Us from `from` to `to` open a line of the required class (a mask of step

@@ -41,19 +41,6 @@ int ClampBits(int bits)
     return bits > TT_MAX_BITS ? TT_MAX_BITS : bits;
 }
 
-// The castling component's square field: 2 for short castling still available, 1 for long.
-int CastleHashSquare(const Position& position, int side)
-{
-    return 2 * (position.castleShort[side] == CASTLE_AVAILABLE)
-        + (position.castleLong[side] == CASTLE_AVAILABLE);
-}
-
-void XorComponent(uint32_t key[2], int index)
-{
-    key[0] ^= hashKeyLow[index];
-    key[1] ^= hashKeyHigh[index];
-}
-
 } // namespace
 
 void SetHashAllocator(HashAllocator allocator)
@@ -143,8 +130,8 @@ void ComputeHashKeys(Position& position)
         assert(square < 64 && kind >= KING && kind <= BLACK_PAWN);
         XorComponent(key, HashIndex(side, kind, square));
     }
-    XorComponent(key, HashIndex(WHITE, CASTLE_HASH_KIND, CastleHashSquare(position, WHITE)));
-    XorComponent(key, HashIndex(BLACK, CASTLE_HASH_KIND, CastleHashSquare(position, BLACK)));
+    XorComponent(key, CastleComponent(position, WHITE));
+    XorComponent(key, CastleComponent(position, BLACK));
 
     for (int f = 0; f < 8; ++f) {
         const int white = SLOT_PAWN + f;
@@ -182,7 +169,7 @@ int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Posit
         }
         count = entry.count;
     }
-    return position.halfmoveClock == 100 ? 100 : count;
+    return position.halfmoveClock == FIFTY_MOVE_PLIES ? RECORD_FIFTY_MOVES : count;
 }
 
 void CopyRepetitionTable()

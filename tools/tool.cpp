@@ -82,7 +82,7 @@ int RunPerft(int argc, char** argv, bool divide)
         const int n = Divide(engine.position, engine.moveList, engine.sideToMove, depth, entries);
         uint64_t total = 0;
         for (int i = 0; i < n; ++i) {
-            char text[8];
+            char text[MOVE_TEXT_SIZE];
             MoveToText(entries[i].move, text);
             std::printf("%s %llu\n", text, static_cast<unsigned long long>(entries[i].count));
             total += entries[i].count;

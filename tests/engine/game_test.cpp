@@ -267,7 +267,7 @@ TEST_F(Game, NewGameResetsTheGameState)
         EXPECT_EQ(engine.epSquare, 0);
         EXPECT_EQ(engine.lastBookPly, -1);
         EXPECT_EQ(engine.lowScoreCount, 0);
-        EXPECT_EQ(engine.depthLimit, 999);
+        EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.ponderMove, 0u);
         EXPECT_EQ(engine.ponderSeconds, 0);
