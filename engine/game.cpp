@@ -59,21 +59,16 @@ Engine::Engine()
         historyReallocate(nullptr, HISTORY_START_ROOM * sizeof(HistoryEntry)));
     historyRoom = history ? HISTORY_START_ROOM : 0;
     BuildBoardTables();
-    // The principal-variation chains (pvNodes, one chain per ply) are built here.
     InitHashKeys();
     resetClearsHash = 0;
     NewGame();
     timeTarget = 60;
     timeLimit = 60;
-    // The lock of the published principal variation (pvLock) is initialised here, and
-    // tablebasesReady starts at 0.
 }
 
 Engine::~Engine()
 {
-    // The principal-variation chains are released here.
     FreeHashTables();
-    // The tablebase kit is shut down here when it was started, and pvLock is destroyed.
     std::free(history);
     history = nullptr;
     historyRoom = 0;
@@ -409,6 +404,7 @@ int FinishSetup(Engine& game, int side)
     rootSide = side;
     game.gameOver = GAME_RUNNING;
     game.position.halfmoveClock = 0;
+    game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
     game.ResetHistory();
     bookMissesLeft = BOOK_MISSES_AFTER_RESET;
     game.epSquare = 0;

@@ -7,9 +7,8 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
-#include "eval/prepare.h"
-#include "search/recordcheck.h"
 #include "search/searchperft.h"
+#include "search/searchroot.h"
 #include "tools/commands.h"
 
 namespace {
@@ -36,9 +35,7 @@ bool SearchRoot(const char* fen, Position& root, int& side)
         return false;
     }
     root = engine.position;
-    PrepareEvaluation(root);
-    ComputeSearchTotals(root);
-    root.ply = 0;
+    PrepareSearchRoot(root);
     side = engine.sideToMove;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "board/types.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
+#include "search/searchroot.h"
 
 namespace searchtest {
 
@@ -124,8 +125,7 @@ inline Position Build(const char* diagram, const char* castling = "")
 inline Position Prepared(const char* diagram, const char* castling = "")
 {
     Position p = Build(diagram, castling);
-    PrepareEvaluation(p);
-    ComputeSearchTotals(p);
+    PrepareSearchRoot(p);
     return p;
 }
 
