@@ -11,6 +11,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
+#include "search/recordcheck.h"
 #include "search/tt.h"
 
 Engine engine;
@@ -195,6 +196,13 @@ bool Engine::ReserveHistory()
 // Step 5: mate, stalemate, bare material, then repetition and the fifty-move rule.
 int Engine::PlayMove(Move move)
 {
+    const int code = PlayListedMove(move);
+    assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a move");
+    return code;
+}
+
+int Engine::PlayListedMove(Move move)
+{
     move &= MOVE_LOW_MASK;
     int index = FindListed(moveList, move, MOVE_SQUARES_MASK);
     if (index < 0)
@@ -250,6 +258,13 @@ int Engine::PlayMove(Move move)
 }
 
 int Engine::TakeBack()
+{
+    const int code = TakeBackLastMove();
+    assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a take-back");
+    return code;
+}
+
+int Engine::TakeBackLastMove()
 {
     if (gamePly < 0)
         return 1;
@@ -350,6 +365,19 @@ void Engine::UnpackCastling(int packed)
     castleLong[WHITE] = ((packed >> 2) & 3) - 1;
     castleShort[BLACK] = ((packed >> 4) & 3) - 1;
     castleLong[BLACK] = ((packed >> 6) & 3) - 1;
+}
+
+const char* FirstGameFault(const Engine& game)
+{
+    if (game.sideToMove != WHITE && game.sideToMove != BLACK)
+        return "sideToMove";
+    if (game.gamePly < -1 || game.gamePly >= game.historyRoom)
+        return "gamePly";
+    Position fields = game.position;
+    game.SavePlacement(fields);
+    if (std::memcmp(&fields, &game.position, sizeof fields) != 0)
+        return "position";
+    return FirstPlacementFault(game.position);
 }
 
 int IsIrreversible(Move move, const Position& position)

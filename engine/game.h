@@ -113,12 +113,20 @@ public:
     int lastScore = 0;
 
 private:
+    [[nodiscard]] int PlayListedMove(Move move);
+    [[nodiscard]] int TakeBackLastMove();
     // Makes room for the entry of the next move, growing the record when it is full; false
     // when it is full and cannot grow.
     [[nodiscard]] bool ReserveHistory();
 };
 
 extern Engine engine;
+
+// nullptr when the game is consistent, else what is wrong: "sideToMove", "gamePly" (outside
+// the record), "position" (game fields and working position disagree) or the first placement
+// fault of the working position (FirstPlacementFault). Debug builds check it after every
+// PlayMove and TakeBack.
+[[nodiscard]] const char* FirstGameFault(const Engine& game);
 
 // Operations on a move and the position before it.
 [[nodiscard]] int IsIrreversible(Move move, const Position& position);

@@ -7,6 +7,7 @@
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "eval/prepare.h"
+#include "search/recordcheck.h"
 #include "search/tt.h"
 
 namespace {
@@ -164,6 +165,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         break;
     }
     }
+    assert(FirstStaleField(p) == nullptr && "a search move left a stale field");
     return { s, x };
 }
 

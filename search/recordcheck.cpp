@@ -95,13 +95,18 @@ void ComputeSearchTotals(Position& p)
     ComputeHashKeys(p);
 }
 
-const char* FirstStaleField(const Position& p)
+const char* FirstPlacementFault(const Position& p)
 {
     if (const char* fault = LinkFault(p))
         return fault;
     if (const char* fault = KindFault(p))
         return fault;
-    if (const char* fault = CastleFault(p))
+    return CastleFault(p);
+}
+
+const char* FirstStaleField(const Position& p)
+{
+    if (const char* fault = FirstPlacementFault(p))
         return fault;
 
     Position fresh = p;

@@ -6,6 +6,7 @@
 #include "search/makemove.h"
 #include "search/recordcheck.h"
 #include "search/searchgen.h"
+#include "search/searchroot.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -126,11 +127,9 @@ TEST(MoverKingAttacked, CastlingTestsTheKingsPath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Position p = searchtest::Build(c.diagram);
-        if (MoveKind(c.move) == MOVE_CASTLE_SHORT)
-            p.castleShort[c.mover] = CASTLE_AVAILABLE;
-        else
-            p.castleLong[c.mover] = CASTLE_AVAILABLE;
+        const bool isShort = MoveKind(c.move) == MOVE_CASTLE_SHORT;
+        const char* right = c.mover == WHITE ? (isShort ? "K" : "Q") : (isShort ? "k" : "q");
+        Position p = searchtest::Build(c.diagram, right);
         Make(c.mover, p, c.move);
         const bool attacked = c.mover == WHITE ? IsMoverKingAttackedWhite(p, c.move)
                                                : IsMoverKingAttackedBlack(p, c.move);
@@ -186,7 +185,8 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
         SCOPED_TRACE(c.fen);
         ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         ASSERT_EQ(engine.sideToMove, WHITE);
-        const Position root = engine.position;
+        Position root = engine.position;
+        PrepareSearchRoot(root);
         const bool inCheck = IsInCheck<WHITE>(root);
         MoveList list;
         GenerateSearchMoves<WHITE>(root, c.incoming, list);
