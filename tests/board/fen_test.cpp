@@ -142,7 +142,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         SCOPED_TRACE(c.fen);
         // What the game before left behind must not carry over into the set-up.
         engine.epSquare = E3;
-        engine.lastGameMove = engine.ponderMove = gametest::Coord("e2e4");
+        engine.lastGameMove = engine.ponderMove = Mv("e2e4");
         bookMissesLeft = 0;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
         EXPECT_EQ(engine.sideToMove, c.side);
@@ -158,7 +158,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
     ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
         static_cast<int>(MOVE_ILLEGAL));
     EXPECT_EQ(engine.moveList[0], 0u);
-    EXPECT_EQ(engine.PlayMove(gametest::Coord("e2e8")), PLAY_NOT_FOUND);
+    EXPECT_EQ(engine.PlayMove(Mv("e2e8")), PLAY_NOT_FOUND);
 }
 
 // A refused text leaves the game exactly as it was, whatever the set-up had placed so far.
@@ -177,7 +177,7 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", // ninth pawn
         "NNNNNNNN/NNN1k3/8/8/8/8/8/4K3 w - -", // eleventh knight
     };
-    ASSERT_EQ(engine.PlayMove(gametest::Coord("e2e4")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
     const GameFields before = Capture(engine);
     int32_t values[32];
     std::copy(std::begin(engine.pieceValue), std::end(engine.pieceValue), values);

@@ -11,9 +11,7 @@
 
 namespace {
 
-using searchtest::Mv;
 using searchtest::Prepared;
-using searchtest::Sq;
 
 constexpr int FILE_A = 1, FILE_B = 2, FILE_D = 8, FILE_E = 16;
 
@@ -90,7 +88,7 @@ TEST(MakeSearchMove, KeepsEveryDerivedFieldCurrent)
 
 TEST(MakeSearchMove, PromotionTakesWhitesReferenceValues)
 {
-    Position p = searchtest::Build("4k3/8/8/8/8/8/1p6/4K3");
+    Position p = BuildPosition("4k3/8/8/8/8/8/1p6/4K3");
     p.pieceValue[SLOT_KNIGHT_B] = 1234; // White's knight slot, absent, sets the value
     ComputeSearchTotals(p);
     const int slot = p.board[Sq("b2")];
@@ -129,7 +127,7 @@ TEST(MoverKingAttacked, CastlingTestsTheKingsPath)
         SCOPED_TRACE(c.name);
         const bool isShort = MoveKind(c.move) == MOVE_CASTLE_SHORT;
         const char* right = c.mover == WHITE ? (isShort ? "K" : "Q") : (isShort ? "k" : "q");
-        Position p = searchtest::Build(c.diagram, right);
+        Position p = BuildPosition(c.diagram, right);
         Make(c.mover, p, c.move);
         const bool attacked = c.mover == WHITE ? IsMoverKingAttackedWhite(p, c.move)
                                                : IsMoverKingAttackedBlack(p, c.move);
@@ -155,11 +153,11 @@ TEST(MoverKingAttacked, IsInCheckIgnoresTheEnemyKing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.diagram);
-        const Position p = searchtest::Build(c.diagram);
+        const Position p = BuildPosition(c.diagram);
         EXPECT_EQ(IsInCheckWhite(p), c.whiteInCheck);
         EXPECT_EQ(IsInCheckBlack(p), c.blackInCheck);
     }
-    const Position kings = searchtest::Build("8/8/8/3k4/3K4/8/8/8");
+    const Position kings = BuildPosition("8/8/8/3k4/3K4/8/8/8");
     EXPECT_TRUE(IsSquareAttacked(Sq("d4"), BLACK, kings));
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-using searchtest::Mv;
-
 struct Root {
     const char* name;
     const char* diagram;
@@ -180,7 +178,7 @@ TEST(SearchGenerator, CaptureScores)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Position p = searchtest::Build(c.diagram);
+        const Position p = BuildPosition(c.diagram);
         MoveList list;
         const int n
             = c.side == WHITE ? GenerateCapturesWhite(p, list) : GenerateCapturesBlack(p, list);
@@ -191,7 +189,7 @@ TEST(SearchGenerator, CaptureScores)
 
 TEST(SearchGenerator, EnPassantOnlyFromTheIncomingDoubleStep)
 {
-    const Position p = searchtest::Build("4k3/8/8/2PpP3/8/8/8/4K3");
+    const Position p = BuildPosition("4k3/8/8/2PpP3/8/8/8/4K3");
     struct Case {
         Move incoming;
         int enPassant;
