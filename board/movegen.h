@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "board/types.h"
 

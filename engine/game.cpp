@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/sidetraits.h"

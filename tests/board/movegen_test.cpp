@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"

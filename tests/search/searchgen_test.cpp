@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/movegen.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
