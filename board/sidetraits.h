@@ -1,7 +1,7 @@
 #pragma once
-// Mirror values of one side (slot bases, pawn kinds and step, home and castling squares, squares
-// and ranks seen from its side), picked at compile time so that the White and Black routines
-// share one body with no colour test inside.
+// Mirror values of one side (slot bases, occupant codes, pawn kind and step, home and castling
+// squares, squares and ranks seen from its side), picked at compile time so that the White and
+// Black routines share one body with no colour test inside.
 
 #include "board/types.h"
 
@@ -15,7 +15,6 @@ template <int Side> struct SideTraits {
     static constexpr int occupant = Side == WHITE ? OCCUPANT_WHITE : OCCUPANT_BLACK;
     static constexpr int enemyOccupant = Side == WHITE ? OCCUPANT_BLACK : OCCUPANT_WHITE;
     static constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    static constexpr int enemyPawnKind = Side == WHITE ? BLACK_PAWN : WHITE_PAWN;
     static constexpr int forward = Side == WHITE ? 8 : -8;
     static constexpr int sign = Side == WHITE ? 1 : -1; // White's terms count positively
     static constexpr int kingHome = Side == WHITE ? E1 : E8;
