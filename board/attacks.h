@@ -3,7 +3,9 @@
 // attacker's pieces (IsSquareAttacked, the game generator's test), the look-out from the square
 // itself (SquareAttackedBy, the search's test) and the one attack that a move can uncover (out
 // of check, a piece other than the king that leaves a line through its own king's square can
-// expose the king only along that line). The hot tests are inline.
+// expose the king only along that line). All live in this header so that each caller's file
+// compiles its own copy. The two loops are static and not declared inline: the generators call
+// them from several places, and a call to a file-local copy is cheaper than inlined copies.
 
 #include <cassert>
 #include <cstdlib>
@@ -13,13 +15,13 @@
 #include "board/tables.h"
 #include "board/types.h"
 
-// Is square attacked by a piece of side (0 White, 1 Black)? Each present slot of side is
-// asked whether its kind reaches square along the line between them.
-[[nodiscard]] inline bool IsSquareAttacked(int square, int side, const Position& p)
+// Is square attacked by a piece of Attacker? Each present slot of Attacker is asked whether its
+// kind reaches square along the line between them.
+template <int Attacker> [[nodiscard]] static bool SlotsAttack(int square, const Position& p)
 {
+    using A = SideTraits<Attacker>;
     assert(square >= 0 && square < 64);
-    const int base = side == WHITE ? 0 : BLACK_BASE;
-    const int pawnKind = side == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    constexpr int base = A::base;
     for (int slot = base; slot < base + 16; ++slot) {
         const int q = p.pieceSquare[slot];
         if (q < 0)
@@ -47,8 +49,8 @@
                     t += step;
                 if (t == square)
                     return true;
-            } else if (kind == pawnKind) {
-                if (q + step == square && (side == WHITE ? step > 0 : step < 0))
+            } else if (kind == A::pawnKind) {
+                if (q + step == square && (Attacker == WHITE ? step > 0 : step < 0))
                     return true;
             } else if (slot == base + SLOT_KING && q + step == square) {
                 return true;
@@ -63,6 +65,12 @@
         }
     }
     return false;
+}
+
+// Is square attacked by a piece of side (0 White, 1 Black)? The slot loop above.
+[[nodiscard]] inline bool IsSquareAttacked(int square, int side, const Position& p)
+{
+    return side == WHITE ? SlotsAttack<WHITE>(square, p) : SlotsAttack<BLACK>(square, p);
 }
 
 // Does a pawn of Attacker attack square?
@@ -87,7 +95,7 @@ template <int Attacker> [[nodiscard]] inline bool PawnAttacks(const Position& p,
 // game's attack test, looked at from the square: sliders along the queen rays up to the first
 // occupied square, knights a knight jump away, pawns from behind, the king one step away.
 template <int Attacker, bool WithKing>
-[[nodiscard]] inline bool SquareAttackedBy(const Position& p, int square)
+[[nodiscard]] static bool SquareAttackedBy(const Position& p, int square)
 {
     using A = SideTraits<Attacker>;
     auto enemyKind = [&](int target) {
