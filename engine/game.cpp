@@ -251,6 +251,11 @@ int Engine::PlayListedMove(Move move)
         return PLAY_INSUFFICIENT;
 
     const int seen = RecordGamePosition(gameRepetitionTable, sideToMove, irreversible, position);
+    // With an en-passant capture open this position differs from every later one that has the
+    // same pieces: none of them may count it as an earlier occurrence. (The double step cleared
+    // the table, so this position is all it holds.)
+    if (ep != 0)
+        ClearRepetitionTable(gameRepetitionTable);
     if (seen == RECORD_THIRD_OCCURRENCE)
         return PLAY_REPETITION;
     if (seen == RECORD_FIFTY_MOVES)

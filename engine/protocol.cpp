@@ -225,6 +225,7 @@ Outcome Name(Command& command)
 Outcome Result(Command& command)
 {
     StopSearchDiscardingMove();
+    forceMode = 1; // the game is over: a move that still comes is played, not answered
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;
@@ -249,10 +250,12 @@ Outcome MoveStep(Command& command)
     const Move move = ParseMove(text.data(), engine.sideToMove);
     LogMove(move, false);
     const int code = engine.PlayMove(move);
-    if (code != PLAY_OK)
+    if (code != PLAY_OK) {
+        // Refused, or the game ended with it: mate, stalemate, or the draw just claimed, after
+        // which the front end plays no more. GO still makes the engine play on.
         ReportMoveResult(code, command.upper.c_str());
-    if (code != PLAY_OK && code < PLAY_REPETITION)
-        return Outcome::Done; // refused, or the game ended with it
+        return Outcome::Done;
+    }
     if (forceMode == 0)
         GoStep();
     return Outcome::Done;

@@ -25,24 +25,26 @@ constexpr int PAUSE_BEFORE_PONDER_MS = 100;
 constexpr int STOP_POLL_MS = 10;
 
 // Announces a played move: "move", or "resign" on the third hopeless score in a row. Markers
-// (a book move, no completed iteration, no search at all) neither count nor reset.
-void AnnounceMove(const char* text, int score)
+// (a book move, no completed iteration, no search at all) neither count nor reset. Returns
+// true when the engine resigned.
+bool AnnounceMove(const char* text, int score)
 {
     const std::string moveLine = std::string("move ") + text + "\n";
     if (score == SCORE_BOOK_MOVE || score == SCORE_NONE || score == SCORE_NO_CLOCK) {
         SendOutput(moveLine);
-        return;
+        return false;
     }
     if (score < RESIGN_SCORE) {
         engine.lowScoreCount += 1;
         if (engine.lowScoreCount == RESIGN_AFTER) {
             ReportMoveResult(REPORT_RESIGN, text);
-            return;
+            return true;
         }
     } else {
         engine.lowScoreCount = 0;
     }
     SendOutput(moveLine);
+    return false;
 }
 
 } // namespace
@@ -72,8 +74,10 @@ void SearchThread()
     AtomicExchange(searchMovePlayed, 1);
     char text[MOVE_TEXT_SIZE];
     MoveToText(result, text);
+    // Pondering only while the game goes on: not after a resignation or a result line.
+    bool gameGoesOn = code == PLAY_OK;
     if (code == PLAY_OK) {
-        AnnounceMove(text, static_cast<int16_t>(result >> 16));
+        gameGoesOn = !AnnounceMove(text, static_cast<int16_t>(result >> 16));
     } else if (code == PLAY_NO_ROOM) {
         ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
     } else if (code > 0) {
@@ -84,7 +88,7 @@ void SearchThread()
     // read to the front end as the refusal of its own last move.
     SendOutput("");
 
-    if (code >= 0 && AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
+    if (gameGoesOn && AtomicRead(ponderEnabled) == 1 && searchHooks.ponder != nullptr) {
         SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
         // Clear the abort before reading the stop request: StopSearch raises the request
         // first, so either the request is seen here and no ponder search starts, or its abort

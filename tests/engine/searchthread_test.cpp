@@ -203,8 +203,12 @@ TEST_F(SearchThreadTest, UserMoveStartsTheEngineOutsideForceMode)
         { "a plain move", { "e2e4" }, 1 },
         { "in force mode", { "force", "e2e4" }, 0 },
         { "a refused move", { "e2e5" }, 0 },
-        { "a draw is announced and the game goes on", { bare, "f3e5" }, 1 },
+        // The front end ends the game at the engine's claim; it may still ask for more.
+        { "a claimed draw ends the engine's play", { bare, "f3e5" }, 0 },
+        { "GO plays on after the claim", { bare, "f3e5", "go" }, 1 },
         { "the draw in force mode", { bare, "force", "f3e5" }, 0 },
+        { "a move after the game's result", { "result 1-0 {White mates}", "e2e4" }, 0 },
+        { "GO after the game's result", { "result *", "e2e4", "go" }, 1 },
     };
     searchHooks.think = ThinkUntilStopped;
     for (const Case& c : cases) {
