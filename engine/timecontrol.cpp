@@ -24,6 +24,16 @@ struct GameClock {
 Lock clockLock;
 GameClock gameClock;
 
+// Where the budget's one-second floor asks for more than the clock can give (a clock of a few
+// seconds for many moves), one move may take at most this share of the clock left after the
+// margin: numerator over denominator, 0 over anything for no such cap. Written by
+// ComputeTimeBudget before the search starts, read when it starts.
+struct ClockShare {
+    int64_t numerator = 0;
+    int64_t denominator = 1;
+};
+ClockShare clockShare;
+
 // Sudden death without increment up to this base is played on a fixed share of the clock.
 constexpr int SHORT_BASE_SECONDS = 420;
 constexpr int SHORT_GAME_DIVISOR = 45;
@@ -33,6 +43,15 @@ constexpr int RESERVE_WITH_INCREMENT = 10;
 constexpr int RESERVE_SHORT_BASE = 65;
 constexpr int RESERVE_LONG_BASE = 110;
 constexpr int LONG_BASE_SECONDS = 900;
+
+// Without increment and under the floor, a move takes at most twice a 45th of the clock.
+constexpr ClockShare SHORT_CLOCK_SHARE { 2, SHORT_GAME_DIVISOR };
+
+void SetClockShare(ClockShare share)
+{
+    LockHolder holder(clockLock);
+    clockShare = share;
+}
 
 // Share of the base time per move, by tens of full moves played.
 constexpr int MOVE_DIVISORS[10] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 };
@@ -182,6 +201,8 @@ bool BeginClockedSearch(uint32_t now, uint32_t& deadline)
     int64_t allowed = remaining - DeadlineMargin(static_cast<int>(remaining));
     if (allowed < 0)
         allowed = 0;
+    if (clockShare.numerator > 0)
+        allowed = allowed * clockShare.numerator / clockShare.denominator;
     deadline = gameClock.runningSince + static_cast<uint32_t>(allowed);
     return true;
 }
@@ -199,6 +220,7 @@ void ForgetClock()
 {
     LockHolder holder(clockLock);
     gameClock = GameClock {};
+    clockShare = ClockShare {};
 }
 
 void ComputeTimeBudget()
@@ -209,6 +231,7 @@ void ComputeTimeBudget()
     const int64_t clock = ownClock;
     const int64_t fullMovesPlayed = engine.gamePly / 2; // 0 at the start (ply -1)
     engine.depthLimit = DEPTH_UNLIMITED;
+    ClockShare share;
 
     if (moves > 0) {
         // Spread the clock over the moves left in this control.
@@ -219,8 +242,12 @@ void ComputeTimeBudget()
         const int64_t cap = 2 * (base / moves);
         if (t >= cap)
             t = cap;
-        if (t <= 1)
+        if (t <= 1) {
             t = 1;
+            if ((clock - 1) / left < 1 || cap < 1)
+                share = { 1, left }; // less than a second a move: an even share to the control
+        }
+        SetClockShare(share);
         engine.timeTarget = engine.timeLimit = Clamp(t);
         if (left > 1)
             engine.timeLimit = Clamp(t + t / 2);
@@ -229,6 +256,9 @@ void ComputeTimeBudget()
 
     if (increment == 0 && base <= SHORT_BASE_SECONDS) {
         int64_t t = clock / SHORT_GAME_DIVISOR;
+        if (t < 1)
+            share = SHORT_CLOCK_SHARE;
+        SetClockShare(share);
         if (t <= 1)
             t = 1;
         engine.timeTarget = engine.timeLimit = Clamp(t);
@@ -250,8 +280,12 @@ void ComputeTimeBudget()
         const int64_t rest = clock - reserve;
         target = limit = rest > increment ? rest : increment;
     }
-    if (clock <= reserve)
+    if (clock <= reserve) {
         target = limit = increment <= 1 ? 1 : increment;
+        if (increment == 0)
+            share = SHORT_CLOCK_SHARE; // a second a move from the reserve would run it out
+    }
+    SetClockShare(share);
     engine.timeTarget = Clamp(target);
     engine.timeLimit = Clamp(limit);
 }

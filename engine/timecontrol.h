@@ -43,6 +43,12 @@ void SetClockAt(const char* line, uint32_t tick);
 // grows with the clock where a slow front end matters more and a margin costs nothing (only
 // the last moves before a control come near the clock with a long one); past 20 s of clock the
 // second cap keeps the move before a control from leaving more than a second behind.
+//
+// Share: where the budget's one-second floor asks for more than the clock can give (a few
+// seconds for many moves), the deadline also keeps each move to its share of what the margin
+// leaves: an even share of the moves to the control, or, without increment or control, twice a
+// 45th (the share the budget would give the clock if it counted below a second). Elsewhere the
+// budget stays within the share and the deadline is as above.
 constexpr int DEADLINE_MARGIN_MIN_MS = 100;
 constexpr int DEADLINE_MARGIN_MAX_MS = 1000;
 constexpr int DEADLINE_MARGIN_DIVISOR = 20;

@@ -160,9 +160,20 @@ TEST_F(TimeControlTest, DeadlineKeepsTheSearchWithinTheClock)
         int deadlineMs; // after the TIME line
     };
     const Case cases[] = {
-        // Under a second the one-second floor would overrun: stopped at 0.7 s.
-        { " 40 5 0", "TIME 80", 1, 1, 700 },
-        { " 0 5 0", "TIME 80", 1, 1, 700 },
+        // Under a second for many moves the one-second floor would overrun: each move gets its
+        // share of the 0.7 s the margin leaves, a 40th to the control or twice a 45th.
+        { " 40 5 0", "TIME 80", 1, 1, 17 },
+        { " 0 5 0", "TIME 80", 1, 1, 31 },
+        // The same where the floor asks for more than the clock holds over the game: 10 s for
+        // the whole game, 20 s for 40 moves, a sudden-death reserve without increment.
+        { " 0 0:10 0", "TIME 1000", 1, 1, 422 },
+        { " 40 0:20 0", "TIME 2000", 1, 1, 475 },
+        { " 0 10 0", "TIME 2000", 1, 1, 844 },
+        // An increment refills the clock: the reserve's second a move is not cut.
+        { " 0 2 1", "TIME 500", 1, 1, 4750 },
+        // Where the budget stays within the share, the deadline is the clock's.
+        { " 0 0:50 0", "TIME 5000", 1, 1, 49000 },
+        { " 40 1 0", "TIME 6000", 1, 1, 59000 },
         // The increment spent on a short clock: 15 s asked with 12 s left, 12 s with 8 s.
         { " 0 1 15", "TIME 1200", 15, 15, 11400 },
         { " 0 2 12", "TIME 800", 12, 12, 7600 },
