@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks.
 #   setup.sh           what the engine and the developer tool need: cmake, g++, make
 #   setup.sh --tests   that, and what only the tests need: GoogleTest, clang-format 14 (the
-#                      formatting check needs exactly that version) and git
+#                      formatting check needs exactly that version), git, and for the games
+#                      stage the xboard front end, Xvfb, the fairymax engine, node and npm
 # Runs as root, or as a user who may use sudo.
 set -euo pipefail
 
@@ -34,6 +35,12 @@ if [ "$tests" -eq 1 ]; then
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     [ -n "$(find_clang_format_14)" ] || need+=(clang-format-14)
     command -v git >/dev/null 2>&1 || need+=(git)
+    # Debian puts xboard and the engines in /usr/games, which root's PATH may lack.
+    [ -x /usr/games/xboard ] || command -v xboard >/dev/null 2>&1 || need+=(xboard)
+    command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
+    [ -x /usr/games/fairymax ] || command -v fairymax >/dev/null 2>&1 || need+=(fairymax)
+    command -v node >/dev/null 2>&1 || need+=(nodejs)
+    command -v npm >/dev/null 2>&1 || need+=(npm)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 

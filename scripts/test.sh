@@ -2,7 +2,7 @@
 # Checks the formatting (clang-format 14) and the include layering, builds the engine in
 # release, debug (asserts on) and sanitizer form and runs the quick tests in each; the
 # engine-process tests also run under the thread sanitizer, and the long tests (deep perft) run
-# once, in the release build.
+# once, in the release build. Last, the release engine plays whole games (scripts/games.sh).
 #
 # Every stage runs, also after one has failed. The last line is the summary over all stages,
 # "N passed, N failed": each test that ctest ran counts once, and so does each check of its own
@@ -111,6 +111,24 @@ formatting() {
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r "$formatter" --dry-run --Werror
 }
 
+# The games stage: whole games against fairymax through xboard and through the harness's
+# match runner (scripts/games.sh); each game counts as one test.
+games() {
+    local name="games (xboard and the match runner, against fairymax)"
+    echo "== $name"
+    local log="$root/build-release/games.log"
+    bash scripts/games.sh "$root/build-release/tolvane" 2>&1 | tee "$log"
+    local summary good=0 bad=1
+    summary=$(tail -n 1 "$log")
+    if [[ "$summary" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+        good=${BASH_REMATCH[1]}
+        bad=${BASH_REMATCH[2]}
+        [ "$good" -gt 0 ] || bad=$((bad + 1))
+    fi
+    record "$name" "$good" "$bad"
+    echo "== $name: $good passed, $bad failed"
+}
+
 if ! bash scripts/setup.sh --tests; then
     echo "setup failed: the tools the tests need are missing"
     echo "0 passed, 1 failed"
@@ -135,10 +153,13 @@ if build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON; the
 fi
 if build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON; then
     tests "thread sanitizer tests (engine process: loop, search thread, output)" build-tsan \
-        -LE long -R 'Protocol|SearchThread|Startup|GameLog|PositionFile|Play|Timer|Pv'
+        -LE long -R 'Protocol|SearchThread|Startup|GameLog|PositionFile|Play|Timer|Pv|FrontEnd'
 fi
 if [ "$release" -eq 1 ]; then
     TOLVANE_LONG_TESTS=1 tests "long tests (release)" build-release -L long
+fi
+if [ "$release" -eq 1 ]; then
+    games
 fi
 
 echo

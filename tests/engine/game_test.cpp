@@ -217,6 +217,32 @@ TEST_F(Game, ThreefoldRepetitionCountsPositionsReachedByMoves)
     EXPECT_EQ(Play({ "f6g8", "g1f3" }), (std::vector<int> { 0, 0 }));
 }
 
+// A position with an en-passant capture open is not the same as a later one with the same
+// pieces, so it does not count towards that one's repetition; after a double step that no pawn
+// can take, it does.
+TEST_F(Game, APositionWithEnPassantOpenIsNotRepeatedWithoutIt)
+{
+    struct Case {
+        const char* doubleStep;
+        std::vector<int> codes; // of the three knight cycles after it
+    };
+    const Case cases[] = {
+        { "d7d5", { 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4 } },
+        { "c7c5", { 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0 } }, // a fourth occurrence: no code
+    };
+    const char* const cycle[4] = { "g1f3", "f6g8", "f3g1", "g8f6" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doubleStep);
+        engine.NewGame();
+        engine.SetupStart();
+        ASSERT_EQ(Play({ "e2e4", "g8f6", "e4e5", c.doubleStep }), (std::vector<int>(4, 0)));
+        std::vector<const char*> moves;
+        for (int i = 0; i < 12; ++i)
+            moves.push_back(cycle[i % 4]);
+        EXPECT_EQ(Play(moves), c.codes);
+    }
+}
+
 // Positions seen before a new game or a set-up do not count towards a repetition after it: the
 // fifth move of the cycle is only the second occurrence of its position.
 TEST_F(Game, NewGameAndSetUpForgetThePositionsSeenBefore)

@@ -292,6 +292,50 @@ TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
     EXPECT_EQ(engine.gamePly, 1);
 }
 
+// A resignation or a result line ends the game for the front end: no ponder search follows.
+TEST_F(SearchThreadTest, PondersOnlyWhileTheGameGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::vector<int> scores;
+        int ponders;
+        const char* kinds;
+    };
+    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const Case cases[] = {
+        { "a move", start, { 0 }, 1, "move " },
+        { "the resignation", start, { -4001, -4001, -4001 }, 2, "move move resign " },
+        { "a move that leaves no mating material", "7k/8/8/8/8/8/8/KN6 w - - 0 1", { 0 }, 0,
+            "move 1/2-1/2 " },
+    };
+    searchHooks.think = ScriptedThink;
+    searchHooks.ponder = PonderUntilStopped;
+    const int32_t savedPonder = AtomicExchange(ponderEnabled, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HandleCommand("new"));
+        char fen[100];
+        std::snprintf(fen, sizeof fen, "%s", c.fen);
+        ASSERT_EQ(SetupFromFen(engine, fen), 0);
+        scripted = c.scores;
+        nextScore = 0;
+        pondersStarted = 0;
+        const std::string output = CaptureOutput([&] {
+            for (size_t i = 0; i < c.scores.size(); ++i) {
+                ASSERT_TRUE(HandleCommand("go"));
+                for (int n = 0; n < 10000 && pondering == 0 && AtomicRead(searchRunning) != 0;
+                     ++n)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            StopSearch();
+        });
+        EXPECT_EQ(pondersStarted, c.ponders);
+        EXPECT_EQ(Kinds(output), c.kinds) << output;
+    }
+    AtomicExchange(ponderEnabled, savedPonder);
+}
+
 // A set-up that is already mate or stalemate starts no search; an engine move the game refuses
 // is not answered with a refusal line (the front end would take it for its own move's).
 TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
