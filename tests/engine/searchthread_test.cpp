@@ -324,8 +324,7 @@ TEST_F(SearchThreadTest, PondersOnlyWhileTheGameGoesOn)
         const std::string output = CaptureOutput([&] {
             for (size_t i = 0; i < c.scores.size(); ++i) {
                 ASSERT_TRUE(HandleCommand("go"));
-                for (int n = 0; n < 10000 && pondering == 0 && AtomicRead(searchRunning) != 0;
-                     ++n)
+                for (int n = 0; n < 10000 && pondering == 0 && AtomicRead(searchRunning) != 0; ++n)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             StopSearch();
