@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/movegen.h"
+#include "book/book.h"
 #include "engine/game.h"
 #include "engine/searchthread.h"
 #include "eval/prepare.h"
@@ -59,12 +60,6 @@ inline void SetLastScore(int score)
 inline int SecondsSince(uint32_t startTicks)
 {
     return static_cast<int>((TickCount() - startTicks) / MILLISECONDS_PER_SECOND);
-}
-
-// The opening book plugs in here: it would put its move at the front of the list.
-bool BookMoveToFront(Move* /*list*/, const Position& /*position*/)
-{
-    return false;
 }
 
 } // namespace
@@ -198,7 +193,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     if (fresh)
         ClearPv();
     ComputeHashKeys(position);
-    if (BookMoveToFront(list, position)) {
+    if (ProbeBook(list)) {
         // No variation of an earlier search may follow a book move as the expected reply.
         ClearPv();
         SetLastScore(SCORE_NONE);
