@@ -133,7 +133,10 @@ std::string BookKey(const Engine& game)
 bool FindBookRecord(std::FILE* file, const std::string& key, BookRecord& record)
 {
     std::fseek(file, 0, SEEK_SET);
-    if (key.size() >= static_cast<size_t>(BOOK_KEY_SIZE))
+    // A key of 70 characters or more cannot be stored, so nothing may match it: not even a
+    // damaged record whose 70 key bytes hold no terminator.
+    const bool fits = key.size() < static_cast<size_t>(BOOK_KEY_SIZE);
+    if (!fits)
         SendOutput("too long\n");
     BookRecord read;
     while (!std::feof(file)) {
@@ -142,8 +145,7 @@ bool FindBookRecord(std::FILE* file, const std::string& key, BookRecord& record)
                 std::fseek(file, 0, SEEK_END);
             break;
         }
-        // A key of 70 characters or more never equals a record's key, which is shorter.
-        if (RecordKey(read) == key) {
+        if (fits && RecordKey(read) == key) {
             record = read;
             std::fseek(file, -BOOK_RECORD_SIZE, SEEK_CUR);
             return true;
