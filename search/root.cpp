@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/searchthread.h"
+#include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
