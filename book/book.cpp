@@ -18,6 +18,9 @@ namespace {
 // that is an exact multiple of ten gives its exact tenth.
 constexpr double WEIGHT_FACTOR = static_cast<double>(0.1f);
 constexpr double PERCENT_WITHOUT_GAMES = 50.0;
+// Bytes the probe's stream reads at a time, and records the scan takes from it at a time.
+constexpr size_t BOOK_READ_BUFFER = 64 * 1024;
+constexpr size_t BOOK_SCAN_RECORDS = 64;
 // The pick's random numbers lie in 0..32767.
 constexpr int RANDOM_MASK = 0x7FFF;
 
@@ -138,18 +141,25 @@ bool FindBookRecord(std::FILE* file, const std::string& key, BookRecord& record)
     const bool fits = key.size() < static_cast<size_t>(BOOK_KEY_SIZE);
     if (!fits)
         SendOutput("too long\n");
-    BookRecord read;
-    while (!std::feof(file)) {
-        if (std::fread(read.bytes, 1, BOOK_RECORD_SIZE, file) != BOOK_RECORD_SIZE) {
-            if (!std::feof(file))
-                std::fseek(file, 0, SEEK_END);
+    // Whole records are read a block at a time; a short last record is never counted, and a
+    // read error ends the scan as the end of the file does.
+    unsigned char block[BOOK_SCAN_RECORDS * BOOK_RECORD_SIZE];
+    long index = 0;
+    while (fits) {
+        const size_t got = std::fread(block, BOOK_RECORD_SIZE, BOOK_SCAN_RECORDS, file);
+        for (size_t r = 0; r < got; ++r) {
+            const unsigned char* bytes = block + r * BOOK_RECORD_SIZE;
+            // The record's key equals key when it holds key's characters and then its
+            // terminator, which for a key that fits lies within the 70 bytes.
+            if (std::memcmp(bytes, key.data(), key.size()) == 0 && bytes[key.size()] == 0) {
+                std::memcpy(record.bytes, bytes, BOOK_RECORD_SIZE);
+                std::fseek(file, (index + static_cast<long>(r)) * BOOK_RECORD_SIZE, SEEK_SET);
+                return true;
+            }
+        }
+        index += static_cast<long>(got);
+        if (got < BOOK_SCAN_RECORDS)
             break;
-        }
-        if (fits && RecordKey(read) == key) {
-            record = read;
-            std::fseek(file, -BOOK_RECORD_SIZE, SEEK_CUR);
-            return true;
-        }
     }
     record = MakeBookRecord(key);
     return false;
@@ -190,6 +200,8 @@ Move ChooseBookMove(Engine& game)
     std::FILE* file = std::fopen(bookFileName, "rb");
     if (file == nullptr)
         return 0;
+    // The scan reads the whole file on a miss: in large blocks, fewer reads of the system.
+    std::setvbuf(file, nullptr, _IOFBF, BOOK_READ_BUFFER);
     Move move = 0;
     BookRecord record;
     if (FindBookRecord(file, BookKey(game), record)) {

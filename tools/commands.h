@@ -81,3 +81,18 @@ int64_t BenchThink();
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
 int RunEpdCommand(int argc, char** argv);
+
+// book make OUT FILE... [--max-ply N] [--min-games N]: a book from openings tables and PGN
+// files, with a summary on standard output and one line on standard error for each game that
+// ended at a move matching no legal move (or more than one). book show FILE [FEN]: every record
+// of a book, or the one the engine looks up for FEN, each move with its games, points,
+// percentage and pick weight.
+constexpr const char* BOOK_ARGUMENTS
+    = "make OUT FILE... [--max-ply N] [--min-games N] | show FILE [FEN]";
+constexpr int BOOK_MAX_ARGUMENTS = 1 << 20;
+int RunBookCommand(int argc, char** argv);
+
+// Times a probe of the default book (beside the tool, in book/) and of a book of 150,000
+// records made for the purpose, in microseconds. Returns 0, or -1 when the large book cannot
+// be written.
+int64_t BenchBook();

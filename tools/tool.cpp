@@ -65,6 +65,10 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "speed over fixed positions, all parts or one; last line the node count (for eval the "
         "count of evaluations, for think the search's signature)",
         0, 1, RunBench },
+    { "book", BOOK_ARGUMENTS,
+        "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
+        "or the one of FEN, with games, points, percentage and pick weight",
+        2, BOOK_MAX_ARGUMENTS, RunBookCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
@@ -72,6 +76,7 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "search", BenchSearch },
     { "eval", BenchEval },
     { "think", BenchThinkPart },
+    { "book", BenchBook },
 };
 
 void PrintUsage(std::FILE* out)

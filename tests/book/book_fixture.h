@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "engine/game.h"
+#include "tests/board/hand_position.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"
 
@@ -42,7 +43,7 @@ inline std::string Bytes(const std::vector<RecordSpec>& specs)
 // The moves' 16-bit words as the game generator lists them (castling with its kind).
 inline uint16_t Word(const char* text)
 {
-    const Move want = gametest::Coord(text);
+    const Move want = Mv(text);
     for (const Move* m = engine.moveList; *m != 0; ++m)
         if ((*m & MOVE_SQUARES_MASK) == (want & MOVE_SQUARES_MASK)
             && (!IsPromotion(*m) || MoveKind(*m) == MoveKind(want)))
@@ -84,7 +85,7 @@ protected:
     static void Play(const std::vector<const char*>& moves)
     {
         for (const char* text : moves) {
-            const int code = engine.PlayMove(gametest::Coord(text));
+            const int code = engine.PlayMove(Mv(text));
             ASSERT_TRUE(code == PLAY_OK || code >= PLAY_MATE) << text;
         }
     }

@@ -32,7 +32,7 @@ GameBook PlayWithBook(const std::vector<const char*>& moves, BookEntry counts)
         const uint16_t other = Word(engine.sideToMove == WHITE ? "h2h3" : "h7h6");
         counts.move = book.played.back();
         book.records.push_back({ book.keys.back(), { { 7, 7, other }, counts } });
-        const int code = engine.PlayMove(gametest::Coord(text));
+        const int code = engine.PlayMove(Mv(text));
         EXPECT_TRUE(code == PLAY_OK || code >= PLAY_MATE) << text;
     }
     return book;
