@@ -121,9 +121,11 @@ bool ParseSan(std::string s, SanParts& parts)
     }
     // A promotion at the end, after the to-square or "=": "e8=Q", "e8Q", "exd8q".
     if (s.size() >= begin + 3) {
-        const int kind = PieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(s.back()))));
+        const int kind
+            = PieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(s.back()))));
         const char before = s[s.size() - 2];
-        if (kind > KING && (before == '=' || std::isdigit(static_cast<unsigned char>(before)) != 0)) {
+        if (kind > KING
+            && (before == '=' || std::isdigit(static_cast<unsigned char>(before)) != 0)) {
             parts.promotion = kind;
             s.pop_back();
             if (s.back() == '=')
@@ -338,8 +340,8 @@ void BookBuilder::AddTable(
             continue;
         }
         ++summary.lines;
-        AddMoves("", Words(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where,
-            messages);
+        AddMoves(
+            "", Words(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where, messages);
     }
 }
 
@@ -355,8 +357,7 @@ void BookBuilder::AddPgn(
             return;
         ++gameNumber;
         ++summary.games;
-        AddMoves(fen, moves, true, result, name + ": game " + std::to_string(gameNumber),
-            messages);
+        AddMoves(fen, moves, true, result, name + ": game " + std::to_string(gameNumber), messages);
         pending = false;
         fen.clear();
         moves.clear();
@@ -409,8 +410,8 @@ void BookBuilder::AddPgn(
     finish(RESULT_UNKNOWN);
 }
 
-void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string>& moves,
-    bool san, int result, const std::string& where, std::vector<std::string>& messages)
+void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string>& moves, bool san,
+    int result, const std::string& where, std::vector<std::string>& messages)
 {
     engine.NewGame();
     if (fen.empty()) {
@@ -424,11 +425,10 @@ void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string
         if (options.maxPly > 0 && ply >= static_cast<size_t>(options.maxPly))
             return;
         bool ambiguous = false;
-        const Move move
-            = san ? MatchSan(moves[ply], ambiguous) : MatchCoordinate(moves[ply]);
+        const Move move = san ? MatchSan(moves[ply], ambiguous) : MatchCoordinate(moves[ply]);
         if (move == 0) {
-            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '"
-                + moves[ply] + "': "
+            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '" + moves[ply]
+                + "': "
                 + (ambiguous ? "more than one legal move matches" : "no legal move matches"));
             ++summary.endedEarly;
             return;
@@ -436,8 +436,8 @@ void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string
         Count(BookKey(engine), static_cast<uint16_t>(move), engine.sideToMove, result);
         const int code = engine.PlayMove(move);
         if (code != PLAY_OK && code < PLAY_MATE) {
-            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '"
-                + moves[ply] + "': not played");
+            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '" + moves[ply]
+                + "': not played");
             ++summary.endedEarly;
             return;
         }

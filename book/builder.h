@@ -40,10 +40,10 @@ public:
     // file, the game or line and the move) to messages. False when the file cannot be read.
     [[nodiscard]] bool AddFile(const std::string& path, std::vector<std::string>& messages);
     // The same for texts already in memory; name stands for the file in messages.
-    void AddTable(const std::string& name, const std::string& text,
-        std::vector<std::string>& messages);
-    void AddPgn(const std::string& name, const std::string& text,
-        std::vector<std::string>& messages);
+    void AddTable(
+        const std::string& name, const std::string& text, std::vector<std::string>& messages);
+    void AddPgn(
+        const std::string& name, const std::string& text, std::vector<std::string>& messages);
 
     // The records: per position at most five moves, the most played first; positions in the
     // order of how often they were reached, then of their first appearance.

@@ -70,8 +70,7 @@ void ShowRecord(const BookRecord& record)
         if (e.games > 0)
             std::snprintf(percent, sizeof percent, "%5.1f%%", e.points * 50.0 / e.games);
         std::printf("  %-5s  games %5u  points %5u  %s  weight %2d%s\n",
-            BookMoveText(e.move).c_str(), e.games, e.points, percent, weights[i],
-            KindNote(e.move));
+            BookMoveText(e.move).c_str(), e.games, e.points, percent, weights[i], KindNote(e.move));
     }
 }
 
@@ -109,6 +108,20 @@ int ShowBook(const char* path, const char* fen)
     return 0;
 }
 
+// A file that exists is overwritten only when it may be a book: empty, or with a zero byte
+// (a key's terminator) among its first 70, which no text file such as a PGN file has. This
+// keeps arguments given in the wrong order from destroying an input.
+bool MayOverwrite(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return true;
+    unsigned char head[BOOK_KEY_SIZE];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == 0 || std::memchr(head, 0, got) != nullptr;
+}
+
 int MakeBook(int argc, char** argv)
 {
     BookBuildOptions options;
@@ -132,6 +145,8 @@ int MakeBook(int argc, char** argv)
     }
     if (out == nullptr || inputs.empty())
         return ToolError(COMMAND, "make needs OUT and at least one FILE");
+    if (!MayOverwrite(out))
+        return ToolError(COMMAND, std::string("'") + out + "' is not a book; it is left as it is");
     BookBuilder builder(options);
     std::vector<std::string> messages;
     for (const char* input : inputs) {

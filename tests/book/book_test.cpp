@@ -25,12 +25,13 @@ TEST_F(BookFiles, KeysOfGamePositions)
     };
     const Case cases[] = {
         { "start", {}, START_KEY },
-        { "1. e4: no black pawn can take en passant",
-            { "e2e4" }, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b KQkq -" },
+        { "1. e4: no black pawn can take en passant", { "e2e4" },
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b KQkq -" },
         { "en passant possible", { "e2e4", "a7a6", "e4e5", "d7d5" },
             "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR/ w KQkq d6" },
-        { "castling rights lost and done", { "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6",
-            "e1g1", "a8b8", "h2h3", "b8a8", "a2a3", "a8b8" },
+        { "castling rights lost and done",
+            { "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "a8b8", "h2h3", "b8a8",
+                "a2a3", "a8b8" },
             "1rbqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/P4N1P/1PPP1PP1/RNBQ1RK1/ w k -" },
     };
     for (const Case& c : cases) {
@@ -127,7 +128,8 @@ TEST_F(BookFiles, TenMissesThenTheBookIsNoLongerOpened)
 
 TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
 {
-    const char* const CASTLE_FEN = "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq - 0 1";
+    const char* const CASTLE_FEN
+        = "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq - 0 1";
     // The black knight is pinned: c6d4 is listed, marked illegal.
     const char* const PIN_FEN = "4k3/8/2n5/1B6/8/8/8/4K3 b - - 0 1";
     gametest::SetUpFen(CASTLE_FEN);
@@ -147,8 +149,8 @@ TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
     const Case cases[] = {
         { "entry 0 empty, a move after it", CASTLE_FEN,
             { { key, { { 0, 0, 0 }, { 9, 9, word(A2, A3) } } } }, false, 0, 9, -1 },
-        { "no record for the key", CASTLE_FEN, { { START_KEY, { { 0, 0, word(A2, A3) } } } },
-            false, 0, 9, -1 },
+        { "no record for the key", CASTLE_FEN, { { START_KEY, { { 0, 0, word(A2, A3) } } } }, false,
+            0, 9, -1 },
         { "the first of two records with the key", CASTLE_FEN,
             { { "x", {} }, { key, { { 0, 0, word(A2, A3) } } },
                 { key, { { 0, 0, word(H2, H3) } } } },
