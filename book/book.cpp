@@ -9,7 +9,6 @@
 #include "engine/game.h"
 #include "engine/output.h"
 
-int bookMissesLeft = 10;
 const char* bookFileName = BOOK_FILE_NAME;
 
 namespace {

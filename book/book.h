@@ -11,12 +11,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-
-class Engine;
-
-// Probes without a book move still allowed in this game; at 0 the book is no longer opened.
-// A new game, a set-up and a take-back into the opening set it back to its full count.
-extern int bookMissesLeft;
+#include "engine/game.h" // the game position the book is asked about, and bookMissesLeft
 
 // The book's file name, opened in the current folder. Tests point it elsewhere.
 constexpr const char* BOOK_FILE_NAME = "Tolvane.bo2";
