@@ -143,8 +143,8 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
     EXPECT_EQ(messages[1], "fixture.pgn: game 4: ply 3: move 'Ke3': no legal move matches");
     engine.NewGame();
     engine.SetupStart();
-    const BookEntry* knight
-        = FindEntry(EntriesOf(records, BookKey(engine)), booktest::Word("g1f3"));
+    const std::vector<BookEntry> startEntries = EntriesOf(records, BookKey(engine));
+    const BookEntry* knight = FindEntry(startEntries, booktest::Word("g1f3"));
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(knight->games, 0); // the game with a "*" result counts no game
 
