@@ -1,12 +1,135 @@
 #pragma once
-// The one attack that a move can uncover: out of check, a piece other than the king that leaves
-// a line through its own king's square can expose the king only along that line.
+// Attacks on a square, the rules of the game read in three ways: the slot loop over the
+// attacker's pieces (IsSquareAttacked, the game generator's test), the look-out from the square
+// itself (SquareAttackedBy, the search's test) and the one attack that a move can uncover (out
+// of check, a piece other than the king that leaves a line through its own king's square can
+// expose the king only along that line). All live in this header so that each caller's file
+// compiles its own copy. The two loops are static and not declared inline: the generators call
+// them from several places, and a call to a file-local copy is cheaper than inlined copies.
 
+#include <cassert>
 #include <cstdlib>
 
 #include "board/position.h"
+#include "board/sidetraits.h"
 #include "board/tables.h"
 #include "board/types.h"
+
+// Is square attacked by a piece of Attacker? Each present slot of Attacker is asked whether its
+// kind reaches square along the line between them.
+template <int Attacker> [[nodiscard]] static bool SlotsAttack(int square, const Position& p)
+{
+    using A = SideTraits<Attacker>;
+    assert(square >= 0 && square < 64);
+    constexpr int base = A::base;
+    for (int slot = base; slot < base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const int step = lineStep[q][square];
+        if (step == 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        switch (stepClass[std::abs(step)]) {
+        case STEP_STRAIGHT:
+            if (kind == QUEEN || kind == ROOK) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (slot == base + SLOT_KING && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_DIAGONAL:
+            if (kind == QUEEN || kind == BISHOP) {
+                int t = q + step;
+                while (t != square && p.board[t] == EMPTY)
+                    t += step;
+                if (t == square)
+                    return true;
+            } else if (kind == A::pawnKind) {
+                if (q + step == square && (Attacker == WHITE ? step > 0 : step < 0))
+                    return true;
+            } else if (slot == base + SLOT_KING && q + step == square) {
+                return true;
+            }
+            break;
+        case STEP_KNIGHT:
+            if (kind == KNIGHT)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Is square attacked by a piece of side (0 White, 1 Black)? The slot loop above.
+[[nodiscard]] inline bool IsSquareAttacked(int square, int side, const Position& p)
+{
+    return side == WHITE ? SlotsAttack<WHITE>(square, p) : SlotsAttack<BLACK>(square, p);
+}
+
+// Does a pawn of Attacker attack square?
+template <int Attacker> [[nodiscard]] inline bool PawnAttacks(const Position& p, int square)
+{
+    using A = SideTraits<Attacker>;
+    auto pawnOn = [&](int target) {
+        const int slot = p.board[target];
+        return Occupant(slot) == A::occupant && p.pieceKind[slot] == A::pawnKind;
+    };
+    const int file = FileOf(square);
+    if constexpr (Attacker == WHITE) {
+        return square >= 16
+            && ((file > 0 && pawnOn(square - 9)) || (file < 7 && pawnOn(square - 7)));
+    } else {
+        return square < 48
+            && ((file > 0 && pawnOn(square + 7)) || (file < 7 && pawnOn(square + 9)));
+    }
+}
+
+// Is square attacked by a piece of Attacker (its king too when WithKing)? The rules of the
+// game's attack test, looked at from the square: sliders along the queen rays up to the first
+// occupied square, knights a knight jump away, pawns from behind, the king one step away.
+template <int Attacker, bool WithKing>
+[[nodiscard]] static bool SquareAttackedBy(const Position& p, int square)
+{
+    using A = SideTraits<Attacker>;
+    auto enemyKind = [&](int target) {
+        const int slot = p.board[target];
+        return Occupant(slot) == A::occupant ? p.pieceKind[slot] : -1;
+    };
+
+    if (PawnAttacks<Attacker>(p, square))
+        return true;
+    for (const MoveTableEntry* e = pieceMoves[KNIGHT][square]; e->target >= 0; ++e)
+        if (enemyKind(e->target) == KNIGHT)
+            return true;
+    if constexpr (WithKing) {
+        if (squareDistance[square][p.pieceSquare[A::kingSlot]] == 1)
+            return true;
+    }
+    for (const MoveTableEntry* e = pieceMoves[QUEEN][square]; e->target >= 0;) {
+        const int slot = p.board[e->target];
+        if (slot == EMPTY) {
+            ++e;
+            continue;
+        }
+        if (Occupant(slot) == A::occupant) {
+            const int kind = p.pieceKind[slot];
+            if (kind == QUEEN)
+                return true;
+            const bool straight = stepClass[std::abs(lineStep[square][e->target])] == STEP_STRAIGHT;
+            if (kind == (straight ? ROOK : BISHOP))
+                return true;
+        }
+        e += e->skip;
+    }
+    return false;
+}
 
 // Is the king on square king attacked along the line through from once a piece of its side
 // has moved from from to to? The board is read as if from were empty and to held that piece,

@@ -10,20 +10,6 @@
 
 namespace {
 
-// The rook of one castling: its slot, its start square and the square it castles to.
-struct CastlingRook {
-    int slot;
-    int home;
-    int castled;
-};
-
-template <int Side> constexpr CastlingRook CastlingRookOf(bool isShort)
-{
-    using S = SideTraits<Side>;
-    return isShort ? CastlingRook { S::rookShortSlot, S::rookShortHome, S::rookShortCastled }
-                   : CastlingRook { S::rookLongSlot, S::rookLongHome, S::rookLongCastled };
-}
-
 // Takes the captured slot off the board's totals (its square is already reused or emptied).
 template <int Mover> void RemoveCaptured(Position& p, int captured)
 {
@@ -93,10 +79,8 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
         break;
     }
     default: { // promotions; White's reference slots give the new value for either colour
-        static constexpr int referenceSlot[5]
-            = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
         const int kind = PromotionKind(m);
-        const int newValue = p.pieceValue[referenceSlot[kind]];
+        const int newValue = p.pieceValue[promotionReferenceSlot[kind]];
         p.pieceKind[s] = kind;
         p.material += materialSign * (newValue - p.pieceValue[s]);
         p.pawnCount[Mover] -= 1;
@@ -231,56 +215,6 @@ uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position)
     return Generate<BLACK>(list, whiteMove, position);
 }
 
-bool IsSquareAttacked(int square, int side, const Position& p)
-{
-    assert(square >= 0 && square < 64);
-    const int base = side == WHITE ? 0 : BLACK_BASE;
-    const int pawnKind = side == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    for (int slot = base; slot < base + 16; ++slot) {
-        const int q = p.pieceSquare[slot];
-        if (q < 0)
-            continue;
-        const int step = lineStep[q][square];
-        if (step == 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        switch (stepClass[std::abs(step)]) {
-        case STEP_STRAIGHT:
-            if (kind == QUEEN || kind == ROOK) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (slot == base + SLOT_KING && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_DIAGONAL:
-            if (kind == QUEEN || kind == BISHOP) {
-                int t = q + step;
-                while (t != square && p.board[t] == EMPTY)
-                    t += step;
-                if (t == square)
-                    return true;
-            } else if (kind == pawnKind) {
-                if (q + step == square && (side == WHITE ? step > 0 : step < 0))
-                    return true;
-            } else if (slot == base + SLOT_KING && q + step == square) {
-                return true;
-            }
-            break;
-        case STEP_KNIGHT:
-            if (kind == KNIGHT)
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 bool IsInsufficientMaterial(const Position& p)
 {
     int pieces[2] = { 0, 0 };
@@ -309,5 +243,5 @@ bool IsInsufficientMaterial(const Position& p)
         return false;
     const int sw = p.pieceSquare[w];
     const int sb = p.pieceSquare[b];
-    return ((FileOf(sw) + RankOf(sw)) & 1) == ((FileOf(sb) + RankOf(sb)) & 1);
+    return IsDarkSquare(sw) == IsDarkSquare(sb);
 }

@@ -18,9 +18,6 @@
 uint32_t GenerateWhite(Move* list, Move blackMove, Position& position);
 uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position);
 
-// Is square attacked by a piece of side (0 White, 1 Black)?
-[[nodiscard]] bool IsSquareAttacked(int square, int side, const Position& position);
-
 // No sequence of legal moves can give mate: K v K, K+minor v K, K+B v K+B on one square colour.
 [[nodiscard]] bool IsInsufficientMaterial(const Position& position);
 

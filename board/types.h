@@ -24,6 +24,12 @@ constexpr int MakeSquare(int file, int rank)
     return rank * 8 + file;
 }
 
+// Square colour: a1 is dark.
+constexpr bool IsDarkSquare(int square)
+{
+    return ((FileOf(square) + RankOf(square)) & 1) == 0;
+}
+
 // clang-format off
 enum SquareName : int {
     A1, B1, C1, D1, E1, F1, G1, H1,
@@ -64,6 +70,11 @@ constexpr int SLOT_BISHOP_F = 5;
 constexpr int SLOT_KNIGHT_B = 6;
 constexpr int SLOT_KNIGHT_G = 7;
 constexpr int SLOT_PAWN = 8; // pawn of file f sits in SLOT_PAWN + f
+
+// White's slots whose current values a promoted pawn of either colour takes, by new kind
+// (QUEEN..KNIGHT; entry 0 unused).
+inline constexpr int promotionReferenceSlot[5]
+    = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
 
 // Occupant test: (slot & 48) is 0 for White, 16 for Black, 32 for EMPTY.
 constexpr int SLOT_COLOUR_MASK = 48;
@@ -138,6 +149,7 @@ constexpr int SCORE_MATE = 32700; // a side mated at ply p scores p - SCORE_MATE
 constexpr int SCORE_MATE_BOUND = 32000; // beyond this magnitude a score is a mate score
 constexpr int SCORE_ILLEGAL = 32760;
 constexpr int SCORE_NONE = 32761;
+constexpr int PAWN_VALUE = 400; // a pawn's worth in score units
 
 // Game phases
 constexpr int PHASE_OPENING = 0;

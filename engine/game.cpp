@@ -3,15 +3,19 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
+#include "board/attacks.h"
+#include "board/fen.h"
 #include "board/movegen.h"
+#include "board/sidetraits.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
+#include "search/recordcheck.h"
 #include "search/tt.h"
 
 Engine engine;
-int rootSide = WHITE;
-int drawScore = 0;
 
 namespace {
 
@@ -57,21 +61,16 @@ Engine::Engine()
         historyReallocate(nullptr, HISTORY_START_ROOM * sizeof(HistoryEntry)));
     historyRoom = history ? HISTORY_START_ROOM : 0;
     BuildBoardTables();
-    // The principal-variation chains (pvNodes, one chain per ply) are built here.
     InitHashKeys();
     resetClearsHash = 0;
     NewGame();
     timeTarget = 60;
     timeLimit = 60;
-    // The lock of the published principal variation (pvLock) is initialised here, and
-    // tablebasesReady starts at 0.
 }
 
 Engine::~Engine()
 {
-    // The principal-variation chains are released here.
     FreeHashTables();
-    // The tablebase kit is shut down here when it was started, and pvLock is destroyed.
     std::free(history);
     history = nullptr;
     historyRoom = 0;
@@ -103,7 +102,7 @@ void Engine::NewGame()
     position.halfmoveClock = 0;
 
     bookMissesLeft = BOOK_MISSES_AFTER_RESET;
-    depthLimit = 999;
+    depthLimit = DEPTH_UNLIMITED;
     lastGameMove = 0;
     ponderMove = 0;
     ponderSeconds = 0;
@@ -127,31 +126,41 @@ void Engine::SetupStart()
 
 void Engine::SaveToPosition()
 {
-    for (int s = 0; s < SLOT_COUNT; ++s) {
-        position.pieceSquare[s] = pieceSquare[s];
-        position.pieceKind[s] = pieceKind[s];
-        position.pieceValue[s] = pieceValue[s];
-    }
-    for (int sq = 0; sq < 64; ++sq)
-        position.board[sq] = board[sq];
-    for (int side = WHITE; side <= BLACK; ++side) {
-        position.castleShort[side] = castleShort[side];
-        position.castleLong[side] = castleLong[side];
-    }
+    SavePlacement(position);
 }
 
 void Engine::LoadFromPosition()
 {
+    LoadPlacement(position);
+}
+
+void Engine::SavePlacement(Position& p) const
+{
     for (int s = 0; s < SLOT_COUNT; ++s) {
-        pieceSquare[s] = position.pieceSquare[s];
-        pieceKind[s] = position.pieceKind[s];
-        pieceValue[s] = position.pieceValue[s];
+        p.pieceSquare[s] = pieceSquare[s];
+        p.pieceKind[s] = pieceKind[s];
+        p.pieceValue[s] = pieceValue[s];
     }
     for (int sq = 0; sq < 64; ++sq)
-        board[sq] = position.board[sq];
+        p.board[sq] = board[sq];
     for (int side = WHITE; side <= BLACK; ++side) {
-        castleShort[side] = position.castleShort[side];
-        castleLong[side] = position.castleLong[side];
+        p.castleShort[side] = castleShort[side];
+        p.castleLong[side] = castleLong[side];
+    }
+}
+
+void Engine::LoadPlacement(const Position& p)
+{
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        pieceSquare[s] = p.pieceSquare[s];
+        pieceKind[s] = p.pieceKind[s];
+        pieceValue[s] = p.pieceValue[s];
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        board[sq] = p.board[sq];
+    for (int side = WHITE; side <= BLACK; ++side) {
+        castleShort[side] = p.castleShort[side];
+        castleLong[side] = p.castleLong[side];
     }
 }
 
@@ -187,6 +196,13 @@ bool Engine::ReserveHistory()
 // Step 4: record it and take the game fields from the position after it.
 // Step 5: mate, stalemate, bare material, then repetition and the fifty-move rule.
 int Engine::PlayMove(Move move)
+{
+    const int code = PlayListedMove(move);
+    assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a move");
+    return code;
+}
+
+int Engine::PlayListedMove(Move move)
 {
     move &= MOVE_LOW_MASK;
     int index = FindListed(moveList, move, MOVE_SQUARES_MASK);
@@ -235,14 +251,21 @@ int Engine::PlayMove(Move move)
         return PLAY_INSUFFICIENT;
 
     const int seen = RecordGamePosition(gameRepetitionTable, sideToMove, irreversible, position);
-    if (seen == 3)
+    if (seen == RECORD_THIRD_OCCURRENCE)
         return PLAY_REPETITION;
-    if (seen == 100)
+    if (seen == RECORD_FIFTY_MOVES)
         return PLAY_FIFTY_MOVES;
     return PLAY_OK;
 }
 
 int Engine::TakeBack()
+{
+    const int code = TakeBackLastMove();
+    assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a take-back");
+    return code;
+}
+
+int Engine::TakeBackLastMove()
 {
     if (gamePly < 0)
         return 1;
@@ -298,22 +321,15 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     sideToMove ^= 1;
 
     const bool white = sideToMove == WHITE;
-    const int base = white ? 0 : BLACK_BASE;
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
         break;
-    case MOVE_CASTLE_SHORT: {
-        const int rook = base + SLOT_ROOK_SHORT;
-        board[white ? F1 : F8] = EMPTY;
-        pieceSquare[rook] = white ? H1 : H8;
-        board[pieceSquare[rook]] = rook;
-        break;
-    }
+    case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
-        const int rook = base + SLOT_ROOK_LONG;
-        board[white ? D1 : D8] = EMPTY;
-        pieceSquare[rook] = white ? A1 : A8;
-        board[pieceSquare[rook]] = rook;
+        const CastlingRook rook = CastlingRookFor(sideToMove, MoveKind(m) == MOVE_CASTLE_SHORT);
+        board[rook.castled] = EMPTY;
+        pieceSquare[rook.slot] = rook.home;
+        board[rook.home] = rook.slot;
         break;
     }
     case MOVE_EN_PASSANT: {
@@ -352,6 +368,19 @@ void Engine::UnpackCastling(int packed)
     castleLong[BLACK] = ((packed >> 6) & 3) - 1;
 }
 
+const char* FirstGameFault(const Engine& game)
+{
+    if (game.sideToMove != WHITE && game.sideToMove != BLACK)
+        return "sideToMove";
+    if (game.gamePly < -1 || game.gamePly >= game.historyRoom)
+        return "gamePly";
+    Position fields = game.position;
+    game.SavePlacement(fields);
+    if (std::memcmp(&fields, &game.position, sizeof fields) != 0)
+        return "position";
+    return FirstPlacementFault(game.position);
+}
+
 int IsIrreversible(Move move, const Position& position)
 {
     const int slot = position.board[MoveFrom(move)];
@@ -388,4 +417,68 @@ bool HasLegalMove(const Move* list)
         if ((list[i] & MOVE_ILLEGAL) == 0)
             return true;
     return false;
+}
+
+int SetupFromFen(Engine& game, const char* text)
+{
+    Position placement {};
+    game.SavePlacement(placement);
+    int side = WHITE;
+    if (ReadFen(placement, text, side) != 0)
+        return FEN_REFUSED;
+    game.LoadPlacement(placement);
+    return FinishSetup(game, side);
+}
+
+// A new game's record, the side to move's list and no history of repetitions, en passant or
+// expected reply (a reply prepared for the game before must not be taken for a ponder hit).
+// With the side not to move in check, or a king missing, nothing may be played or searched, so
+// the list is left empty.
+int FinishSetup(Engine& game, int side)
+{
+    assert(side == WHITE || side == BLACK);
+    game.sideToMove = side;
+    rootSide = side;
+    game.gameOver = GAME_RUNNING;
+    game.position.halfmoveClock = 0;
+    game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
+    game.ResetHistory();
+    bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.epSquare = 0;
+    game.lastGameMove = 0;
+    game.ponderMove = 0;
+    ClearRepetitionTable(gameRepetitionTable);
+
+    game.SaveToPosition();
+    const int ownKing = game.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = game.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    if (ownKing < 0 || otherKing < 0 || IsSquareAttacked(otherKing, side, game.position)) {
+        game.moveList[0] = 0;
+        game.gameOver = GAME_ILLEGAL_SETUP;
+        return static_cast<int>(MOVE_ILLEGAL);
+    }
+    GenerateFor(side, game.moveList, 0, game.position);
+    return 0;
+}
+
+void SaveSetup(const Engine& game, SetupSnapshot& snapshot)
+{
+    std::memcpy(snapshot.pieceSquare, game.pieceSquare, sizeof snapshot.pieceSquare);
+    std::memcpy(snapshot.board, game.board, sizeof snapshot.board);
+    std::memcpy(snapshot.pieceKind, game.pieceKind, sizeof snapshot.pieceKind);
+    std::memcpy(snapshot.pieceValue, game.pieceValue, sizeof snapshot.pieceValue);
+    std::memcpy(snapshot.castleShort, game.castleShort, sizeof snapshot.castleShort);
+    std::memcpy(snapshot.castleLong, game.castleLong, sizeof snapshot.castleLong);
+    snapshot.sideToMove = game.sideToMove;
+}
+
+void RestoreSetup(Engine& game, const SetupSnapshot& snapshot)
+{
+    std::memcpy(game.pieceSquare, snapshot.pieceSquare, sizeof snapshot.pieceSquare);
+    std::memcpy(game.board, snapshot.board, sizeof snapshot.board);
+    std::memcpy(game.pieceKind, snapshot.pieceKind, sizeof snapshot.pieceKind);
+    std::memcpy(game.pieceValue, snapshot.pieceValue, sizeof snapshot.pieceValue);
+    std::memcpy(game.castleShort, snapshot.castleShort, sizeof snapshot.castleShort);
+    std::memcpy(game.castleLong, snapshot.castleLong, sizeof snapshot.castleLong);
+    game.sideToMove = snapshot.sideToMove;
 }

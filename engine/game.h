@@ -31,6 +31,9 @@ constexpr int PLAY_INSUFFICIENT = 6;
 // The record is full and could not grow: the move is refused and the game left unchanged.
 constexpr int PLAY_NO_ROOM = -3;
 
+// depthLimit when the search may go as deep as it likes.
+constexpr int DEPTH_UNLIMITED = 999;
+
 // gameOver values
 constexpr int GAME_RUNNING = 0;
 constexpr int GAME_ILLEGAL_SETUP = 1;
@@ -61,6 +64,9 @@ public:
     // Game fields to the working position and back: squares, board, kinds, castling, values.
     void SaveToPosition();
     void LoadFromPosition();
+    // The same fields to and from any record.
+    void SavePlacement(Position& p) const;
+    void LoadPlacement(const Position& p);
     // Plays a move (only its low half counts) matched against moveList; returns a PLAY_ code.
     [[nodiscard]] int PlayMove(Move move);
     // 0 when the last move was taken back, 1 when there was none.
@@ -81,7 +87,7 @@ public:
     HistoryEntry* history = nullptr;
     int historyRoom = 0;
     int gamePly = -1;
-    int depthLimit = 999;
+    int depthLimit = DEPTH_UNLIMITED;
     int lastBookPly = -1;
     int epSquare = 0;
     int32_t pieceSquare[32] = {};
@@ -107,6 +113,8 @@ public:
     int lastScore = 0;
 
 private:
+    [[nodiscard]] int PlayListedMove(Move move);
+    [[nodiscard]] int TakeBackLastMove();
     // Makes room for the entry of the next move, growing the record when it is full; false
     // when it is full and cannot grow.
     [[nodiscard]] bool ReserveHistory();
@@ -114,14 +122,41 @@ private:
 
 extern Engine engine;
 
-// Copies of game state the search and evaluation read.
-extern int rootSide; // side the engine searches for; follows sideToMove
-// Worth of a draw to the engine (0, or 100 against certain opponents). NAME may change it while
-// a search reads it: written with AtomicExchange, read during a search with an atomic load.
-extern int drawScore;
+// nullptr when the game is consistent, else what is wrong: "sideToMove", "gamePly" (outside
+// the record), "position" (game fields and working position disagree) or the first placement
+// fault of the working position (FirstPlacementFault). Debug builds check it after every
+// PlayMove and TakeBack.
+[[nodiscard]] const char* FirstGameFault(const Engine& game);
 
 // Operations on a move and the position before it.
 [[nodiscard]] int IsIrreversible(Move move, const Position& position);
 [[nodiscard]] int EnPassantTarget(Move move, const Position& position);
 // Does the zero-terminated list hold a move without MOVE_ILLEGAL?
 [[nodiscard]] bool HasLegalMove(const Move* list);
+
+// Sets up the placement, side and castling fields of a FEN text (the rest is not read).
+// Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing
+// or second king, no side field), or MOVE_ILLEGAL when the side not to move is in check (set
+// up, with gameOver 1). Never reads past the terminator; a refusal changes nothing.
+[[nodiscard]] int SetupFromFen(Engine& game, const char* text);
+
+// Turns the placed pieces into the game position with side to move (WHITE or BLACK), an empty
+// record and its move list; no en-passant square, last move, expected opponent move or earlier
+// position remains, and the book may be asked again. Returns 0, or MOVE_ILLEGAL when the side
+// not to move is in check or a king is missing (gameOver 1, and an empty move list, so nothing
+// can be played).
+[[nodiscard]] int FinishSetup(Engine& game, int side);
+
+// The game fields that placing pieces writes, kept so that a game can be set up again.
+struct SetupSnapshot {
+    int32_t pieceSquare[32];
+    int32_t board[64];
+    int32_t pieceKind[32];
+    int32_t pieceValue[32];
+    int32_t castleShort[2];
+    int32_t castleLong[2];
+    int sideToMove;
+};
+
+void SaveSetup(const Engine& game, SetupSnapshot& snapshot);
+void RestoreSetup(Engine& game, const SetupSnapshot& snapshot);

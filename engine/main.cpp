@@ -1,9 +1,36 @@
-// The tolvane engine: an xboard (protocol 2) console program.
+// The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
+#include "board/notation.h"
+#include "engine/game.h"
+#include "engine/gamelog.h"
+#include "engine/input.h"
+#include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/searchlink.h"
+#include "engine/searchthread.h"
+#include "engine/startup.h"
 
 int main(int argc, char** argv)
 {
     LinkSearch();
-    return RunEngine(argc, argv);
+    InstallSignalHandlers();
+    forceMode = 0;
+    engineSide = 1;
+    OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
+    engine.SetupStart();
+    SelectEnglishLetters();
+    const int status = ParseCommandLine(argc, argv);
+    if (status != STARTUP_CONTINUE) {
+        CloseGameLog();
+        SendOutput("");
+        return status;
+    }
+    ShowBanner();
+    if (tablebaseStartupHook != nullptr)
+        tablebaseStartupHook(tablebasePath.c_str());
+    tablebasesReady = 1;
+    CommandLoop();
+    StopSearch();
+    CloseGameLog();
+    SendOutput("");
+    return 0;
 }

@@ -11,3 +11,10 @@ enum class Flush { Now, Later };
 // Writes text (one or more whole lines) to standard output; with Flush::Later it is held back
 // until the next call with Flush::Now. Safe to call from any thread.
 void SendOutput(std::string_view text, Flush flush = Flush::Now);
+
+// ReportMoveResult's code for the engine's resignation, beside PlayMove's codes.
+constexpr int REPORT_RESIGN = 10;
+
+// Writes the protocol line for a PlayMove code or REPORT_RESIGN; text is the move as typed or
+// played. Flushes standard output in every case.
+void ReportMoveResult(int code, const char* text);

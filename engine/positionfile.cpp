@@ -8,8 +8,9 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "board/placement.h"
 #include "engine/game.h"
-#include "engine/protocol.h"
+#include "engine/input.h"
 
 namespace {
 
@@ -51,16 +52,17 @@ int PieceKind(char letter, const char* letters)
 }
 
 // Puts a piece of kind, or a pawn for WHITE_PAWN, on an empty square; the slot or -1.
-int Place(int colour, int kind, int square)
+int Place(Position& placement, int colour, int kind, int square)
 {
     if (kind == WHITE_PAWN)
-        return PlacePawn(engine, colour, square);
-    return PlacePiece(engine, colour, kind, square);
+        return PlacePawn(placement, colour, square);
+    return PlacePiece(placement, colour, kind, square);
 }
 
-bool BothKingsPresent()
+bool BothKingsPresent(const Position& placement)
 {
-    return engine.pieceSquare[SLOT_KING] >= 0 && engine.pieceSquare[BLACK_BASE + SLOT_KING] >= 0;
+    return placement.pieceSquare[SLOT_KING] >= 0
+        && placement.pieceSquare[BLACK_BASE + SLOT_KING] >= 0;
 }
 
 // A move line of a game file: move numbers skipped, moves played until the line ends, a word
@@ -129,18 +131,12 @@ struct GameReplay {
 
 } // namespace
 
-void ClearSquare(int square)
-{
-    const int slot = engine.board[square];
-    engine.board[square] = EMPTY;
-    if (slot != EMPTY)
-        engine.pieceSquare[slot] = NO_SQUARE;
-}
-
+// The pieces are placed on a copy of the game's placement, which becomes the game only when
+// both kings stand on it; otherwise the position before stands.
 void EditMode(int side)
 {
-    SetupSnapshot before;
-    SaveSetup(engine, before);
+    Position placement {};
+    engine.SavePlacement(placement);
     int colour = WHITE;
     std::string line;
     while (ReadInputLine(line, SETUP_LINE_BOUND) == InputResult::Line) {
@@ -152,35 +148,31 @@ void EditMode(int side)
             continue;
         }
         if (line == "#") {
-            ClearBoard(engine);
-            ClearSquare(E1);
-            ClearSquare(E8);
+            ClearBoard(placement);
             continue;
         }
         const int square = ReadSquare(line, 1);
         if (square < 0)
             continue;
         if (line[0] == 'X') {
-            ClearSquare(square);
+            ClearSquare(placement, square);
             continue;
         }
         const int kind = line[0] == 'P' ? WHITE_PAWN : PieceKind(line[0], ENGLISH_LETTERS);
         if (kind < 0)
             continue;
         // A new piece replaces whatever stood on its square.
-        const int previous = engine.board[square];
-        ClearSquare(square);
-        if (Place(colour, kind, square) < 0 && previous != EMPTY) {
-            engine.board[square] = previous;
-            engine.pieceSquare[previous] = square;
+        const int previous = placement.board[square];
+        ClearSquare(placement, square);
+        if (Place(placement, colour, kind, square) < 0 && previous != EMPTY) {
+            placement.board[square] = previous;
+            placement.pieceSquare[previous] = square;
         }
     }
-    // Without both kings there is no game to play: the position before EDIT stands.
-    if (!BothKingsPresent()) {
-        RestoreSetup(engine, before);
+    if (!BothKingsPresent(placement))
         return;
-    }
-    DeriveCastling(engine);
+    DeriveCastling(placement);
+    engine.LoadPlacement(placement);
     [[maybe_unused]] const int status = FinishSetup(engine, side);
 }
 
@@ -189,13 +181,13 @@ int LoadPositionFile(const char* name)
     std::FILE* file = std::fopen(name, "r");
     if (file == nullptr)
         return -1;
-    SetupSnapshot before;
-    SaveSetup(engine, before);
+    Position placement {};
+    engine.SavePlacement(placement);
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        engine.pieceSquare[slot] = NO_SQUARE;
-        engine.pieceValue[slot] = 0;
+        placement.pieceSquare[slot] = NO_SQUARE;
+        placement.pieceValue[slot] = 0;
     }
-    for (int& square : engine.board)
+    for (int32_t& square : placement.board)
         square = EMPTY;
 
     int colour = WHITE;
@@ -213,14 +205,13 @@ int LoadPositionFile(const char* name)
         }
         const int kind = first == 'p' ? WHITE_PAWN : PieceKind(first, "rdtfc");
         if (kind >= 0)
-            placed = Place(colour, kind, ReadSquare(line, 1)) >= 0;
+            placed = Place(placement, colour, kind, ReadSquare(line, 1)) >= 0;
     }
     std::fclose(file);
-    if (!placed || !BothKingsPresent()) {
-        RestoreSetup(engine, before);
+    if (!placed || !BothKingsPresent(placement))
         return -2;
-    }
-    DeriveCastling(engine);
+    DeriveCastling(placement);
+    engine.LoadPlacement(placement);
     [[maybe_unused]] const int status = FinishSetup(engine, colour == BLACK ? WHITE : BLACK);
     return 0;
 }

@@ -13,6 +13,3 @@ void EditMode(int side);
 // 0 on success; -10 when the file cannot be opened or its FEN tag is refused; otherwise the
 // first nonzero PlayMove code, at which loading stopped.
 [[nodiscard]] int LoadGameFile(const char* name);
-
-// Removes whatever piece stands on square from the game position.
-void ClearSquare(int square);

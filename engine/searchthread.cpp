@@ -7,7 +7,6 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/output.h"
-#include "engine/protocol.h"
 #include "platform/atomic.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
@@ -18,8 +17,6 @@ int32_t abortSearch = 0;
 int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
 int32_t searchMovePlayed = 0;
-
-constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr };
 
 namespace {
 

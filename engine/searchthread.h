@@ -3,13 +3,13 @@
 // exists; searchRunning is 1 for its whole life (raised before it starts, cleared as its last
 // act). The main thread changes the game only after StopSearch has returned.
 //
-// The search itself plugs in through searchHooks: until the hooks are set no search thread is
-// started, the batch mode only loads its file, and the game log carries no variation.
+// The search itself plugs in through searchHooks (engine/searchhooks.h).
 
 #include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
+#include "engine/searchhooks.h"
 
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
 extern int32_t searchRunning; // a search thread exists
@@ -24,7 +24,6 @@ extern int32_t searchMovePlayed;
 // Room for the deepest search: 39 plies of nodes, each with its record and move list, with
 // nested internal-deepening frames on top, several times over (sanitizer builds need more).
 constexpr size_t SEARCH_STACK_BYTES = size_t { 16 } << 20;
-constexpr int PV_WORDS = 40; // a published variation: at most 39 moves and a 0
 
 // Score markers in the high half of a search result.
 constexpr int SCORE_BOOK_MOVE = 1;
@@ -35,20 +34,6 @@ constexpr uint32_t NO_SEARCH_RESULT = 0xFFFFFFFF;
 // Three announced moves in a row scored below this make the engine resign.
 constexpr int RESIGN_SCORE = -4000;
 constexpr int RESIGN_AFTER = 3;
-
-// What the search provides. Each hook may be null while the search is not linked in.
-struct SearchHooks {
-    // Thinks on the engine's game position; returns the move in the low half and the score
-    // (signed 16 bits, SCORE_BOOK_MOVE or SCORE_NONE as markers) in the high half.
-    uint32_t (*think)();
-    // Searches on the opponent's time; returns when finished or aborted.
-    void (*ponder)();
-    // Copies the displayed variation (PV_WORDS words) into out, under the variation's lock.
-    void (*copyShownPv)(Move* out);
-    // Writes the log's score text of score (ending with a blank) into out.
-    void (*formatScore)(char* out, int score);
-};
-extern SearchHooks searchHooks;
 
 // Starts SearchThread with its stack; searchRunning is 1 from before the thread exists. Returns
 // false, with searchRunning left 0, when there is no search or the thread cannot be created.

@@ -14,8 +14,6 @@ int ownClock = 0;
 
 namespace {
 
-constexpr int DEPTH_UNLIMITED = 999;
-
 // The engine's clock for the deadline, in milliseconds; guarded by clockLock.
 struct GameClock {
     bool known = false;

@@ -3,10 +3,13 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/sidetraits.h"
 #include "board/tables.h"
-#include "engine/game.h"
 #include "eval/pawns.h"
 #include "eval/prepare.h"
+
+int rootSide = WHITE;
+int drawScore = 0;
 
 namespace {
 
@@ -59,73 +62,63 @@ static_assert(EVAL_LIMIT % 3 == 0 && EVAL_LIMIT < SCORE_MATE_BOUND);
 
 // Activity.
 constexpr int contactValue[7] = { 20, 40, 120, 180, 180, 200, 200 };
-constexpr int PAWN_VALUE = 400;
 constexpr int ROOK_LINE_CONTACT = 120;
 constexpr int IMMOBILE_PIECE = -12;
 constexpr int CONTACT_DIVISOR = 20;
 constexpr int MOVE_WEIGHT = 4;
 
-// The colour view used by the twin terms: squares and slots named from White's side are
-// mirrored for Black.
-template <int Us> struct Side {
-    static constexpr int them = Us ^ 1;
-    static constexpr int own = Us == WHITE ? 0 : BLACK_BASE;
-    static constexpr int enemy = Us == WHITE ? BLACK_BASE : 0;
-    static constexpr int sign = Us == WHITE ? 1 : -1;
-    static constexpr int ownPawn = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
-    static constexpr int enemyPawn = Us == WHITE ? BLACK_PAWN : WHITE_PAWN;
-    static constexpr int Sq(int square) { return Us == WHITE ? square : square ^ 56; }
-};
-
 // Pattern tests on slots and squares named from Us's side.
 template <int Us> struct Board {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     const Position& p;
 
-    int At(int square) const { return p.board[S::Sq(square)]; }
-    bool Own(int slot, int square) const { return p.pieceSquare[S::own + slot] == S::Sq(square); }
+    int At(int square) const { return p.board[S::Relative(square)]; }
+    bool Own(int slot, int square) const
+    {
+        return p.pieceSquare[S::base + slot] == S::Relative(square);
+    }
     bool Enemy(int slot, int square) const
     {
-        return p.pieceSquare[S::enemy + slot] == S::Sq(square);
+        return p.pieceSquare[S::enemyBase + slot] == S::Relative(square);
     }
     bool Empty(int square) const { return At(square) == EMPTY; }
     bool OwnKnight(int square) const
     {
         const int s = At(square);
-        return s == S::own + SLOT_KNIGHT_B || s == S::own + SLOT_KNIGHT_G;
+        return s == S::base + SLOT_KNIGHT_B || s == S::base + SLOT_KNIGHT_G;
     }
     bool EnemyKnight(int square) const
     {
         const int s = At(square);
-        return s == S::enemy + SLOT_KNIGHT_B || s == S::enemy + SLOT_KNIGHT_G;
+        return s == S::enemyBase + SLOT_KNIGHT_B || s == S::enemyBase + SLOT_KNIGHT_G;
     }
     bool EnemyBishop(int square) const
     {
         const int s = At(square);
-        return s == S::enemy + SLOT_BISHOP_C || s == S::enemy + SLOT_BISHOP_F;
+        return s == S::enemyBase + SLOT_BISHOP_C || s == S::enemyBase + SLOT_BISHOP_F;
     }
     bool EnemyRook(int square) const
     {
         const int s = At(square);
-        return s == S::enemy + SLOT_ROOK_LONG || s == S::enemy + SLOT_ROOK_SHORT;
+        return s == S::enemyBase + SLOT_ROOK_LONG || s == S::enemyBase + SLOT_ROOK_SHORT;
     }
-    bool EnemyKing(int square) const { return At(square) == S::enemy + SLOT_KING; }
+    bool EnemyKing(int square) const { return At(square) == S::enemyBase + SLOT_KING; }
     bool OwnPawnSlot(int square) const
     {
         const int s = At(square);
-        return s >= S::own + SLOT_PAWN && s < S::own + 16;
+        return s >= S::base + SLOT_PAWN && s < S::base + 16;
     }
     bool EnemyPawnSlot(int square) const
     {
         const int s = At(square);
-        return s >= S::enemy + SLOT_PAWN && s < S::enemy + 16;
+        return s >= S::enemyBase + SLOT_PAWN && s < S::enemyBase + 16;
     }
     bool OwnPawnKind(int square) const
     {
         const int s = At(square);
-        return s != EMPTY && p.pieceKind[s] == S::ownPawn;
+        return s != EMPTY && p.pieceKind[s] == S::pawnKind;
     }
-    bool Present(int slot) const { return p.pieceSquare[S::own + slot] >= 0; }
+    bool Present(int slot) const { return p.pieceSquare[S::base + slot] >= 0; }
 };
 
 // Pawn slots by file, for the patterns: a..h = 8..15.
@@ -212,10 +205,10 @@ template <int Us> int TrappedPieces(const Position& position)
 // Step 5: connected rooks. Sets rookLine to the absolute step between them, or 0.
 template <int Us> int ConnectedRooks(const Position& position, int& rookLine)
 {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     rookLine = 0;
-    const int from = position.pieceSquare[S::own + SLOT_ROOK_LONG];
-    const int to = position.pieceSquare[S::own + SLOT_ROOK_SHORT];
+    const int from = position.pieceSquare[S::base + SLOT_ROOK_LONG];
+    const int to = position.pieceSquare[S::base + SLOT_ROOK_SHORT];
     if (from < 0 || to < 0)
         return 0;
     const int step = lineStep[from][to];
@@ -245,9 +238,9 @@ template <int Us> int ShutInRooks(const Position& position)
 // Step 7: how exposed Us's king is; higher is worse, and it may be negative.
 template <int Us> int Shelter(const Position& position)
 {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     const Board<Us> b { position };
-    const int king = position.pieceSquare[S::own + SLOT_KING];
+    const int king = position.pieceSquare[S::base + SLOT_KING];
     const bool kingSide = FileOf(king) >= 4;
     const int firstFile = kingSide ? 5 : 0;
     int shelter = 0;
@@ -276,14 +269,14 @@ template <int Us> int Shelter(const Position& position)
         const int bothPawnFiles = position.pawnFiles[WHITE] | position.pawnFiles[BLACK];
         const int openCentre = ((bothPawnFiles >> 3 & 1) == 0) + ((bothPawnFiles >> 4 & 1) == 0);
         if (kingSide) {
-            if (b.Own(PG, G3) && squareDistance[king][S::Sq(G2)] == 1
+            if (b.Own(PG, G3) && squareDistance[king][S::Relative(G2)] == 1
                 && (b.Own(SLOT_BISHOP_F, F1) || b.Own(SLOT_BISHOP_F, H1)
                     || b.Own(SLOT_BISHOP_F, G2)))
                 shelter += SHELTER_FIANCHETTO;
             if (FileOf(king) == 4)
                 shelter += SHELTER_OPEN_CENTRE * openCentre;
         } else {
-            if (b.Own(PB, B3) && squareDistance[king][S::Sq(B2)] == 1
+            if (b.Own(PB, B3) && squareDistance[king][S::Relative(B2)] == 1
                 && (b.Own(SLOT_BISHOP_C, A1) || b.Own(SLOT_BISHOP_C, C1)
                     || b.Own(SLOT_BISHOP_C, B2)))
                 shelter += SHELTER_FIANCHETTO;
@@ -297,13 +290,13 @@ template <int Us> int Shelter(const Position& position)
 // Step 7: Us's queen, rooks and minors weighted by their nearness to the enemy king.
 template <int Us> int Attackers(const Position& position)
 {
-    using S = Side<Us>;
-    const int king = position.pieceSquare[S::enemy + SLOT_KING];
+    using S = SideTraits<Us>;
+    const int king = position.pieceSquare[S::enemyBase + SLOT_KING];
     int sum = 0;
-    const int queen = position.pieceSquare[S::own + SLOT_QUEEN];
+    const int queen = position.pieceSquare[S::base + SLOT_QUEEN];
     if (queen >= 0)
         sum += queenAttackWeight[squareDistance[king][queen]];
-    for (int slot = S::own + SLOT_ROOK_LONG; slot <= S::own + SLOT_KNIGHT_G; ++slot) {
+    for (int slot = S::base + SLOT_ROOK_LONG; slot <= S::base + SLOT_KNIGHT_G; ++slot) {
         const int square = position.pieceSquare[slot];
         if (square >= 0)
             sum += attackWeight[squareDistance[king][square]];
@@ -326,9 +319,9 @@ int TradingDown(const Position& position)
 // Square of the first pawn of Us, searched in pawn-slot order.
 template <int Us> int FirstPawnSquare(const Position& position)
 {
-    using S = Side<Us>;
-    for (int slot = S::own + SLOT_PAWN; slot < S::own + 16; ++slot) {
-        if (position.pieceSquare[slot] >= 0 && position.pieceKind[slot] == S::ownPawn)
+    using S = SideTraits<Us>;
+    for (int slot = S::base + SLOT_PAWN; slot < S::base + 16; ++slot) {
+        if (position.pieceSquare[slot] >= 0 && position.pieceKind[slot] == S::pawnKind)
             return position.pieceSquare[slot];
     }
     return -1;
@@ -368,32 +361,33 @@ int EndgameAdditions(const Position& position)
 // Moves and contacts of Us's pieces, Us's point of view.
 template <int Us> void Activity(const Position& position, int rookLine, int& contacts, int& moves)
 {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     contacts = 0;
     moves = 0;
-    for (int slot = S::own; slot < S::own + 16; ++slot) {
+    for (int slot = S::base; slot < S::base + 16; ++slot) {
         const int from = position.pieceSquare[slot];
         if (from < 0)
             continue;
         const int kind = position.pieceKind[slot];
-        assert(kind <= KNIGHT || kind == S::ownPawn);
+        assert(kind <= KNIGHT || kind == S::pawnKind);
         const int value = position.pieceValue[slot];
         int ownMoves = 0;
-        if (kind == S::ownPawn) {
+        if (kind == S::pawnKind) {
             for (const PawnTableEntry* e = pawnMoves[Us][from]; e->target >= 0; ++e) {
                 if (e->flags & PAWN_PUSH)
                     continue;
                 const int target = position.board[e->target];
                 if (target == EMPTY)
                     continue;
-                if (Occupant(target) == S::enemy && position.pieceValue[target] > PAWN_VALUE)
+                if (Occupant(target) == S::enemyOccupant
+                    && position.pieceValue[target] > PAWN_VALUE)
                     contacts += position.pieceValue[target] - PAWN_VALUE;
                 else
                     contacts += contactValue[kind];
             }
         } else {
             const bool lineRook = rookLine != 0
-                && (slot == S::own + SLOT_ROOK_LONG || slot == S::own + SLOT_ROOK_SHORT);
+                && (slot == S::base + SLOT_ROOK_LONG || slot == S::base + SLOT_ROOK_SHORT);
             const MoveTableEntry* list = pieceMoves[kind][from];
             for (int i = 0; list[i].target >= 0;) {
                 const int to = list[i].target;
@@ -404,7 +398,7 @@ template <int Us> void Activity(const Position& position, int rookLine, int& con
                     ++i;
                     continue;
                 }
-                if (Occupant(target) == S::enemy && position.pieceValue[target] > value) {
+                if (Occupant(target) == S::enemyOccupant && position.pieceValue[target] > value) {
                     contacts += position.pieceValue[target] - value;
                     ++moves;
                 } else {
@@ -415,8 +409,8 @@ template <int Us> void Activity(const Position& position, int rookLine, int& con
                 i += list[i].skip;
             }
         }
-        if (ownMoves == 0 && slot != S::own + SLOT_KING && slot != S::own + SLOT_ROOK_LONG
-            && slot != S::own + SLOT_ROOK_SHORT)
+        if (ownMoves == 0 && slot != S::base + SLOT_KING && slot != S::base + SLOT_ROOK_LONG
+            && slot != S::base + SLOT_ROOK_SHORT)
             moves += IMMOBILE_PIECE;
     }
 }
@@ -458,9 +452,9 @@ struct PieceKinds {
 
 template <int Us> PieceKinds CountKinds(const Position& position)
 {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     PieceKinds counts { 0, 0, 0 };
-    for (int slot = S::own + 1; slot < S::own + 16; ++slot) {
+    for (int slot = S::base + 1; slot < S::base + 16; ++slot) {
         if (position.pieceSquare[slot] < 0)
             continue;
         const int kind = position.pieceKind[slot];
@@ -475,9 +469,9 @@ template <int Us> PieceKinds CountKinds(const Position& position)
 // White's point of view.
 template <int Us> int DriveKing(const Position& position, const PieceKinds& strong)
 {
-    using S = Side<Us>;
+    using S = SideTraits<Us>;
     const int m = position.material;
-    const int king = position.pieceSquare[S::enemy + SLOT_KING];
+    const int king = position.pieceSquare[S::enemyBase + SLOT_KING];
     const int d = squareDistance[position.pieceSquare[SLOT_KING]]
                                 [position.pieceSquare[BLACK_BASE + SLOT_KING]];
     if (strong.heavy >= 2)
@@ -490,11 +484,11 @@ template <int Us> int DriveKing(const Position& position, const PieceKinds& stro
         // Mate comes in a corner of the bishop's colour. The colour is taken from the bishop's
         // square, so that a promoted bishop or one set up in the other bishop slot counts too.
         int bishop = -1;
-        for (int slot = S::own + 1; slot < S::own + 16 && bishop < 0; ++slot) {
+        for (int slot = S::base + 1; slot < S::base + 16 && bishop < 0; ++slot) {
             if (position.pieceSquare[slot] >= 0 && position.pieceKind[slot] == BISHOP)
                 bishop = position.pieceSquare[slot];
         }
-        const bool light = ((FileOf(bishop) + RankOf(bishop)) & 1) != 0;
+        const bool light = !IsDarkSquare(bishop);
         return m - S::sign * (d + ColourCorner(king, light));
     }
     return m;
@@ -513,7 +507,8 @@ template <int Us> bool CannotMate(const Position& position)
                 || b.Present(SLOT_KNIGHT_G)));
 }
 
-constexpr int Quarter(int x)
+// x and a quarter of it more (x / 4 truncated toward zero).
+constexpr int PlusQuarter(int x)
 {
     return x + x / 4;
 }
@@ -605,14 +600,15 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
         const int activity = EvaluateActivity(position, whiteRookLine, blackRookLine);
         record(TERM_PAWNS, pawns);
         record(TERM_ACTIVITY, activity);
-        const int inner = Quarter(s) + Quarter(activity) + Quarter(pawns) + position.pstSum;
+        const int inner
+            = PlusQuarter(s) + PlusQuarter(activity) + PlusQuarter(pawns) + position.pstSum;
         total = position.material + 5 * inner / 4;
     } else if (phase == PHASE_ENDGAME) {
         const int pawns = EvaluatePawns(position, side);
         const int endgame = EndgameAdditions(position);
         record(TERM_PAWNS, pawns);
         record(TERM_ENDGAME, endgame);
-        const int inner = s + endgame + Quarter(pawns) + position.pstSum;
+        const int inner = s + endgame + PlusQuarter(pawns) + position.pstSum;
         total = position.material + 5 * inner / 4;
     } else if (phase == PHASE_PAWN_ENDGAME) {
         const int pawns = EvaluatePawns(position, side);

@@ -54,3 +54,8 @@ int EvaluateTraced(int side, Position& position, EvalTrace& trace);
 
 // The worth of a draw to the engine, from White's point of view.
 [[nodiscard]] int DrawValue();
+
+// The side the engine searches for and the worth of a draw to it (0, or 100 against certain
+// opponents); the engine keeps them current (rootSide follows the game's side to move).
+extern int rootSide;
+extern int drawScore;

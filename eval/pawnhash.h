@@ -1,7 +1,7 @@
 #pragma once
 // The pawn hash table: packed 9-byte records keyed by the pawn key's check word, with the
-// kings and piece counts they were scored for. Allocated and cleared with the transposition
-// table, at one eighth of its entry count.
+// kings and piece counts they were scored for. Allocated with the transposition table, at one
+// eighth of its entry count (AllocateHashTables in search/tt.h), and cleared with it.
 
 #include <cstdint>
 
@@ -18,3 +18,6 @@ static_assert(sizeof(PawnHashEntry) == 9);
 
 extern PawnHashEntry* pawnHashTable;
 extern uint32_t pawnHashMask;
+
+// Empties every entry; does nothing while the table is not allocated.
+void ClearPawnHashTable();

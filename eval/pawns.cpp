@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/sidetraits.h"
 #include "board/tables.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
@@ -41,25 +42,20 @@ struct PawnFiles {
     int files[2];
 };
 
-template <int Side> constexpr int RelativeRank(int square)
-{
-    return Side == WHITE ? RankOf(square) : 7 - RankOf(square);
-}
-
 template <int Side> void ScanPawns(const Position& position, PawnFiles& scan)
 {
-    constexpr int base = Side == WHITE ? SLOT_PAWN : BLACK_BASE + SLOT_PAWN;
-    constexpr int pawnKind = Side == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    using S = SideTraits<Side>;
+    constexpr int base = S::base + SLOT_PAWN;
     for (int f = 0; f < 8; ++f)
         scan.front[Side][f] = scan.back[Side][f] = 0;
     scan.pawns[Side] = 0;
     int fileMask = 0;
     for (int slot = base; slot < base + 8; ++slot) {
         const int square = position.pieceSquare[slot];
-        if (square < 0 || position.pieceKind[slot] != pawnKind)
+        if (square < 0 || position.pieceKind[slot] != S::pawnKind)
             continue;
         const int f = FileOf(square);
-        const int advance = RelativeRank<Side>(square);
+        const int advance = S::RelativeRank(square);
         if (advance > scan.front[Side][f])
             scan.front[Side][f] = advance;
         if (7 - advance > scan.back[Side][f])
@@ -90,7 +86,7 @@ template <int Side> int BackwardFiles(const PawnFiles& scan)
 template <int Side> bool OutsideSquare(int kingSquare, int f, int r, int side)
 {
     const int tempo = side != Side;
-    return RelativeRank<Side>(kingSquare) < r - tempo
+    return SideTraits<Side>::RelativeRank(kingSquare) < r - tempo
         || std::abs(FileOf(kingSquare) - f) > 7 - r + tempo;
 }
 
@@ -99,12 +95,13 @@ template <int Side> bool OutsideSquare(int kingSquare, int f, int r, int side)
 template <int Side>
 int PassedPawns(const Position& position, const PawnFiles& scan, int side, int& leader)
 {
-    constexpr int them = Side ^ 1;
+    using S = SideTraits<Side>;
+    constexpr int them = S::them;
     const int* front = scan.front[Side];
     const int* enemyBack = scan.back[them];
     const int mult = PASSER_WEIGHT * (PASSER_PIECE_BASE - position.pieceCount[them]);
     const bool defenderBare = position.pieceCount[them] == 0;
-    const int enemyKing = position.pieceSquare[them == WHITE ? SLOT_KING : BLACK_BASE + SLOT_KING];
+    const int enemyKing = position.pieceSquare[SideTraits<them>::kingSlot];
 
     int score = 0;
     int groupLength = 0;
@@ -130,7 +127,7 @@ int PassedPawns(const Position& position, const PawnFiles& scan, int side, int& 
             groupLength = 0;
         }
     }
-    leader = lastFile < 0 ? -1 : lastFile + 8 * (Side == WHITE ? highest : 7 - highest);
+    leader = lastFile < 0 ? -1 : S::Relative(MakeSquare(lastFile, highest));
     return score;
 }
 
@@ -138,24 +135,23 @@ int PassedPawns(const Position& position, const PawnFiles& scan, int side, int& 
 // runs through; otherwise adds the opposition term to score.
 template <int Side> bool SinglePawnEnding(const Position& position, int side, int& score)
 {
-    constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
-    constexpr int sign = Side == WHITE ? 1 : -1;
+    using S = SideTraits<Side>;
     int pawn = -1;
-    for (int slot = base + SLOT_PAWN; slot < base + 16 && pawn < 0; ++slot)
+    for (int slot = S::base + SLOT_PAWN; slot < S::base + 16 && pawn < 0; ++slot)
         pawn = position.pieceSquare[slot];
     assert(pawn >= 0);
-    const int r = RelativeRank<Side>(pawn);
-    const int ownKing = position.pieceSquare[base + SLOT_KING];
-    const int enemyKing = position.pieceSquare[(base ^ BLACK_BASE) + SLOT_KING];
+    const int r = S::RelativeRank(pawn);
+    const int ownKing = position.pieceSquare[S::kingSlot];
+    const int enemyKing = position.pieceSquare[SideTraits<S::them>::kingSlot];
     if (OutsideSquare<Side>(enemyKing, FileOf(pawn), r, side)) {
-        score = sign * (RUNAWAY_BASE + RUNAWAY_PER_RANK * r);
+        score = S::sign * (RUNAWAY_BASE + RUNAWAY_PER_RANK * r);
         return true;
     }
-    const int ownRank = RelativeRank<Side>(ownKing);
+    const int ownRank = S::RelativeRank(ownKing);
     const bool opposition
-        = FileOf(ownKing) == FileOf(enemyKing) && RelativeRank<Side>(enemyKing) == ownRank + 2;
+        = FileOf(ownKing) == FileOf(enemyKing) && S::RelativeRank(enemyKing) == ownRank + 2;
     if (opposition && (r == 5 || (r == 4 && ownRank > 4) || (r < 4 && ownRank > r && side != Side)))
-        score += sign * OPPOSITION_BONUS;
+        score += S::sign * OPPOSITION_BONUS;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "board/sidetraits.h"
 #include "board/tables.h"
 
 namespace {
@@ -73,7 +74,7 @@ constexpr bool IsPawnKind(int kind)
 // Number of minor pieces of the side still on their start squares.
 template <int Side> int UndevelopedMinors(const Position& position)
 {
-    constexpr int base = Side == WHITE ? 0 : BLACK_BASE;
+    constexpr int base = SideTraits<Side>::base;
     int count = 0;
     for (int slot = base + SLOT_BISHOP_C; slot <= base + SLOT_KNIGHT_G; ++slot)
         count += position.pieceSquare[slot] == startSquare[slot];
@@ -138,27 +139,25 @@ void ComputeFileBonus(const Position& position, int phase)
         fileBonus[file] = enabled && (pawnMask >> file & 1) == 0 ? OPEN_FILE_BONUS : 0;
 }
 
-void ComputePawnFiles(Position& position)
+// Bit f of Side's mask set when a pawn slot of Side holds a pawn on file f.
+template <int Side> void ComputePawnFiles(Position& position)
 {
-    for (int side = WHITE; side <= BLACK; ++side) {
-        const int base = side == WHITE ? SLOT_PAWN : BLACK_BASE + SLOT_PAWN;
-        const int pawnKind = side == WHITE ? WHITE_PAWN : BLACK_PAWN;
-        position.pawnFiles[side] = 0;
-        for (int slot = base; slot < base + 8; ++slot) {
-            const int square = position.pieceSquare[slot];
-            if (square >= 0 && position.pieceKind[slot] == pawnKind)
-                position.pawnFiles[side] |= 1 << FileOf(square);
-        }
+    using S = SideTraits<Side>;
+    position.pawnFiles[Side] = 0;
+    for (int slot = S::base + SLOT_PAWN; slot < S::base + SLOT_PAWN + 8; ++slot) {
+        const int square = position.pieceSquare[slot];
+        if (square >= 0 && position.pieceKind[slot] == S::pawnKind)
+            position.pawnFiles[Side] |= 1 << FileOf(square);
     }
 }
 
 // The piece rows of one side before the adjustments.
 template <int Side> void BuildBaseRows()
 {
-    const int enemyKing = rootKingSquare[Side ^ 1];
+    const int enemyKing = rootKingSquare[SideTraits<Side>::them];
     for (int square = 0; square < 64; ++square) {
         const int c = CentreBonus(square);
-        const int b = rankBonus[Side == WHITE ? RankOf(square) : 7 - RankOf(square)];
+        const int b = rankBonus[SideTraits<Side>::RelativeRank(square)];
         const int f = fileBonus[FileOf(square)];
         const int p = 7 - squareDistance[square][enemyKing];
         int32_t(&rows)[7][64] = pieceSquareTable[Side];
@@ -170,49 +169,43 @@ template <int Side> void BuildBaseRows()
     }
 }
 
-// A relative square: the square itself for White, its rank mirror for Black.
-template <int Side> constexpr int Relative(int square)
-{
-    return Side == WHITE ? square : square ^ 56;
-}
-
 template <int Side> void AdjustEarlyQueen(const Position& position)
 {
     if (UndevelopedMinors<Side>(position) < EARLY_QUEEN_MINORS)
         return;
     const int penalty = EARLY_QUEEN_PER_PIECE * position.pieceCount[Side ^ 1];
     for (int square = A3; square <= H8; ++square)
-        pieceSquareTable[Side][QUEEN][Relative<Side>(square)] -= penalty;
+        pieceSquareTable[Side][QUEEN][SideTraits<Side>::Relative(square)] -= penalty;
 }
 
 template <int Side> void AdjustEarlyKing(const Position& position)
 {
-    constexpr int enemy = Side == WHITE ? BLACK_BASE : 0;
+    constexpr int enemy = SideTraits<Side>::enemyBase;
     const bool heavy = position.pieceSquare[enemy + SLOT_QUEEN] >= 0
         || (position.pieceSquare[enemy + SLOT_ROOK_LONG] >= 0
             && position.pieceSquare[enemy + SLOT_ROOK_SHORT] >= 0);
     if (position.pieceCount[Side ^ 1] < EARLY_KING_PIECES || !heavy)
         return;
     for (int square = A3; square <= H8; ++square)
-        pieceSquareTable[Side][KING][Relative<Side>(square)]
+        pieceSquareTable[Side][KING][SideTraits<Side>::Relative(square)]
             -= EARLY_KING_PER_RANK * RankOf(square);
 }
 
 template <int Side> void AdjustSeventhRank()
 {
     for (int square = A7; square <= H7; ++square) {
-        pieceSquareTable[Side][QUEEN][Relative<Side>(square)] += SEVENTH_RANK_BONUS;
-        pieceSquareTable[Side][ROOK][Relative<Side>(square)] += SEVENTH_RANK_BONUS;
+        pieceSquareTable[Side][QUEEN][SideTraits<Side>::Relative(square)] += SEVENTH_RANK_BONUS;
+        pieceSquareTable[Side][ROOK][SideTraits<Side>::Relative(square)] += SEVENTH_RANK_BONUS;
     }
 }
 
 template <int Side> void AdjustKnightCorners()
 {
     int32_t(&row)[64] = pieceSquareTable[Side][KNIGHT];
-    row[Relative<Side>(A1)] += KNIGHT_NEAR_CORNER;
-    row[Relative<Side>(H1)] += KNIGHT_NEAR_CORNER;
-    row[Relative<Side>(A8)] += KNIGHT_FAR_CORNER;
-    row[Relative<Side>(H8)] += KNIGHT_FAR_CORNER;
+    row[SideTraits<Side>::Relative(A1)] += KNIGHT_NEAR_CORNER;
+    row[SideTraits<Side>::Relative(H1)] += KNIGHT_NEAR_CORNER;
+    row[SideTraits<Side>::Relative(A8)] += KNIGHT_FAR_CORNER;
+    row[SideTraits<Side>::Relative(H8)] += KNIGHT_FAR_CORNER;
 }
 
 // In endings the kings belong near the files that still hold pawns.
@@ -299,7 +292,8 @@ void PrepareEvaluation(Position& position)
     const int phase = ComputePhase(position);
     ComputeValuesAndMaterial(position, phase);
     ComputeFileBonus(position, phase);
-    ComputePawnFiles(position);
+    ComputePawnFiles<WHITE>(position);
+    ComputePawnFiles<BLACK>(position);
 
     BuildBaseRows<WHITE>();
     BuildBaseRows<BLACK>();

@@ -7,26 +7,10 @@
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "eval/prepare.h"
+#include "search/recordcheck.h"
 #include "search/tt.h"
 
 namespace {
-
-// White's slots whose current values a promoted pawn of either colour takes, by new kind.
-constexpr int promotionReferenceSlot[5]
-    = { 0, SLOT_QUEEN, SLOT_ROOK_LONG, SLOT_BISHOP_C, SLOT_KNIGHT_B };
-
-inline void XorComponent(uint32_t key[2], int index)
-{
-    key[0] ^= hashKeyLow[index];
-    key[1] ^= hashKeyHigh[index];
-}
-
-// Index of a side's castling component: 2 for the short right, 1 for the long one.
-inline int CastleComponent(const Position& p, int side)
-{
-    return HashIndex(side, CASTLE_HASH_KIND,
-        2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
-}
 
 // Does another pawn of Side stand on file (ranks 2 to 7)?
 template <int Side> inline bool PawnOnFile(const Position& p, int file)
@@ -70,55 +54,6 @@ template <int Mover> inline void PawnChangedFile(Position& p, int fromFile, int 
 {
     p.pawnFiles[Mover] |= 1 << toFile;
     PawnLeftFile<Mover>(p, fromFile);
-}
-
-// Is square attacked by a piece of Attacker (its king too when WithKing)? The rules of the
-// game's attack test, looked at from the square: sliders along the queen rays up to the first
-// occupied square, knights a knight jump away, pawns from behind, the king one step away.
-template <int Attacker, bool WithKing> bool SquareAttackedBy(const Position& p, int square)
-{
-    using A = SideTraits<Attacker>;
-    auto enemyKind = [&](int target) {
-        const int slot = p.board[target];
-        return Occupant(slot) == A::occupant ? p.pieceKind[slot] : -1;
-    };
-
-    const int file = FileOf(square);
-    if constexpr (Attacker == WHITE) {
-        if (square >= 16
-            && ((file > 0 && enemyKind(square - 9) == WHITE_PAWN)
-                || (file < 7 && enemyKind(square - 7) == WHITE_PAWN)))
-            return true;
-    } else {
-        if (square < 48
-            && ((file > 0 && enemyKind(square + 7) == BLACK_PAWN)
-                || (file < 7 && enemyKind(square + 9) == BLACK_PAWN)))
-            return true;
-    }
-    for (const MoveTableEntry* e = pieceMoves[KNIGHT][square]; e->target >= 0; ++e)
-        if (enemyKind(e->target) == KNIGHT)
-            return true;
-    if constexpr (WithKing) {
-        if (squareDistance[square][p.pieceSquare[A::kingSlot]] == 1)
-            return true;
-    }
-    for (const MoveTableEntry* e = pieceMoves[QUEEN][square]; e->target >= 0;) {
-        const int slot = p.board[e->target];
-        if (slot == EMPTY) {
-            ++e;
-            continue;
-        }
-        if (Occupant(slot) == A::occupant) {
-            const int kind = p.pieceKind[slot];
-            if (kind == QUEEN)
-                return true;
-            const bool straight = stepClass[std::abs(lineStep[square][e->target])] == STEP_STRAIGHT;
-            if (kind == (straight ? ROOK : BISHOP))
-                return true;
-        }
-        e += e->skip;
-    }
-    return false;
 }
 
 } // namespace
@@ -190,9 +125,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
         const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
-        const int rook = isShort ? M::rookShortSlot : M::rookLongSlot;
-        const int home = isShort ? M::rookShortHome : M::rookLongHome;
-        const int castled = isShort ? M::rookShortCastled : M::rookLongCastled;
+        const auto [rook, home, castled] = CastlingRookOf<Mover>(isShort);
         assert(p.board[home] == rook && p.board[castled] == EMPTY && p.pieceKind[rook] == ROOK);
         p.board[home] = EMPTY;
         p.board[castled] = rook;
@@ -232,6 +165,7 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         break;
     }
     }
+    assert(FirstStaleField(p) == nullptr && "a search move left a stale field");
     return { s, x };
 }
 

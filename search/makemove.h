@@ -45,7 +45,9 @@ struct SearchMoveResult {
 };
 
 // Plays move m of Mover on p. m comes from a list generated for p or from the table and must be
-// pseudo-legal there; only its low 16 bits are read.
+// pseudo-legal there; only its low 16 bits are read. Debug builds check the whole record
+// afterwards (FirstStaleField), so p must be a complete record (PrepareSearchRoot, or a
+// descendant of one).
 template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 
 // After Mover played m on p: is Mover's king attacked? For castling, also the square the king
@@ -70,6 +72,20 @@ extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);
 extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move, bool);
 extern template bool IsInCheck<WHITE>(const Position&);
 extern template bool IsInCheck<BLACK>(const Position&);
+
+// The child step of a search node: plays m of Us on child (a copy of the parent), tests its
+// legality with the parent's true check state, and on a legal move records lastMove (m and the
+// captured slot) and counts the ply. Returns false for an illegal move; child is then spoiled.
+template <int Us> [[nodiscard]] inline bool PlayChild(Position& child, Move m, bool parentInCheck)
+{
+    const SearchMoveResult made = MakeSearchMove<Us>(child, m);
+    if (IsMoverKingAttacked<Us>(child, m, parentInCheck))
+        return false;
+    child.lastMove
+        = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
+    child.ply += 1;
+    return true;
+}
 
 inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m)
 {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
 
@@ -48,27 +49,13 @@ inline Move WithScore(Move m, uint32_t score)
 // Does an enemy pawn attack square `to` (an enemy of Us, from its side of the board)?
 template <int Us> inline bool EnemyPawnGuards(const Position& p, int to)
 {
-    using T = SideTraits<SideTraits<Us>::them>;
-    auto pawnOn = [&](int square) {
-        const int slot = p.board[square];
-        return Occupant(slot) == T::occupant && p.pieceKind[slot] == T::pawnKind;
-    };
-    const int file = FileOf(to);
-    if constexpr (Us == WHITE) {
-        if (to >= 56)
-            return false;
-        return (file > 0 && pawnOn(to + 7)) || (file < 7 && pawnOn(to + 9));
-    } else {
-        if (to < 8)
-            return false;
-        return (file > 0 && pawnOn(to - 9)) || (file < 7 && pawnOn(to - 7));
-    }
+    return PawnAttacks<SideTraits<Us>::them>(p, to);
 }
 
 // Gain of a capture in whole pawns, truncated toward zero.
 inline int CaptureGain(const Position& p, int victim, int mover)
 {
-    return (p.pieceValue[victim] - p.pieceValue[mover]) / 400;
+    return (p.pieceValue[victim] - p.pieceValue[mover]) / PAWN_VALUE;
 }
 
 // Does a move of Us from `from` to `to` open a line of the required class (a mask of step

@@ -10,7 +10,7 @@
 #include "engine/output.h"
 #include "engine/searchthread.h"
 #include "platform/atomic.h"
-#include "search/search.h"
+#include "search/nodecount.h"
 #include "search/tt.h"
 
 PvNode* pvNodes[PV_PLIES];

@@ -1,14 +1,10 @@
 #include "search/recordcheck.h"
 
+#include "board/sidetraits.h"
 #include "eval/prepare.h"
 #include "search/tt.h"
 
 namespace {
-
-// Home squares a castling right requires, by side: king, long rook, short rook.
-constexpr int kingHome[2] = { E1, E8 };
-constexpr int rookLongHome[2] = { A1, A8 };
-constexpr int rookShortHome[2] = { H1, H8 };
 
 const char* LinkFault(const Position& p)
 {
@@ -56,12 +52,14 @@ const char* CastleFault(const Position& p)
 {
     for (int side = 0; side < 2; ++side) {
         const int base = side * BLACK_BASE;
-        const bool kingHomeHeld = p.pieceSquare[base + SLOT_KING] == kingHome[side];
+        const bool kingHomeHeld = p.pieceSquare[base + SLOT_KING] == KingHome(side);
+        const CastlingRook shortRook = CastlingRookFor(side, true);
+        const CastlingRook longRook = CastlingRookFor(side, false);
         if (p.castleShort[side] == CASTLE_AVAILABLE
-            && (!kingHomeHeld || p.pieceSquare[base + SLOT_ROOK_SHORT] != rookShortHome[side]))
+            && (!kingHomeHeld || p.pieceSquare[shortRook.slot] != shortRook.home))
             return "castleShort";
         if (p.castleLong[side] == CASTLE_AVAILABLE
-            && (!kingHomeHeld || p.pieceSquare[base + SLOT_ROOK_LONG] != rookLongHome[side]))
+            && (!kingHomeHeld || p.pieceSquare[longRook.slot] != longRook.home))
             return "castleLong";
     }
     return nullptr;
@@ -97,13 +95,18 @@ void ComputeSearchTotals(Position& p)
     ComputeHashKeys(p);
 }
 
-const char* FirstStaleField(const Position& p)
+const char* FirstPlacementFault(const Position& p)
 {
     if (const char* fault = LinkFault(p))
         return fault;
     if (const char* fault = KindFault(p))
         return fault;
-    if (const char* fault = CastleFault(p))
+    return CastleFault(p);
+}
+
+const char* FirstStaleField(const Position& p)
+{
+    if (const char* fault = FirstPlacementFault(p))
         return fault;
 
     Position fresh = p;

@@ -10,6 +10,12 @@
 // pawnFiles, hashKey and pawnHashKey as the pieces present give them.
 void ComputeSearchTotals(Position& p);
 
+// The part of the check that needs no totals: nullptr when board and slots agree, both kings
+// stand in their slots, every kind is valid with pawns in pawn slots off ranks 1 and 8, and each
+// available castling right has its king and rook at home; else "pieceSquare", "board",
+// "pieceKind", "castleShort" or "castleLong".
+[[nodiscard]] const char* FirstPlacementFault(const Position& p);
+
 // nullptr when the record is consistent, else the name of the first field found to differ
 // ("board", "pieceSquare", "pieceKind", "castleShort", "castleLong", "pieceCount", "pawnCount",
 // "material", "pstSum", "pawnFiles", "hashKey", "pawnHashKey").

@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "engine/game.h"
 #include "engine/searchthread.h"
+#include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"

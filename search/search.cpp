@@ -15,7 +15,6 @@
 #include "search/searchgen.h"
 #include "search/tt.h"
 
-uint64_t nodeCount = 0;
 int extensionPlyLimit = 0;
 int32_t tablebasePlyLimit = 0;
 

@@ -13,6 +13,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/nodecount.h"
 
 constexpr int PLY_UNIT = 256;
 constexpr int MAX_PLY = 39; // a node at this ply evaluates statically
@@ -32,8 +33,6 @@ constexpr int NODE_IID_ENTRY = 0x2000; // the re-entry of an IID: the node's own
 // Thrown by a node entry that finds abortSearch raised.
 struct SearchAborted { };
 
-// Moves played by the search since the root search began (the null move is not counted).
-extern uint64_t nodeCount;
 // Per iteration: extensions only up to this ply; tablebase probes only below this ply.
 extern int extensionPlyLimit;
 extern int32_t tablebasePlyLimit;

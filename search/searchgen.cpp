@@ -56,7 +56,8 @@ template <int Us> int GenerateCaptures(const Position& p, Move* list)
                     else
                         AddMove(list, n,
                             WithScore(MakeMove(from, to),
-                                (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
+                                (p.pieceValue[victim] - moverValue) / PAWN_VALUE
+                                    + CAPTURE_SCORE_BASE));
                 }
                 ++e;
             }
@@ -73,7 +74,7 @@ template <int Us> int GenerateCaptures(const Position& p, Move* list)
                 if (occupant == T::occupant)
                     AddMove(list, n,
                         WithScore(MakeMove(from, to),
-                            (p.pieceValue[victim] - moverValue) / 400 + CAPTURE_SCORE_BASE));
+                            (p.pieceValue[victim] - moverValue) / PAWN_VALUE + CAPTURE_SCORE_BASE));
                 e += e->skip;
             }
         }

@@ -10,24 +10,6 @@
 
 namespace {
 
-#ifdef NDEBUG
-constexpr bool checkEveryMove = false;
-#else
-constexpr bool checkEveryMove = true;
-#endif
-
-// Plays m of Us on child (a copy of the parent) as a search node does; false when illegal.
-template <int Us> inline bool PlayChild(Position& child, Move m, bool inCheck)
-{
-    const SearchMoveResult made = MakeSearchMove<Us>(child, m);
-    if (IsMoverKingAttacked<Us>(child, m, inCheck))
-        return false;
-    child.lastMove
-        = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
-    child.ply += 1;
-    return true;
-}
-
 template <int Us, bool Checked>
 uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftFault* fault)
 {
@@ -78,14 +60,7 @@ uint64_t WalkFromRoot(const Position& root, int side, int depth, SearchPerftFaul
 
 uint64_t SearchPerft(const Position& root, int side, int depth)
 {
-    if constexpr (checkEveryMove) {
-        SearchPerftFault fault;
-        const uint64_t count = WalkFromRoot<true>(root, side, depth, &fault);
-        assert(fault.field == nullptr && "a search move left a stale field");
-        return count;
-    } else {
-        return WalkFromRoot<false>(root, side, depth, nullptr);
-    }
+    return WalkFromRoot<false>(root, side, depth, nullptr);
 }
 
 uint64_t SearchPerftChecked(const Position& root, int side, int depth, SearchPerftFault& fault)
@@ -110,12 +85,9 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
         if (!legal)
             continue;
         uint64_t count = 1;
-        if (depth > 1) {
-            SearchPerftFault fault;
-            count = side == WHITE ? Walk<BLACK, checkEveryMove>(child, *m, depth - 1, 1, &fault)
-                                  : Walk<WHITE, checkEveryMove>(child, *m, depth - 1, 1, &fault);
-            assert(fault.field == nullptr && "a search move left a stale field");
-        }
+        if (depth > 1)
+            count = side == WHITE ? Walk<BLACK, false>(child, *m, depth - 1, 1, nullptr)
+                                  : Walk<WHITE, false>(child, *m, depth - 1, 1, nullptr);
         out[n++] = { *m, count };
     }
     return n;

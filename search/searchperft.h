@@ -17,8 +17,9 @@ struct SearchPerftFault {
     Move path[SEARCH_PERFT_MAX_DEPTH] = {};
 };
 
-// root: a complete record (ComputeSearchTotals), side to move `side`; depth 0 counts 1. In debug
-// builds every played move is followed by the consistency check, and a fault aborts.
+// root: a complete record (PrepareSearchRoot), side to move `side`; depth 0 counts 1. In debug
+// builds every played move is followed by the consistency check (in MakeSearchMove), and a
+// fault aborts.
 uint64_t SearchPerft(const Position& root, int side, int depth);
 
 // The same walk with the consistency check after every move in any build; stops at the first

@@ -12,8 +12,6 @@ uint32_t ttMask = 0;
 uint8_t ttGeneration = 0;
 RepetitionEntry* gameRepetitionTable = nullptr;
 RepetitionEntry* repetitionTable = nullptr;
-PawnHashEntry* pawnHashTable = nullptr;
-uint32_t pawnHashMask = 0;
 
 namespace {
 
@@ -41,19 +39,6 @@ int ClampBits(int bits)
     if (bits < TT_LOW_LIMIT_BITS)
         return TT_DEFAULT_BITS;
     return bits > TT_MAX_BITS ? TT_MAX_BITS : bits;
-}
-
-// The castling component's square field: 2 for short castling still available, 1 for long.
-int CastleHashSquare(const Position& position, int side)
-{
-    return 2 * (position.castleShort[side] == CASTLE_AVAILABLE)
-        + (position.castleLong[side] == CASTLE_AVAILABLE);
-}
-
-void XorComponent(uint32_t key[2], int index)
-{
-    key[0] ^= hashKeyLow[index];
-    key[1] ^= hashKeyHigh[index];
 }
 
 } // namespace
@@ -120,12 +105,6 @@ void ClearRepetitionTable(RepetitionEntry* table)
         table[i] = { 0, 0, REPETITION_FREE };
 }
 
-void ClearPawnHashTable()
-{
-    if (pawnHashTable)
-        std::memset(pawnHashTable, 0, (size_t { pawnHashMask } + 1) * sizeof(PawnHashEntry));
-}
-
 void FreeHashTables()
 {
     Release(transpositionTable);
@@ -151,8 +130,8 @@ void ComputeHashKeys(Position& position)
         assert(square < 64 && kind >= KING && kind <= BLACK_PAWN);
         XorComponent(key, HashIndex(side, kind, square));
     }
-    XorComponent(key, HashIndex(WHITE, CASTLE_HASH_KIND, CastleHashSquare(position, WHITE)));
-    XorComponent(key, HashIndex(BLACK, CASTLE_HASH_KIND, CastleHashSquare(position, BLACK)));
+    XorComponent(key, CastleComponent(position, WHITE));
+    XorComponent(key, CastleComponent(position, BLACK));
 
     for (int f = 0; f < 8; ++f) {
         const int white = SLOT_PAWN + f;
@@ -190,7 +169,7 @@ int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Posit
         }
         count = entry.count;
     }
-    return position.halfmoveClock == 100 ? 100 : count;
+    return position.halfmoveClock == FIFTY_MOVE_PLIES ? RECORD_FIFTY_MOVES : count;
 }
 
 void CopyRepetitionTable()

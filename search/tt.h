@@ -2,8 +2,8 @@
 // Hash keys of positions and the hashed tables: the transposition table (one packed 11-byte
 // entry per slot, replaced when empty, shallower or of another generation), the two repetition
 // tables (game positions since the last irreversible move, and the search's working copy), and
-// the allocation of the pawn hash table. The side to move picks the low bit of a slot index,
-// so it is no part of the key.
+// the allocation of the pawn hash table (eval/pawnhash.h). The side to move picks the low bit of a
+// slot index, so it is no part of the key.
 //
 // Replacement: a store overwrites its slot when the slot is empty, the new depth is at least the
 // stored one, or the slot belongs to another generation. Scores are stored as the node saw them;
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/tables.h"
 #include "board/types.h"
 
 constexpr int BOUND_NONE = 0;
@@ -40,6 +41,12 @@ struct RepetitionEntry {
 
 static_assert(sizeof(TtEntry) == 11);
 static_assert(sizeof(RepetitionEntry) == 6);
+
+// The halfmove clock at which the fifty-move rule draws, and RecordGamePosition's results for it
+// and for a position met the third time.
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int RECORD_FIFTY_MOVES = 100;
+constexpr int RECORD_THIRD_OCCURRENCE = 3;
 
 constexpr int REPETITION_ENTRIES = 16384;
 constexpr uint32_t REPETITION_MASK = REPETITION_ENTRIES - 1;
@@ -77,6 +84,21 @@ constexpr int HashIndex(int side, int kind, int square)
 }
 constexpr int CASTLE_HASH_KIND = 7; // the castling component's kind field
 
+// Index of a side's castling component: its square field is 2 for the short right still
+// available plus 1 for the long one.
+constexpr int CastleComponent(const Position& p, int side)
+{
+    return HashIndex(side, CASTLE_HASH_KIND,
+        2 * (p.castleShort[side] == CASTLE_AVAILABLE) + (p.castleLong[side] == CASTLE_AVAILABLE));
+}
+
+// Adds (or takes out: the same) the key component of index to a two-word key.
+inline void XorComponent(uint32_t key[2], int index)
+{
+    key[0] ^= hashKeyLow[index];
+    key[1] ^= hashKeyHigh[index];
+}
+
 // Table slots: both sides to move of one placement sit in neighbouring slots.
 constexpr uint32_t TtIndex(const uint32_t key[2], int side, uint32_t mask)
 {
@@ -97,13 +119,13 @@ void SetHashAllocator(HashAllocator allocator);
 [[nodiscard]] int AllocateHashTables(int bits);
 void ClearHashTable();
 void ClearRepetitionTable(RepetitionEntry* table);
-void ClearPawnHashTable();
 // Releases every table; calling it again does nothing.
 void FreeHashTables();
 void ComputeHashKeys(Position& position);
-// Enters a game position (after a move, irreversible or not) into table; returns 100 when the
-// halfmove clock reaches 100, else the position's occurrence count. Without a table only the
-// clock and the keys are updated, and the count is 1.
+// Enters a game position (after a move, irreversible or not) into table; returns
+// RECORD_FIFTY_MOVES when the halfmove clock reaches FIFTY_MOVE_PLIES, else the position's
+// occurrence count (RECORD_THIRD_OCCURRENCE the third time). Without a table only the clock and
+// the keys are updated, and the count is 1.
 int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Position& position);
 void CopyRepetitionTable();
 void NextGeneration();

@@ -8,6 +8,7 @@
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
 #include "search/makemove.h"
+#include "search/searchroot.h"
 #include "search/tt.h"
 #include "tools/commands.h"
 
@@ -55,12 +56,8 @@ int PrepareRoot(const char* text, Position& root)
     const int result = SetupFromFen(engine, text);
     if (result != 0)
         return result;
-    engine.SaveToPosition();
     root = engine.position;
-    root.phase = PHASE_OPENING; // a fresh root: the development markers decide
-    ComputeHashKeys(root);
-    PrepareEvaluation(root);
-    rootSide = engine.sideToMove;
+    PrepareSearchRoot(root);
     return 0;
 }
 

@@ -8,9 +8,8 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
-#include "eval/prepare.h"
-#include "search/recordcheck.h"
 #include "search/searchperft.h"
+#include "search/searchroot.h"
 #include "tools/commands.h"
 
 namespace {
@@ -34,9 +33,7 @@ int SearchRoot(const char* fen, Position& root, int& side)
     if (result != 0)
         return result;
     root = engine.position;
-    PrepareEvaluation(root);
-    ComputeSearchTotals(root);
-    root.ply = 0;
+    PrepareSearchRoot(root);
     side = engine.sideToMove;
     return 0;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/placement.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "tests/engine/game_fields.h"
 
 namespace {
@@ -140,7 +142,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         SCOPED_TRACE(c.fen);
         // What the game before left behind must not carry over into the set-up.
         engine.epSquare = E3;
-        engine.lastGameMove = engine.ponderMove = gametest::Coord("e2e4");
+        engine.lastGameMove = engine.ponderMove = Mv("e2e4");
         bookMissesLeft = 0;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
         EXPECT_EQ(engine.sideToMove, c.side);
@@ -156,7 +158,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
     ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
         static_cast<int>(MOVE_ILLEGAL));
     EXPECT_EQ(engine.moveList[0], 0u);
-    EXPECT_EQ(engine.PlayMove(gametest::Coord("e2e8")), PLAY_NOT_FOUND);
+    EXPECT_EQ(engine.PlayMove(Mv("e2e8")), PLAY_NOT_FOUND);
 }
 
 // A refused text leaves the game exactly as it was, whatever the set-up had placed so far.
@@ -175,7 +177,7 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", // ninth pawn
         "NNNNNNNN/NNN1k3/8/8/8/8/8/4K3 w - -", // eleventh knight
     };
-    ASSERT_EQ(engine.PlayMove(gametest::Coord("e2e4")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
     const GameFields before = Capture(engine);
     int32_t values[32];
     std::copy(std::begin(engine.pieceValue), std::end(engine.pieceValue), values);
@@ -191,9 +193,10 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
 
 TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)
 {
-    ClearBoard(engine);
-    ASSERT_EQ(PlacePiece(engine, 0, KING, E1), 0);
-    ASSERT_EQ(PlacePawn(engine, 1, E7), 28);
+    Position p {};
+    ClearBoard(p);
+    ASSERT_EQ(PlacePiece(p, 0, KING, E1), 0);
+    ASSERT_EQ(PlacePawn(p, 1, E7), 28);
     struct Case {
         bool pawn;
         int isBlack;
@@ -216,17 +219,17 @@ TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.square);
-        const int slot = c.pawn ? PlacePawn(engine, c.isBlack, c.square)
-                                : PlacePiece(engine, c.isBlack, c.kind, c.square);
+        const int slot = c.pawn ? PlacePawn(p, c.isBlack, c.square)
+                                : PlacePiece(p, c.isBlack, c.kind, c.square);
         EXPECT_EQ(slot, -1);
     }
-    EXPECT_EQ(engine.board[E1], 0);
-    EXPECT_EQ(engine.board[E7], 28);
+    EXPECT_EQ(p.board[E1], 0);
+    EXPECT_EQ(p.board[E7], 28);
     int occupied = 0;
-    for (int slot : engine.board)
+    for (int slot : p.board)
         occupied += slot != EMPTY;
     EXPECT_EQ(occupied, 2);
-    EXPECT_EQ(engine.pieceKind[28], BLACK_PAWN);
+    EXPECT_EQ(p.pieceKind[28], BLACK_PAWN);
 }
 
 TEST(SquareFromText, ReadsFileAndRankAndRefusesOtherCharacters)

@@ -4,21 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"
+#include "tests/board/hand_position.h"
 
 namespace {
-
-int Sq(const char* text)
-{
-    return (text[1] - '1') * 8 + (text[0] - 'a');
-}
-
-Move Mv(const char* text, Move kind = MOVE_NORMAL)
-{
-    return MakeMove(Sq(text), Sq(text + 2), kind);
-}
 
 // Sets up fen in the game and returns a copy of the working position (the generator's input).
 Position Load(const char* fen)

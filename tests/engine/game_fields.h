@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "engine/game.h"
 #include "search/tt.h"
+#include "tests/board/hand_position.h"
 
 namespace gametest {
 
@@ -68,31 +69,6 @@ inline void ExpectConsistent(const Engine& e)
     EXPECT_EQ(occupied, present);
     EXPECT_EQ(0, std::memcmp(e.board, e.position.board, sizeof e.board));
     EXPECT_EQ(0, std::memcmp(e.pieceSquare, e.position.pieceSquare, sizeof e.pieceSquare));
-}
-
-// "e2e4", "e1g1", "a7a8q" (q, r, b, n name the promotion piece).
-inline Move Coord(const char* text)
-{
-    const int from = SquareFromText(text[0], text[1]);
-    const int to = SquareFromText(text[2], text[3]);
-    Move kind = MOVE_NORMAL;
-    switch (text[4]) {
-    case 'q':
-        kind = MOVE_PROMOTE_QUEEN;
-        break;
-    case 'r':
-        kind = MOVE_PROMOTE_ROOK;
-        break;
-    case 'b':
-        kind = MOVE_PROMOTE_BISHOP;
-        break;
-    case 'n':
-        kind = MOVE_PROMOTE_KNIGHT;
-        break;
-    default:
-        break;
-    }
-    return MakeMove(from, to, kind);
 }
 
 inline std::unique_ptr<char[]> ExactCopy(const char* text)

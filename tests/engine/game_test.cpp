@@ -7,13 +7,13 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/engine/game_fields.h"
 
 namespace {
 
 using gametest::Capture;
-using gametest::Coord;
 using gametest::GameFields;
 
 class Game : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
     {
         std::vector<int> codes;
         for (const char* m : moves)
-            codes.push_back(engine.PlayMove(Coord(m)));
+            codes.push_back(engine.PlayMove(Mv(m)));
         return codes;
     }
 };
@@ -46,7 +46,7 @@ const char* const knightCycle[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
 
 TEST_F(Game, FirstMoveIsRecordedWithItsCastlingAndNoCapture)
 {
-    ASSERT_EQ(engine.PlayMove(Coord("e2e4")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
     EXPECT_EQ(engine.gamePly, 0);
     EXPECT_EQ(engine.history[0].move, 0x070C);
     EXPECT_EQ(engine.history[0].capturedSlot, EMPTY);
@@ -78,7 +78,7 @@ TEST_F(Game, RefusedMovesChangeNothing)
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         gametest::SetUpFen(c.fen);
         const GameFields before = Capture(engine);
-        EXPECT_EQ(engine.PlayMove(Coord(c.move)), c.code);
+        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
         EXPECT_EQ(Capture(engine), before);
     }
 }
@@ -108,14 +108,14 @@ TEST_F(Game, PlayedMovesGiveTheirCodesAndEnPassantSquares)
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         gametest::SetUpFen(c.fen);
         engine.epSquare = -1;
-        EXPECT_EQ(engine.PlayMove(Coord(c.move)), c.code);
+        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
         EXPECT_EQ(engine.gameOver, c.gameOver);
         EXPECT_EQ(engine.epSquare, c.epSquare);
         EXPECT_EQ(engine.gamePly, 0);
         gametest::ExpectConsistent(engine);
     }
     gametest::SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - -");
-    ASSERT_EQ(engine.PlayMove(Coord("a7a8q")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("a7a8q")), PLAY_OK);
     EXPECT_EQ(engine.pieceKind[engine.board[A8]], QUEEN);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
         std::vector<GameFields> states = { before };
         std::vector<int> epSquares = { engine.epSquare };
         for (const char* m : c.moves) {
-            ASSERT_GE(engine.PlayMove(Coord(m)), PLAY_OK) << m;
+            ASSERT_GE(engine.PlayMove(Mv(m)), PLAY_OK) << m;
             states.push_back(Capture(engine));
             epSquares.push_back(engine.epSquare);
         }
@@ -180,13 +180,13 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
 TEST_F(Game, EnPassantCaptureCanBePlayedAgainAfterTakingItBack)
 {
     gametest::SetUpFen("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
-    ASSERT_EQ(engine.PlayMove(Coord("e2e4")), PLAY_OK);
-    ASSERT_EQ(engine.PlayMove(Coord("d4e3")), PLAY_OK);
-    ASSERT_EQ(engine.PlayMove(Coord("e1e2")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("d4e3")), PLAY_OK);
+    ASSERT_EQ(engine.PlayMove(Mv("e1e2")), PLAY_OK);
     ASSERT_EQ(engine.TakeBack(), 0);
     ASSERT_EQ(engine.TakeBack(), 0);
     EXPECT_EQ(engine.epSquare, E3);
-    EXPECT_EQ(engine.PlayMove(Coord("d4e3")), PLAY_OK);
+    EXPECT_EQ(engine.PlayMove(Mv("d4e3")), PLAY_OK);
     EXPECT_EQ(engine.board[E4], EMPTY);
     EXPECT_EQ(engine.board[E3], BLACK_BASE + SLOT_PAWN + 3);
     gametest::ExpectConsistent(engine);
@@ -247,12 +247,12 @@ TEST_F(Game, NewGameResetsTheGameState)
     for (const int keepTable : { 0, 1 }) {
         SCOPED_TRACE(keepTable);
         gametest::SetUpFen("7k/Q7/6K1/8/8/8/8/8 w - -");
-        ASSERT_EQ(engine.PlayMove(Coord("a7g7")), PLAY_MATE);
+        ASSERT_EQ(engine.PlayMove(Mv("a7g7")), PLAY_MATE);
         engine.epSquare = E3;
         engine.lastBookPly = 7;
         engine.lowScoreCount = 2;
         engine.depthLimit = 5;
-        engine.ponderMove = Coord("e7e5");
+        engine.ponderMove = Mv("e7e5");
         engine.ponderSeconds = 9;
         engine.position.halfmoveClock = 42;
         bookMissesLeft = 0;
@@ -266,7 +266,7 @@ TEST_F(Game, NewGameResetsTheGameState)
         EXPECT_EQ(engine.epSquare, 0);
         EXPECT_EQ(engine.lastBookPly, -1);
         EXPECT_EQ(engine.lowScoreCount, 0);
-        EXPECT_EQ(engine.depthLimit, 999);
+        EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.ponderMove, 0u);
         EXPECT_EQ(engine.ponderSeconds, 0);
@@ -281,7 +281,7 @@ TEST_F(Game, NewGameResetsTheGameState)
 TEST_F(Game, TakeBackRenewsBookMissesOnlyWithinTheFirstTwentyHalfMoves)
 {
     for (int ply = 0; ply < 22; ++ply)
-        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK);
+        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
     bookMissesLeft = 0;
     ASSERT_EQ(engine.TakeBack(), 0);
     EXPECT_EQ(engine.gamePly, 20);
@@ -297,7 +297,7 @@ TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
 {
     EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
     for (int ply = 1; ply <= 101; ++ply) {
-        const int code = engine.PlayMove(Coord(knightCycle[(ply - 1) % 4]));
+        const int code = engine.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
         SCOPED_TRACE(ply);
         if (ply == 100) {
             ASSERT_EQ(code, PLAY_FIFTY_MOVES);
@@ -313,7 +313,7 @@ TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
     }
     ASSERT_EQ(engine.gamePly, 100);
     for (int i = 0; i <= engine.gamePly; ++i) {
-        EXPECT_EQ(engine.history[i].move, Coord(knightCycle[i % 4])) << i;
+        EXPECT_EQ(engine.history[i].move, Mv(knightCycle[i % 4])) << i;
         EXPECT_EQ(engine.history[i].capturedSlot, EMPTY) << i;
         EXPECT_EQ(engine.history[i].castling, 85) << i;
     }
@@ -323,7 +323,7 @@ TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
 
     engine.SetupStart();
     for (int ply = 0; ply < 90; ++ply)
-        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK);
+        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
     gametest::SetUpFen("4k3/8/8/8/8/8/8/4K3 w - -");
     EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
     EXPECT_EQ(engine.gamePly, -1);
@@ -338,14 +338,14 @@ TEST_F(Game, FullRecordThatCannotGrowRefusesTheMoveAndKeepsTheGame)
 {
     SetHistoryReallocator(FailGrowth);
     for (int ply = 0; ply < HISTORY_START_ROOM; ++ply)
-        ASSERT_GE(engine.PlayMove(Coord(knightCycle[ply % 4])), PLAY_OK) << ply;
+        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK) << ply;
     const GameFields before = Capture(engine);
-    EXPECT_EQ(engine.PlayMove(Coord(knightCycle[0])), PLAY_NO_ROOM);
+    EXPECT_EQ(engine.PlayMove(Mv(knightCycle[0])), PLAY_NO_ROOM);
     EXPECT_EQ(Capture(engine), before);
     EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
 
     SetHistoryReallocator(nullptr);
-    EXPECT_GE(engine.PlayMove(Coord(knightCycle[0])), PLAY_OK);
+    EXPECT_GE(engine.PlayMove(Mv(knightCycle[0])), PLAY_OK);
     EXPECT_EQ(engine.gamePly, HISTORY_START_ROOM);
     EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM + HISTORY_GROWTH);
 }
@@ -371,7 +371,7 @@ TEST_F(Game, MoveOrdersReachingOnePositionGiveOneKey)
         engine.NewGame();
         engine.SetupStart();
         for (const char* m : order)
-            ASSERT_EQ(engine.PlayMove(Coord(m)), PLAY_OK) << m;
+            ASSERT_EQ(engine.PlayMove(Mv(m)), PLAY_OK) << m;
         Position copy = engine.position;
         ComputeHashKeys(copy);
         EXPECT_EQ(copy.hashKey[0], key0);

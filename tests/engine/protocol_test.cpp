@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "engine/game.h"
+#include "engine/input.h"
 #include "engine/output.h"
+#include "eval/evaluate.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

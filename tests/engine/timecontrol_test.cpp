@@ -85,7 +85,7 @@ TEST_F(TimeControlTest, BudgetOfEachKindOfControl)
         ComputeTimeBudget();
         EXPECT_EQ(engine.timeTarget, c.target);
         EXPECT_EQ(engine.timeLimit, c.limit);
-        EXPECT_EQ(engine.depthLimit, 999);
+        EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
     }
 }
 

@@ -7,8 +7,11 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
+#include "search/recordcheck.h"
+#include "search/searchroot.h"
 #include "search/tt.h"
 
 namespace evaltest {
@@ -29,9 +32,8 @@ inline Position Load(const char* fen, int* side = nullptr)
 // Prepares p as the root of a search for side.
 inline void PrepareRoot(Position& p, int side)
 {
-    ComputeHashKeys(p);
     rootSide = side;
-    PrepareEvaluation(p);
+    PrepareSearchRoot(p);
 }
 
 inline Position Root(const char* fen, int* side = nullptr)
@@ -84,37 +86,19 @@ inline Position Flip(const Position& p)
     return f;
 }
 
-// Recomputes the running totals of a position inside the search of the prepared root: counts,
-// values by kind, material, pawn files, the piece-square sum and the hash keys.
+// Gives a position inside the search of the prepared root the values the root's pieces have
+// (the promotion reference slots hold them), then recomputes its running totals and keys.
 inline void RefreshTotals(Position& p, const Position& root)
 {
-    const int32_t valueOfKind[7] = { root.pieceValue[0], root.pieceValue[1], root.pieceValue[2],
-        root.pieceValue[4], root.pieceValue[6], 400, 400 };
-    p.pieceCount[WHITE] = p.pieceCount[BLACK] = 0;
-    p.pawnCount[WHITE] = p.pawnCount[BLACK] = 0;
-    p.pawnFiles[WHITE] = p.pawnFiles[BLACK] = 0;
-    p.material = 0;
-    p.pstSum = 0;
     for (int s = 0; s < SLOT_COUNT; ++s) {
-        const int square = p.pieceSquare[s];
         const int kind = p.pieceKind[s];
-        p.pieceValue[s] = valueOfKind[kind];
-        if (square < 0)
-            continue;
-        const int side = IsBlackSlot(s) ? BLACK : WHITE;
-        const int sign = side == WHITE ? 1 : -1;
-        p.pstSum += sign * pieceSquareTable[side][kind][square];
-        if (kind == KING)
-            continue;
-        p.material += sign * p.pieceValue[s];
-        if (kind == WHITE_PAWN || kind == BLACK_PAWN) {
-            ++p.pawnCount[side];
-            p.pawnFiles[side] |= 1 << FileOf(square);
-        } else {
-            ++p.pieceCount[side];
-        }
+        if (kind == WHITE_PAWN || kind == BLACK_PAWN)
+            p.pieceValue[s] = PAWN_VALUE;
+        else
+            p.pieceValue[s]
+                = root.pieceValue[kind == KING ? SLOT_KING : promotionReferenceSlot[kind]];
     }
-    ComputeHashKeys(p);
+    ComputeSearchTotals(p);
 }
 
 } // namespace evaltest

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
+#include "engine/game.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
 #include "search/searchgen.h"
+#include "search/searchroot.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
 
-using searchtest::Mv;
 using searchtest::Prepared;
-using searchtest::Sq;
 
 constexpr int FILE_A = 1, FILE_B = 2, FILE_D = 8, FILE_E = 16;
 
@@ -88,7 +89,7 @@ TEST(MakeSearchMove, KeepsEveryDerivedFieldCurrent)
 
 TEST(MakeSearchMove, PromotionTakesWhitesReferenceValues)
 {
-    Position p = searchtest::Build("4k3/8/8/8/8/8/1p6/4K3");
+    Position p = BuildPosition("4k3/8/8/8/8/8/1p6/4K3");
     p.pieceValue[SLOT_KNIGHT_B] = 1234; // White's knight slot, absent, sets the value
     ComputeSearchTotals(p);
     const int slot = p.board[Sq("b2")];
@@ -125,11 +126,9 @@ TEST(MoverKingAttacked, CastlingTestsTheKingsPath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Position p = searchtest::Build(c.diagram);
-        if (MoveKind(c.move) == MOVE_CASTLE_SHORT)
-            p.castleShort[c.mover] = CASTLE_AVAILABLE;
-        else
-            p.castleLong[c.mover] = CASTLE_AVAILABLE;
+        const bool isShort = MoveKind(c.move) == MOVE_CASTLE_SHORT;
+        const char* right = c.mover == WHITE ? (isShort ? "K" : "Q") : (isShort ? "k" : "q");
+        Position p = BuildPosition(c.diagram, right);
         Make(c.mover, p, c.move);
         const bool attacked = c.mover == WHITE ? IsMoverKingAttackedWhite(p, c.move)
                                                : IsMoverKingAttackedBlack(p, c.move);
@@ -155,11 +154,11 @@ TEST(MoverKingAttacked, IsInCheckIgnoresTheEnemyKing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.diagram);
-        const Position p = searchtest::Build(c.diagram);
+        const Position p = BuildPosition(c.diagram);
         EXPECT_EQ(IsInCheckWhite(p), c.whiteInCheck);
         EXPECT_EQ(IsInCheckBlack(p), c.blackInCheck);
     }
-    const Position kings = searchtest::Build("8/8/8/3k4/3K4/8/8/8");
+    const Position kings = BuildPosition("8/8/8/3k4/3K4/8/8/8");
     EXPECT_TRUE(IsSquareAttacked(Sq("d4"), BLACK, kings));
 }
 
@@ -185,7 +184,8 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
         SCOPED_TRACE(c.fen);
         ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         ASSERT_EQ(engine.sideToMove, WHITE);
-        const Position root = engine.position;
+        Position root = engine.position;
+        PrepareSearchRoot(root);
         const bool inCheck = IsInCheck<WHITE>(root);
         MoveList list;
         GenerateSearchMoves<WHITE>(root, c.incoming, list);

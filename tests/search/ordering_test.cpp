@@ -9,8 +9,6 @@
 
 namespace {
 
-using searchtest::Mv;
-
 struct Tables {
     Move incoming = 0;
     Move counter = 0; // stored for incoming
@@ -38,7 +36,7 @@ void Install(int side, const Tables& t)
 
 Position NodeAt(const char* diagram, const char* castling = "")
 {
-    Position p = searchtest::Build(diagram, castling);
+    Position p = BuildPosition(diagram, castling);
     p.ply = NODE_PLY;
     return p;
 }

@@ -12,6 +12,8 @@
 #include "board/fen.h"
 #include "engine/game.h"
 #include "engine/searchthread.h"
+#include "eval/evaluate.h"
+#include "eval/pawnhash.h"
 #include "platform/atomic.h"
 #include "search/ordering.h"
 #include "search/pv.h"

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
-
-using searchtest::Mv;
 
 std::string Text(Move m)
 {

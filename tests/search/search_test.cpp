@@ -9,12 +9,11 @@
 
 #include "search/makemove.h"
 #include "search/search.h"
+#include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
-
-using searchtest::Mv;
 
 class SearchNode : public ::testing::Test {
 protected:

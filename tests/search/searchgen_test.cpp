@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/movegen.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
@@ -10,8 +11,6 @@
 #include "tests/search/search_fixture.h"
 
 namespace {
-
-using searchtest::Mv;
 
 struct Root {
     const char* name;
@@ -180,7 +179,7 @@ TEST(SearchGenerator, CaptureScores)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Position p = searchtest::Build(c.diagram);
+        const Position p = BuildPosition(c.diagram);
         MoveList list;
         const int n
             = c.side == WHITE ? GenerateCapturesWhite(p, list) : GenerateCapturesBlack(p, list);
@@ -191,7 +190,7 @@ TEST(SearchGenerator, CaptureScores)
 
 TEST(SearchGenerator, EnPassantOnlyFromTheIncomingDoubleStep)
 {
-    const Position p = searchtest::Build("4k3/8/8/2PpP3/8/8/8/4K3");
+    const Position p = BuildPosition("4k3/8/8/2PpP3/8/8/8/4K3");
     struct Case {
         Move incoming;
         int enPassant;

@@ -11,6 +11,7 @@
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
 #include "search/searchperft.h"
+#include "search/searchroot.h"
 #include "tests/board/perft_cases.h"
 
 namespace {
@@ -20,9 +21,7 @@ Position SearchRoot(const std::string& fen)
 {
     EXPECT_EQ(SetupFromFen(engine, fen.c_str()), 0);
     Position root = engine.position;
-    PrepareEvaluation(root);
-    ComputeSearchTotals(root);
-    root.ply = 0;
+    PrepareSearchRoot(root);
     return root;
 }
 

@@ -306,7 +306,7 @@ TEST_F(HashTables, RecordingWithoutATableOnlyKeepsTheClock)
 {
     Position p = MakePosition({ { 0, KING, E1 }, { B, KING, E8 } });
     p.halfmoveClock = 99;
-    EXPECT_EQ(RecordGamePosition(nullptr, WHITE, 0, p), 100);
+    EXPECT_EQ(RecordGamePosition(nullptr, WHITE, 0, p), RECORD_FIFTY_MOVES);
     EXPECT_EQ(RecordGamePosition(nullptr, WHITE, 1, p), 1);
     EXPECT_EQ(p.halfmoveClock, 0);
     EXPECT_NE(p.hashKey[1], 0u);

@@ -1,0 +1,66 @@
+#!/bin/sh
+# Checks the include structure of the sources from their #include lines:
+#  - board/ includes nothing outside board/ and platform/;
+#  - eval/ includes nothing outside eval/, board/ and platform/;
+#  - no circle of includes between units (a unit is x.h together with x.cpp).
+# Run from anywhere: bash scripts/check_layers.sh. Exit status 0 when all holds, 1 otherwise.
+
+cd "$(dirname "$0")/.." || exit 2
+
+files=$(find board book egtb engine eval platform search tools tests \
+    \( -name '*.h' -o -name '*.cpp' \) -type f 2>/dev/null | sort)
+if [ -z "$files" ]; then
+    echo "check_layers: no sources found" >&2
+    exit 2
+fi
+
+# One line per include: "file included"; only includes of the tree's own files count.
+for f in $files; do
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" |
+        while read -r inc; do
+            [ -f "$inc" ] && echo "$f $inc"
+        done
+done | awk '
+function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
+function folder(path) { sub(/\/.*/, "", path); return path }
+function allowed(from, to) {
+    if (from == "board") return to == "board" || to == "platform"
+    if (from == "eval") return to == "eval" || to == "board" || to == "platform"
+    return 1
+}
+{
+    if (!allowed(folder($1), folder($2))) {
+        printf "check_layers: %s includes %s\n", $1, $2
+        bad = 1
+    }
+    a = unit($1); b = unit($2)
+    if (a == b || ((a, b) in edge)) next
+    edge[a, b] = 1
+    out[a] = out[a] " " b
+    units[a] = 1; units[b] = 1
+}
+# Depth-first walk; a unit met again while still on the path closes a circle.
+function visit(u,    n, list, i, v, k, text) {
+    state[u] = 1
+    path[++depth] = u
+    n = split(out[u], list, " ")
+    for (i = 1; i <= n; ++i) {
+        v = list[i]
+        if (state[v] == 1) {
+            for (k = depth; k > 1 && path[k] != v; --k) ;
+            text = path[k]
+            for (++k; k <= depth; ++k) text = text " -> " path[k]
+            printf "check_layers: circle of includes: %s -> %s\n", text, v
+            bad = 1
+        } else if (state[v] == 0) {
+            visit(v)
+        }
+    }
+    --depth
+    state[u] = 2
+}
+END {
+    for (u in units) if (state[u] == 0) visit(u)
+    if (bad) exit 1
+    print "check_layers: layers hold, no circle of includes"
+}'
