@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/types.h"
-#include "egtb/tablebase.h"
 
 namespace {
 
@@ -130,24 +129,24 @@ bool GaviotaIsOpen()
 int GaviotaKitValue(bool answered, unsigned info, unsigned plies, int side)
 {
     if (!answered)
-        return TB_UNKNOWN;
+        return KIT_UNKNOWN;
     if (info == tb_DRAW)
         return 0;
     if (info != tb_WMATE && info != tb_BMATE)
-        return TB_UNKNOWN;
+        return KIT_UNKNOWN;
     const int winner = info == tb_WMATE ? WHITE : BLACK;
     const int moves = static_cast<int>((plies + 1) / 2);
     if (plies > 2u * KIT_LOSS_BASE)
-        return TB_UNKNOWN;
+        return KIT_UNKNOWN;
     if (winner == side)
-        return plies == 0 ? TB_UNKNOWN : KIT_WIN_BASE - moves; // a win takes a move
+        return plies == 0 ? KIT_UNKNOWN : KIT_WIN_BASE - moves; // a win takes a move
     return static_cast<int>(plies / 2) - KIT_LOSS_BASE;
 }
 
 int GaviotaProbe(const KitPosition& position)
 {
     if (!gaviotaOpen || position.count[WHITE] + position.count[BLACK] > GAVIOTA_MAX_MEN)
-        return TB_UNKNOWN;
+        return KIT_UNKNOWN;
     unsigned squares[2][GAVIOTA_MAX_MEN + 1];
     unsigned char pieces[2][GAVIOTA_MAX_MEN + 1];
     for (int side = WHITE; side <= BLACK; ++side) {
@@ -159,8 +158,8 @@ int GaviotaProbe(const KitPosition& position)
         squares[side][n] = tb_NOSQUARE;
         pieces[side][n] = tb_NOPIECE;
     }
-    const unsigned enPassant
-        = position.enPassant < 0 ? tb_NOSQUARE : static_cast<unsigned>(position.enPassant);
+    const unsigned enPassant = position.enPassant < 0 ? static_cast<unsigned>(tb_NOSQUARE)
+                                                      : static_cast<unsigned>(position.enPassant);
     unsigned info = tb_UNKNOWN;
     unsigned plies = 0;
     const int answered = tb_probe_hard(position.side == WHITE ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE,

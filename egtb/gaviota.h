@@ -4,10 +4,12 @@
 // positions as square and piece lists and gets back kit values, so that another kit could take
 // its place behind the same few calls.
 //
-// Kit values are from the side to move's point of view: TB_UNKNOWN no answer, 0 a draw,
+// Kit values are from the side to move's point of view: KIT_UNKNOWN no answer, 0 a draw,
 // 1..32766 a win (mate in 32767 - value moves), -32766..-1 a loss (mated in value + 32766).
 
 #include <cstddef>
+
+constexpr int KIT_UNKNOWN = 32767;
 
 // The Debian package's tables (gaviotatb), in the library's default compression.
 constexpr const char* GAVIOTA_DEBIAN_TABLES = "/usr/share/gaviotatb/gtb4";
@@ -34,7 +36,7 @@ struct KitPosition {
 // Registers the tables of every folder in paths ("," or ";" between folders; empty pieces are
 // skipped), trying each compression scheme until one finds tables, and has the library
 // allocate a cache of cacheBytes. True when tables and cache are in place; otherwise the kit is
-// closed again and every probe answers TB_UNKNOWN. Closes an open kit first.
+// closed again and every probe answers KIT_UNKNOWN. Closes an open kit first.
 bool GaviotaOpen(const char* paths, size_t cacheBytes);
 // Releases the cache, the tables and the folder list; an unopened kit is left alone.
 void GaviotaClose();
