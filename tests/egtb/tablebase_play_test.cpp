@@ -1,7 +1,7 @@
-// Whole games with tablebases, black-box through pipes: the engine, started with the Debian
-// tables, plays the stronger side of king and rook or king and queen against the longest
-// defence the tables know (chosen here, in this process, by probing every reply). It must mate
-// within the table's distance, and never stalemate or let the game be drawn.
+// Whole games with tablebases, black-box through pipes: the engine, given the Debian tables by
+// -d or by tolvane.cfg, plays the stronger side of king and rook or king and queen against the
+// longest defence the tables know (chosen here, in this process, by probing every reply). It
+// must mate within the table's distance, and never stalemate or let the game be drawn.
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,11 @@ TEST(TablebasePlay, MatesWithinTheTablesDistanceAgainstTheLongestDefence)
         const char* fen; // White to move
         std::vector<std::string> edit; // the same position for the engine's edit mode
         int distance; // the tables' mate in moves
+        bool config; // the tables named in tolvane.cfg, else by -d
     };
     const Case cases[] = {
-        { "KRK", "8/8/8/8/8/2k5/1R6/K7 w - -", { "#", "Ka1", "Rb2", "c", "Kc3", "." }, 16 },
-        { "KQK", "8/8/8/5k2/8/8/1Q6/K7 w - -", { "#", "Ka1", "Qb2", "c", "Kf5", "." }, 10 },
+        { "KRK", "8/8/8/8/8/2k5/1R6/K7 w - -", { "#", "Ka1", "Rb2", "c", "Kc3", "." }, 16, false },
+        { "KQK", "8/8/8/5k2/8/8/1Q6/K7 w - -", { "#", "Ka1", "Qb2", "c", "Kf5", "." }, 10, true },
     };
     TablebaseStartup(GAVIOTA_DEBIAN_TABLES);
     ASSERT_TRUE(TablebasesAvailable());
@@ -80,7 +81,12 @@ TEST(TablebasePlay, MatesWithinTheTablesDistanceAgainstTheLongestDefence)
         ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         ASSERT_EQ(ProbeGame(), TB_UNKNOWN - c.distance);
         TempDir dir;
-        EngineProcess process(dir.Path(), { std::string("-d") + GAVIOTA_DEBIAN_TABLES });
+        std::vector<std::string> switches;
+        if (c.config)
+            dir.Write("tolvane.cfg", std::string("TABLEBASE=") + GAVIOTA_DEBIAN_TABLES + "\n");
+        else
+            switches.push_back(std::string("-d") + GAVIOTA_DEBIAN_TABLES);
+        EngineProcess process(dir.Path(), switches);
         process.SendLine("new");
         process.SendLine("level 0 1 0");
         process.SendLine("time 6000");
