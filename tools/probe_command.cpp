@@ -20,7 +20,7 @@ namespace {
 // The bench's probes: White's king and rook on every pair of squares of the corner a1-d4, the
 // Black king on the far side (never in reach of either), probed round after round: a few table
 // blocks hold them all, so after the first round every probe is answered from the cache.
-constexpr int BENCH_PROBE_ROUNDS = 400;
+constexpr int BENCH_PROBE_ROUNDS = 2000;
 constexpr int BENCH_PROBE_FILES = 4; // files a..d
 constexpr int BENCH_PROBE_RANKS = 4; // ranks 1..4
 
@@ -30,9 +30,11 @@ struct BenchEnding {
     int depth;
 };
 
-// Endings whose captures and promotions lead into the 3-man tables.
+// Endings whose captures and promotions lead into the 3-man tables; the tables settle the
+// first at the root's replies already.
 constexpr BenchEnding benchEndings[] = {
     { "KPK", "8/8/1k6/8/8/8/4P3/4K3 w - - 0 1", 16 },
+    { "KRPKR", "8/8/4k3/8/3P4/8/r7/3K3R w - - 0 1", 9 },
     { "KQKP", "8/8/8/3Q4/8/8/1pk5/4K3 w - - 0 1", 14 },
     { "KRKP", "8/8/8/8/8/2k5/1p6/3K3R w - - 0 1", 12 },
 };
@@ -157,7 +159,7 @@ int64_t BenchEndingSearch(const BenchEnding& ending, bool tables)
     const ToolSearchResult result = SearchGamePosition(ending.depth, PONDER_SECONDS, false);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("tablebase %-4s depth %2d %-9s score %6d %10llu nodes, %.3f s, %.2f M nodes per "
+    std::printf("tablebase %-5s depth %2d %-9s score %6d %10llu nodes, %.3f s, %.2f M nodes per "
                 "second\n",
         ending.name, ending.depth, tables ? "tables" : "no tables", result.score,
         static_cast<unsigned long long>(result.nodes), seconds,

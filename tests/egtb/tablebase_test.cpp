@@ -164,7 +164,7 @@ TEST_F(Tablebase, ProbesGiveTheTablesDistances)
     }
 }
 
-TEST(TablebaseStartup, FolderListsAndTheirFailures)
+TEST(TablebaseOpen, FolderListsAndTheirFailures)
 {
     const std::string debian = GAVIOTA_DEBIAN_TABLES;
     struct Case {
@@ -192,10 +192,10 @@ TEST(TablebaseStartup, FolderListsAndTheirFailures)
 
 // The library says yes to a cache it could not allocate and then answers nothing; the kit
 // notices and stays closed.
-TEST(TablebaseStartup, ACacheThatCannotBeHadLeavesTheKitClosed)
+TEST(TablebaseOpen, ACacheThatCannotBeHadLeavesTheKitClosed)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator ends the process on a request beyond memory";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators end the process on a request beyond memory";
 #else
     EXPECT_FALSE(GaviotaOpen(GAVIOTA_DEBIAN_TABLES, size_t { 1 } << 62));
     EXPECT_FALSE(TablebasesAvailable());
