@@ -156,6 +156,19 @@ TEST_F(BookFiles, LearningComparesAllSixteenBitsOfTheMove)
     EXPECT_EQ(GetBookEntry(record, 2).points, 7);
 }
 
+TEST_F(BookFiles, LearningUpdatesTheFirstOfTwoRecordsWithOneKey)
+{
+    const std::string key = BookKey(engine);
+    const uint16_t e4 = Word("e2e4");
+    WriteBook({ { key, { { 1, 1, e4 } } }, { key, { { 5, 5, e4 } } } });
+    Play({ "e2e4" });
+    engine.lastBookPly = 0;
+    LearnFromResult(2, WHITE);
+    EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 2);
+    EXPECT_EQ(GetBookEntry(RecordAt(0), 0).points, 3);
+    EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 5);
+}
+
 TEST_F(BookFiles, ASetUpGameIsReplayedFromTheStartUntilAMoveIsIllegalThere)
 {
     const std::string startKey = BookKey(engine);
