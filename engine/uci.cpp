@@ -59,6 +59,7 @@ GoRequest ponderRequest;
 
 int32_t holdAnswer = 0; // 1: the answer waits for "stop" (go infinite, go ponder)
 int32_t silentEnd = 0; // 1: the search ends without an answer (a ponder hit restarts it)
+int32_t answered = 0; // 1: the thread has given its answer and is about to end
 // Written before the thread starts, read by it.
 bool deadlineActive = false;
 uint32_t deadlineTick = 0;
@@ -214,6 +215,8 @@ void UciSearchThread()
     const Move ponder = engine.ponderMove;
     while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
+    // Raised before the answer leaves: a "go" that follows it must wait for this thread's end.
+    AtomicExchange(answered, 1);
     if (AtomicRead(silentEnd) == 0)
         SendOutput(BestMoveLine(result, ponder));
     AtomicExchange(searchRunning, 0);
@@ -286,6 +289,7 @@ void StartUciSearch(const GoRequest& go)
     const bool unlimited = !timed && go.depth <= 0;
     AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
     AtomicExchange(silentEnd, 0);
+    AtomicExchange(answered, 0);
     AtomicExchange(abortSearch, 0);
     AtomicExchange(searchMovePlayed, 0);
     pondering = go.ponder;
@@ -421,9 +425,17 @@ bool ReadGo(const Words& words, GoRequest& go)
     return true;
 }
 
+// Is no search running? A search that has answered already is waited for: it is ending.
+bool Idle()
+{
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(answered) != 0)
+        StopSearch();
+    return AtomicRead(searchRunning) == 0;
+}
+
 void Go(const Words& words)
 {
-    if (AtomicRead(searchRunning) != 0) {
+    if (!Idle()) {
         SendInfo("go ignored: a search is running");
         return;
     }
@@ -472,7 +484,7 @@ void SetOption(const Words& words)
     }
     const std::string name = Join(words, 2, valueAt);
     const std::string value = Join(words, valueAt + 1, words.size());
-    const bool idle = AtomicRead(searchRunning) == 0;
+    const bool idle = Idle();
     bool good = true;
     if (strcasecmp(name.c_str(), "Hash") == 0) {
         int64_t megabytes = 0;
