@@ -15,6 +15,7 @@
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
+#include "engine/searchlink.h"
 #include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
@@ -23,7 +24,6 @@
 #include "platform/ticks.h"
 #include "search/pv.h"
 #include "search/root.h"
-#include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
@@ -31,6 +31,7 @@ namespace {
 constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
+constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 
 using Words = std::vector<std::string>;
 
@@ -149,8 +150,8 @@ Move FirstLegal(const Move* list)
 // Is reply legal after the game's side to move plays best?
 bool IsLegalReply(Move best, Move reply)
 {
-    engine.SaveToPosition();
     Position after = engine.position;
+    engine.SavePlacement(after);
     MoveList replies;
     const uint32_t status = engine.sideToMove == WHITE ? GenerateBlack(replies, best, after)
                                                        : GenerateWhite(replies, best, after);
@@ -205,13 +206,7 @@ void SendThinking(int score, uint64_t nodes, int iteration)
 
 void UciSearchThread()
 {
-    SetSearchDeadline(deadlineActive, deadlineTick);
-    uint32_t result = NO_SEARCH_RESULT;
-    if (engine.gameOver == GAME_RUNNING && HasLegalMove(engine.moveList)) {
-        result = Think(engine);
-        engine.lastScore = AtomicRead(lastScore);
-    }
-    SetSearchDeadline(false, 0);
+    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
     const Move ponder = engine.ponderMove;
     while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -252,14 +247,29 @@ void ClockBudget(const GoRequest& go, int64_t clockMs)
     ComputeTimeBudget();
 }
 
-// A deadline ms from now, less the margin the xboard clock keeps (never all of a short time).
-void SetDeadline(int64_t ms)
+// The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
+// spend it all within a few moves. So a move never takes more than a tenth of the clock (half
+// with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
+int64_t ClockShare(const GoRequest& go, int64_t clockMs)
+{
+    int64_t parts = CLOCK_SHARE_PARTS;
+    if (go.movesToGo > 0 && go.movesToGo < parts)
+        parts = go.movesToGo < 2 ? 2 : go.movesToGo;
+    const int64_t increment = go.increment[engine.sideToMove];
+    return clockMs / parts + (increment > 0 ? increment / 2 : 0);
+}
+
+// A deadline ms from now, less the margin the xboard clock keeps (never all of a short time),
+// and never past share when that is smaller.
+void SetDeadline(int64_t ms, int64_t share)
 {
     if (ms > (int64_t { 1 } << 30))
         ms = int64_t { 1 } << 30;
     int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
     if (allowed < ms / 4)
         allowed = ms / 4;
+    if (share < allowed)
+        allowed = share;
     deadlineActive = true;
     deadlineTick = searchStartTick + static_cast<uint32_t>(allowed);
 }
@@ -277,10 +287,10 @@ void StartUciSearch(const GoRequest& go)
     if (timed && go.moveTime >= 0) {
         const int seconds = ClampSeconds(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
-        SetDeadline(go.moveTime);
+        SetDeadline(go.moveTime, go.moveTime);
     } else if (timed) {
         ClockBudget(go, go.time[side]);
-        SetDeadline(go.time[side]);
+        SetDeadline(go.time[side], ClockShare(go, go.time[side]));
     }
     if (go.depth > 0)
         engine.depthLimit

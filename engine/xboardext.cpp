@@ -13,6 +13,7 @@
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
+#include "engine/searchlink.h"
 #include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "platform/atomic.h"
@@ -20,7 +21,6 @@
 #include "platform/ticks.h"
 #include "search/nodecount.h"
 #include "search/root.h"
-#include "search/timer.h"
 
 namespace {
 
@@ -71,9 +71,7 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
 // Thinks on the game position without a clock until stopped; plays and announces nothing.
 void AnalysisThread()
 {
-    SetSearchDeadline(false, 0);
-    if (engine.gameOver == GAME_RUNNING && HasLegalMove(engine.moveList)) [[maybe_unused]]
-        const uint32_t result = Think(engine);
+    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0);
     while (AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     AtomicExchange(searchRunning, 0);
