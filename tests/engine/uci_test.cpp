@@ -218,13 +218,13 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         size_t offset = 0;
         std::string line;
         process.SendLine("isready");
-        ASSERT_TRUE(process.WaitForLine("readyok", offset, line, 2000));
+        ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
         EXPECT_EQ(process.Output().find("bestmove"), std::string::npos);
         process.SendLine(c.release);
-        ASSERT_TRUE(process.WaitForLine("bestmove", offset, line, 5000));
+        ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
         EXPECT_TRUE(StartsWith(line, c.answer)) << line;
         process.SendLine("isready");
-        ASSERT_TRUE(process.WaitForLine("readyok", offset, line, 2000));
+        ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
         EXPECT_EQ(process.Finish(), 0);
         // One search, one answer.
         const std::string& out = process.Output();
@@ -241,11 +241,11 @@ TEST(Uci, AClockAlmostSpentStillGivesALegalMove)
     process.SendLine("go wtime 500 btime 5");
     size_t offset = 0;
     std::string line;
-    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line, 2000));
+    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
     EXPECT_TRUE(StartsWith(line, "bestmove h8h7")) << line;
     process.SendLine("position startpos");
     process.SendLine("go wtime 1 btime 1");
-    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line, 2000));
+    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
     EXPECT_NE(line, "bestmove 0000");
     EXPECT_EQ(process.Finish(), 0);
 }
