@@ -217,10 +217,14 @@ void UciSearchThread()
     AtomicExchange(searchRunning, 0);
 }
 
+int ClampInt(int64_t value)
+{
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
 int ClampSeconds(int64_t ms)
 {
-    const int64_t seconds = ms / 1000;
-    return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
+    return ClampInt(ms / 1000);
 }
 
 // The budgets of a search on the engine's clock, as for the xboard clock: moves to go spread
@@ -235,9 +239,9 @@ void ClockBudget(const GoRequest& go, int64_t clockMs)
         int64_t t = (clockMs / 1000 - 1) / left;
         if (t <= 1)
             t = 1;
-        engine.timeTarget = engine.timeLimit = ClampSeconds(t * 1000);
+        engine.timeTarget = engine.timeLimit = ClampInt(t);
         if (left > 1)
-            engine.timeLimit = ClampSeconds((t + t / 2) * 1000); // in seconds, as t is
+            engine.timeLimit = ClampInt(t + t / 2);
         return;
     }
     movesPerControl = 0;
@@ -427,11 +431,10 @@ bool ReadGo(const Words& words, GoRequest& go)
             SendInfo("go: cannot read " + word);
             return false;
         }
+        if (*target < 0)
+            *target = 0; // a clock past its flag is a clock with nothing left
         ++i;
     }
-    for (int64_t& time : go.time)
-        if (time < -1)
-            time = 0;
     return true;
 }
 

@@ -244,9 +244,12 @@ TEST(Uci, AClockAlmostSpentStillGivesALegalMove)
     ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
     EXPECT_TRUE(StartsWith(line, "bestmove h8h7")) << line;
     process.SendLine("position startpos");
-    process.SendLine("go wtime 1 btime 1");
-    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
-    EXPECT_NE(line, "bestmove 0000");
+    for (const char* go :
+        { "go wtime 1 btime 1", "go wtime -1 btime -1", "go wtime -500 winc 0" }) {
+        process.SendLine(go);
+        ASSERT_TRUE(process.WaitForLine("bestmove", offset, line)) << go;
+        EXPECT_NE(line, "bestmove 0000");
+    }
     EXPECT_EQ(process.Finish(), 0);
 }
 
