@@ -133,6 +133,19 @@ bool AnalysisMove(const std::string& upper)
     return true;
 }
 
+// Tables may be changed only when no search of the engine's move would be cut short: none runs,
+// or it ponders after its move, or it analyses (and resumes after the change). Otherwise the
+// line gets the not-now error and false.
+bool StopForChange(const std::string& line)
+{
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !analysing) {
+        SendOutput("Error (command not legal now): " + line + "\n");
+        return false;
+    }
+    StopSearch();
+    return true;
+}
+
 // ---- Feature reply and options ----
 
 void SendFeatures()
@@ -164,7 +177,8 @@ bool SetHashMegabytes(const std::string& value, const std::string& line)
     int megabytes = 0;
     if (!ReadWholeNumber(value, 1, INT_MAX, megabytes))
         return false;
-    StopSearch();
+    if (!StopForChange(line))
+        return true;
     if (!ResizeHashTables(megabytes))
         SendOutput("Error (out of memory): " + line + "\n");
     return true;
@@ -188,10 +202,8 @@ void SetOption(const std::string& typed)
     } else if (strcasecmp(name.c_str(), "Resign") == 0) {
         good = good && SetCheck(resignEnabled, value);
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
-        if (good) {
-            StopSearch();
+        if (good && StopForChange(typed))
             SetTablebasePath(value);
-        }
     } else {
         known = false;
     }
@@ -245,8 +257,8 @@ void EgtPath(const std::string& typed)
         SendOutput("Error (command not legal): " + typed + "\n");
         return;
     }
-    StopSearch();
-    SetTablebasePath(Trim(text.substr(blank)));
+    if (StopForChange(typed))
+        SetTablebasePath(Trim(text.substr(blank)));
 }
 
 // The commands a front end sends that need no answer from this engine.
@@ -277,8 +289,6 @@ bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
         Ping(typed);
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
-        if (analysing)
-            StartAnalysis();
     } else if (IsCommandWord(upper, "SD")) {
         SetPerMove(typed, depthPerMove, ITERATION_LIMIT);
     } else if (IsCommandWord(upper, "ST")) {
@@ -306,6 +316,7 @@ bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
     } else {
         return false;
     }
+    AfterCommand(); // an analysis stopped for a change goes on
     return true;
 }
 

@@ -211,3 +211,29 @@ TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtendedXboard, TablesAreNotChangedUnderTheEnginesOwnSearch)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string line;
+    for (const char* sent : { "new", "st 20", "go", "memory 32", "option Hash=32", "?" })
+        process.SendLine(sent);
+    ASSERT_TRUE(process.WaitForLine("move ", offset, line));
+    process.SendLine("memory 32");
+    process.SendLine("ping 1");
+    ASSERT_TRUE(process.WaitForLine("pong 1", offset, line));
+    EXPECT_EQ(process.Finish(), 0);
+    Lines errors;
+    for (const std::string& l : SplitLines(process.Output()))
+        if (StartsWith(l, "Error"))
+            errors.push_back(l);
+    EXPECT_EQ(errors,
+        Lines({ "Error (command not legal now): memory 32",
+            "Error (command not legal now): option Hash=32" }));
+}
+
+} // namespace
