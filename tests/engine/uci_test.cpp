@@ -189,22 +189,24 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         Lines setup;
         const char* release;
         const char* answer; // the bestmove line's start
+        const char* shown; // a thinking line seen before the release is sent; nullptr: none
     } cases[] = {
-        { "go infinite, stop", { "position startpos", "go infinite" }, "stop", "bestmove " },
+        { "go infinite, stop", { "position startpos", "go infinite" }, "stop", "bestmove ",
+            "info depth 2" },
         { "a mate found at once still waits for stop",
             { "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite" }, "stop",
-            "bestmove a1a8" },
+            "bestmove a1a8", "info depth 1 score mate 1 " },
         { "go ponder, stop",
             { "position startpos moves e2e4 e7e5", "go ponder wtime 1000 btime 1000" }, "stop",
-            "bestmove " },
+            "bestmove ", "info depth 2" },
         { "go ponder, ponderhit: a search on the clock follows",
             { "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" }, "ponderhit",
-            "bestmove " },
+            "bestmove ", "info depth 2" },
         { "a go line that cannot be read searches until stop", { ONE_MOVE_FEN, "go depth x" },
-            "stop", "bestmove h8h7" },
+            "stop", "bestmove h8h7", "info depth 2" },
         { "nothing to play, still held",
             { "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite" }, "stop",
-            "bestmove 0000" },
+            "bestmove 0000", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,10 +215,14 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         process.SendLine("uci");
         for (const std::string& line : c.setup)
             process.SendLine(line);
-        EXPECT_FALSE(AnsweredAfterPause(process, 400));
-        // isready is answered at once, whatever the search does.
         size_t offset = 0;
         std::string line;
+        if (c.shown != nullptr) {
+            size_t shownAt = 0;
+            ASSERT_TRUE(process.WaitForLine(c.shown, shownAt, line));
+        }
+        EXPECT_FALSE(AnsweredAfterPause(process, 300));
+        // isready is answered at once, whatever the search does.
         process.SendLine("isready");
         ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
         EXPECT_EQ(process.Output().find("bestmove"), std::string::npos);
