@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "egtb/tablebase.h"
 #include "engine/startup.h"
 #include "eval/pawnhash.h"
 #include "search/tt.h"
@@ -67,8 +68,7 @@ bool ResizeHashTables(int64_t megabytes)
 void SetTablebasePath(const std::string& path)
 {
     tablebasePath = path;
-    if (tablebaseStartupHook != nullptr)
-        tablebaseStartupHook(tablebasePath.c_str());
+    [[maybe_unused]] const int started = TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
 }
 
