@@ -66,4 +66,26 @@ TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
     EXPECT_EQ(ReadRaw().size(), 2u * BOOK_RECORD_SIZE);
 }
 
+// With its own book turned off (the extended mode's option) the engine searches its first move
+// even when the book holds one, and learning leaves the book as it was.
+TEST_F(BookPlay, OwnBookOffSearchesFromTheFirstMove)
+{
+    const uint16_t e4 = booktest::Word("e2e4");
+    WriteBook({ { BookKey(engine), { { 0, 0, e4 } } } });
+    const std::string before = ReadRaw();
+
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string move;
+    process.SendLine("new");
+    process.SendLine("option Own book=0");
+    process.SendLine("post");
+    process.SendLine("time 100");
+    process.SendLine("go");
+    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
+    process.SendLine("result 0-1 {White resigns}");
+    EXPECT_EQ(process.Finish(), 0);
+    EXPECT_EQ(ReadRaw(), before);
+}
+
 } // namespace
