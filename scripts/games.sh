@@ -69,10 +69,14 @@ grep --line-buffered -v -x computer | fairymax "$@"
 EOF
 chmod +x "$out/fairymax-xb"
 
-# seat DIR: a folder of its own with a copy of the engine (its log is DIR/tolvane.log).
+# seat DIR: a folder of its own with a copy of the engine (its log is DIR/tolvane.log) and of
+# the book the build made beside it, when there is one.
 seat() {
     mkdir -p "$1"
     cp "$engine" "$1/tolvane"
+    local book
+    book="$(dirname "$engine")/book/Tolvane.bo2"
+    [ ! -f "$book" ] || cp "$book" "$1/"
 }
 
 # Checks the games of one xboard run: the PGN, the debug log and the engine's log.

@@ -3,7 +3,8 @@
 # harness's match runner (../shared/harness/match), with its openings (each played twice,
 # colours swapped), both colours, several games at once, and its arbiter. Not part of the tests.
 #
-#   --engine PATH      the engine (default build-release/tolvane)
+#   --engine PATH      the engine (default build-release/tolvane); the book beside it
+#                      (book/Tolvane.bo2 of its folder) goes with it
 #   --games N          games (default 100)
 #   --level "M B I"    xboard level: moves per session, base in minutes or min:sec, increment
 #                      (default "40 1 0": 40 moves in a minute)
@@ -66,6 +67,10 @@ if [ ! -d "$out/harness/node_modules" ]; then
 fi
 mkdir -p "$out/seat"
 cp "$engine" "$out/seat/tolvane"
+# The book the build made beside the engine, when there is one (the engine reads it from its
+# folder; each seat learns in its own copy).
+book="$(dirname "$engine")/book/Tolvane.bo2"
+[ ! -f "$book" ] || cp "$book" "$out/seat/"
 
 echo "tolvane vs $peer: $games games at level $level, $concurrency at once${ponder:+, pondering}"
 node "$out/harness/match/match.js" --engine cmd=./tolvane dir="$out/seat" isolate=1 \
