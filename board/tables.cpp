@@ -1,5 +1,6 @@
 #include "board/tables.h"
 
+#include <bit>
 #include <cstdlib>
 
 MoveTableEntry pieceMoves[5][64][32];
@@ -10,6 +11,7 @@ int32_t squareDistance[64][64];
 int8_t pawnFileScore[256][256];
 uint32_t hashKeyLow[1024];
 uint32_t hashKeyHigh[1024];
+uint64_t hashKeyPair[1024];
 
 // clang-format off
 const int32_t startSquare[32] = {
@@ -231,4 +233,8 @@ void InitHashKeys()
         w = NextRandom();
     for (uint32_t& w : hashKeyHigh)
         w = NextRandom();
+    for (int i = 0; i < 1024; ++i)
+        hashKeyPair[i] = std::endian::native == std::endian::little
+            ? hashKeyLow[i] | static_cast<uint64_t>(hashKeyHigh[i]) << 32
+            : hashKeyHigh[i] | static_cast<uint64_t>(hashKeyLow[i]) << 32;
 }

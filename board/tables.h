@@ -29,6 +29,9 @@ extern int32_t squareDistance[64][64];
 extern int8_t pawnFileScore[256][256];
 extern uint32_t hashKeyLow[1024];
 extern uint32_t hashKeyHigh[1024];
+// The two words of each component as one 64-bit word laid out in memory as a key's two words
+// (hashKeyLow first), so that move making changes a two-word key with one load and one XOR.
+extern uint64_t hashKeyPair[1024];
 
 constexpr int STEP_STRAIGHT = 1;
 constexpr int STEP_DIAGONAL = 2;

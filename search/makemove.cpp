@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/sidetraits.h"
@@ -11,6 +12,26 @@
 #include "search/tt.h"
 
 namespace {
+
+// Adds (or takes out: the same) a component of hashKeyPair to a two-word key.
+inline void XorPair(uint32_t key[2], uint64_t pair)
+{
+    uint64_t both;
+    std::memcpy(&both, key, sizeof both);
+    both ^= pair;
+    std::memcpy(key, &both, sizeof both);
+}
+
+inline uint64_t Pair(int index)
+{
+    return hashKeyPair[index];
+}
+
+// The change of Side's castling component between two sets of statuses.
+inline uint64_t CastleChange(int before, int after)
+{
+    return Pair(before) ^ Pair(after);
+}
 
 // Does another pawn of Side stand on file (ranks 2 to 7)?
 template <int Side> inline bool PawnOnFile(const Position& p, int file)
@@ -39,10 +60,11 @@ template <int Victim> inline void RemoveVictim(Position& p, int x, int square)
     p.pieceSquare[x] = NO_SQUARE;
     p.material -= V::sign * p.pieceValue[x];
     p.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
-    XorComponent(p.hashKey, HashIndex(Victim, kind, square));
+    const uint64_t component = Pair(HashIndex(Victim, kind, square));
+    XorPair(p.hashKey, component);
     if (kind == V::pawnKind) {
         p.pawnCount[Victim] -= 1;
-        XorComponent(p.pawnHashKey, HashIndex(Victim, kind, square));
+        XorPair(p.pawnHashKey, component);
         PawnLeftFile<Victim>(p, FileOf(square));
     } else {
         p.pieceCount[Victim] -= 1;
@@ -78,12 +100,10 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     const int kind = p.pieceKind[s];
     const int32_t* pst = pieceSquareTable[Mover][kind];
     p.pstSum += M::sign * (pst[to] - pst[from]);
-    XorComponent(p.hashKey, HashIndex(Mover, kind, from));
-    XorComponent(p.hashKey, HashIndex(Mover, kind, to));
-    if (kind == M::pawnKind) {
-        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, from));
-        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, to));
-    }
+    const uint64_t moved = Pair(HashIndex(Mover, kind, from)) ^ Pair(HashIndex(Mover, kind, to));
+    XorPair(p.hashKey, moved);
+    if (kind == M::pawnKind)
+        XorPair(p.pawnHashKey, moved);
 
     // Step 2: a capture on the to-square.
     if (x != EMPTY) {
@@ -91,12 +111,12 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         using V = SideTraits<Victim>;
         if ((x == V::rookShortSlot && p.castleShort[Victim] == CASTLE_AVAILABLE)
             || (x == V::rookLongSlot && p.castleLong[Victim] == CASTLE_AVAILABLE)) {
-            XorComponent(p.hashKey, CastleComponent(p, Victim));
+            const int before = CastleComponent(p, Victim);
             if (x == V::rookShortSlot)
                 p.castleShort[Victim] = CASTLE_LOST;
             else
                 p.castleLong[Victim] = CASTLE_LOST;
-            XorComponent(p.hashKey, CastleComponent(p, Victim));
+            XorPair(p.hashKey, CastleChange(before, CastleComponent(p, Victim)));
         }
         if (kind == M::pawnKind)
             PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
@@ -105,7 +125,10 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     // Step 3: what the kind of move adds.
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
-        if (p.castleShort[Mover] == CASTLE_AVAILABLE || p.castleLong[Mover] == CASTLE_AVAILABLE) {
+        // Only a move of the king or of a castling rook can take rights away.
+        if ((s == M::kingSlot || s == M::rookShortSlot || s == M::rookLongSlot)
+            && (p.castleShort[Mover] == CASTLE_AVAILABLE
+                || p.castleLong[Mover] == CASTLE_AVAILABLE)) {
             const int before = CastleComponent(p, Mover);
             if (s == M::kingSlot) {
                 p.castleShort[Mover] = CASTLE_LOST;
@@ -116,10 +139,8 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
                 p.castleLong[Mover] = CASTLE_LOST;
             }
             const int after = CastleComponent(p, Mover);
-            if (after != before) {
-                XorComponent(p.hashKey, before);
-                XorComponent(p.hashKey, after);
-            }
+            if (after != before)
+                XorPair(p.hashKey, CastleChange(before, after));
         }
         break;
     case MOVE_CASTLE_SHORT:
@@ -130,12 +151,12 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         p.board[home] = EMPTY;
         p.board[castled] = rook;
         p.pieceSquare[rook] = castled;
-        XorComponent(p.hashKey, CastleComponent(p, Mover));
+        const int before = CastleComponent(p, Mover);
         p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
         p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
-        XorComponent(p.hashKey, CastleComponent(p, Mover));
-        XorComponent(p.hashKey, HashIndex(Mover, ROOK, home));
-        XorComponent(p.hashKey, HashIndex(Mover, ROOK, castled));
+        XorPair(p.hashKey,
+            CastleChange(before, CastleComponent(p, Mover)) ^ Pair(HashIndex(Mover, ROOK, home))
+                ^ Pair(HashIndex(Mover, ROOK, castled)));
         const int32_t* rookPst = pieceSquareTable[Mover][ROOK];
         p.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
         break;
@@ -158,9 +179,9 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         p.pstSum += M::sign * (pieceSquareTable[Mover][newKind][to] - pst[to]);
         p.pieceValue[s] = newValue;
         p.pieceKind[s] = newKind;
-        XorComponent(p.hashKey, HashIndex(Mover, M::pawnKind, to));
-        XorComponent(p.hashKey, HashIndex(Mover, newKind, to));
-        XorComponent(p.pawnHashKey, HashIndex(Mover, M::pawnKind, to));
+        const uint64_t pawn = Pair(HashIndex(Mover, M::pawnKind, to));
+        XorPair(p.hashKey, pawn ^ Pair(HashIndex(Mover, newKind, to)));
+        XorPair(p.pawnHashKey, pawn);
         PawnLeftFile<Mover>(p, FileOf(to));
         break;
     }

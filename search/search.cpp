@@ -116,7 +116,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Node entry.
     if (AtomicReadRelaxed(abortSearch) != 0)
         throw SearchAborted {};
-    Position p;
+    alignas(SEARCH_RECORD_ALIGNMENT) Position p;
     CopySearchPosition(p, parent);
     int moved = SLOT_KING;
     int captured = EMPTY;

@@ -18,7 +18,7 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
     const bool inCheck = IsInCheck<Us>(p);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
-        Position child;
+        alignas(SEARCH_RECORD_ALIGNMENT) Position child;
         CopySearchPosition(child, p);
         if (!PlayChild<Us>(child, *m, inCheck))
             continue;
