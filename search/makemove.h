@@ -7,73 +7,9 @@
 // The colour in a name is the colour of the move (MakeSearchMoveBlack plays a black move, the
 // one a White node receives) or of the king tested (IsInCheckWhite: White to move).
 
-#include <cstring>
-#include <utility>
-
-#if defined(__AVX__) || defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include "board/position.h"
+#include "board/positioncopy.h"
 #include "board/types.h"
-
-// The copy of the parent that every node makes: 720 bytes written out as unrolled block moves,
-// so that the compiler does not turn them back into a string move, whose start-up cost dominates
-// a record this small. The wide copy moves 32-byte blocks (22 of them and a 16-byte tail) and is
-// used where the processor has them; the plain copy moves 16-byte blocks (plain memcpy without
-// SSE2). Both give the same bytes. Nodes keep their records at SEARCH_RECORD_ALIGNMENT so that
-// no block of the copy straddles a cache line.
-constexpr size_t SEARCH_RECORD_ALIGNMENT = 64;
-
-#if defined(__SSE2__)
-template <size_t... I>
-inline void CopyBlocks16(__m128i* to, const __m128i* from, std::index_sequence<I...>)
-{
-    (_mm_storeu_si128(to + I, _mm_loadu_si128(from + I)), ...);
-}
-#endif
-
-#if defined(__AVX__)
-constexpr bool SEARCH_COPY_WIDE = true;
-
-template <size_t... I>
-inline void CopyBlocks32(__m256i* to, const __m256i* from, std::index_sequence<I...>)
-{
-    (_mm256_storeu_si256(to + I, _mm256_loadu_si256(from + I)), ...);
-}
-
-inline void CopySearchPositionWide(Position& child, const Position& parent)
-{
-    static_assert(sizeof(Position) % 32 == 16);
-    constexpr size_t blocks = sizeof(Position) / 32;
-    CopyBlocks32(reinterpret_cast<__m256i*>(&child), reinterpret_cast<const __m256i*>(&parent),
-        std::make_index_sequence<blocks> {});
-    CopyBlocks16(reinterpret_cast<__m128i*>(&child) + 2 * blocks,
-        reinterpret_cast<const __m128i*>(&parent) + 2 * blocks, std::index_sequence<0> {});
-}
-#else
-constexpr bool SEARCH_COPY_WIDE = false;
-#endif
-
-inline void CopySearchPositionPlain(Position& child, const Position& parent)
-{
-#if defined(__SSE2__)
-    static_assert(sizeof(Position) % 16 == 0);
-    CopyBlocks16(reinterpret_cast<__m128i*>(&child), reinterpret_cast<const __m128i*>(&parent),
-        std::make_index_sequence<sizeof(Position) / 16> {});
-#else
-    std::memcpy(&child, &parent, sizeof(Position));
-#endif
-}
-
-inline void CopySearchPosition(Position& child, const Position& parent)
-{
-#if defined(__AVX__)
-    CopySearchPositionWide(child, parent);
-#else
-    CopySearchPositionPlain(child, parent);
-#endif
-}
 
 struct SearchMoveResult {
     int moved; // the moving slot

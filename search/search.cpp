@@ -116,8 +116,8 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Node entry.
     if (AtomicReadRelaxed(abortSearch) != 0)
         throw SearchAborted {};
-    alignas(SEARCH_RECORD_ALIGNMENT) Position p;
-    CopySearchPosition(p, parent);
+    alignas(POSITION_ALIGNMENT) Position p;
+    CopyPosition(p, parent);
     int moved = SLOT_KING;
     int captured = EMPTY;
     if (move != 0) {

@@ -18,8 +18,8 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
     const bool inCheck = IsInCheck<Us>(p);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
-        alignas(SEARCH_RECORD_ALIGNMENT) Position child;
-        CopySearchPosition(child, p);
+        alignas(POSITION_ALIGNMENT) Position child;
+        CopyPosition(child, p);
         if (!PlayChild<Us>(child, *m, inCheck))
             continue;
         if constexpr (Checked) {
