@@ -232,7 +232,7 @@ TEST(EpdCommand, EachRecordThenTheCount)
 
 TEST(BenchThink, NodeCountIsTheSignature)
 {
-    const ToolRun run = RunTool("bench think");
+    const ToolRun run = RunTool("bench think 1");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), BENCH_THINK_SIGNATURE);
