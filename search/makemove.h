@@ -22,6 +22,12 @@ struct SearchMoveResult {
 // descendant of one).
 template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 
+// The same move on child, a copy of parent just made (CopyPosition): the fields the move reads
+// before it changes them are read from parent. The result on child is the same as that of
+// MakeSearchMove(child, m).
+template <int Mover>
+SearchMoveResult MakeSearchMove(Position& child, const Position& parent, Move m);
+
 // After Mover played m on p: is Mover's king attacked? For castling, also the square the king
 // passed and its origin (tested in that order, with the rook already moved).
 template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
@@ -38,6 +44,8 @@ template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
 
 extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
+extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, const Position&, Move);
+extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, const Position&, Move);
 extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
 extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
 extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);
@@ -45,12 +53,15 @@ extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move, bool);
 extern template bool IsInCheck<WHITE>(const Position&);
 extern template bool IsInCheck<BLACK>(const Position&);
 
-// The child step of a search node: plays m of Us on child (a copy of the parent), tests its
-// legality with the parent's true check state, and on a legal move records lastMove (m and the
-// captured slot) and counts the ply. Returns false for an illegal move; child is then spoiled.
-template <int Us> [[nodiscard]] inline bool PlayChild(Position& child, Move m, bool parentInCheck)
+// The child step of a search node: plays m of Us on child (a copy of parent just made), tests
+// its legality with the parent's true check state, and on a legal move records lastMove (m and
+// the captured slot) and counts the ply. Returns false for an illegal move; child is then
+// spoiled.
+template <int Us>
+[[nodiscard]] inline bool PlayChild(
+    Position& child, const Position& parent, Move m, bool parentInCheck)
 {
-    const SearchMoveResult made = MakeSearchMove<Us>(child, m);
+    const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
     if (IsMoverKingAttacked<Us>(child, m, parentInCheck))
         return false;
     child.lastMove

@@ -122,7 +122,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     int captured = EMPTY;
     if (move != 0) {
         nodeCount += 1;
-        const SearchMoveResult made = MakeSearchMove<Them>(p, move);
+        const SearchMoveResult made = MakeSearchMove<Them>(p, parent, move);
         moved = made.moved;
         captured = made.captured;
         if ((flags & NODE_CHECK_LEGAL) != 0) {
