@@ -1,5 +1,6 @@
 #include "board/movegen.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -102,10 +103,80 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
     return captured;
 }
 
+// Where the pieces of one side stand in a node, by what they attack: queens and rooks along
+// straight lines, queens and bishops along diagonals, knights, and the king. The trials of a
+// node's moves never move these pieces, they can only capture one (the square `gone`).
+struct SideMen {
+    uint64_t straight = 0;
+    uint64_t diagonal = 0;
+    uint64_t knights = 0;
+    int king = 0;
+};
+
+template <int Side> SideMen FindMen(const Position& p)
+{
+    using S = SideTraits<Side>;
+    SideMen men;
+    men.king = p.pieceSquare[S::kingSlot];
+    for (int slot = S::base + SLOT_QUEEN; slot < S::base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const uint64_t bit = uint64_t { 1 } << q;
+        switch (p.pieceKind[slot]) {
+        case QUEEN:
+            men.straight |= bit;
+            men.diagonal |= bit;
+            break;
+        case ROOK:
+            men.straight |= bit;
+            break;
+        case BISHOP:
+            men.diagonal |= bit;
+            break;
+        case KNIGHT:
+            men.knights |= bit;
+            break;
+        default:
+            break;
+        }
+    }
+    return men;
+}
+
+// Is square attacked by a piece of Attacker, whose men are listed in men, less the one on gone
+// (captured)? The same rules as SquareAttackedBy: knights and the king by where they stand,
+// pawns from behind, and each slider on a line of its kind when nothing stands between.
+template <int Attacker>
+bool AttackedByMen(const Position& p, int square, const SideMen& men, uint64_t gone)
+{
+    if (PawnAttacks<Attacker>(p, square))
+        return true;
+    if ((knightSquares[square] & men.knights & ~gone) != 0)
+        return true;
+    if (squareDistance[square][men.king] == 1)
+        return true;
+    uint64_t sliders
+        = ((men.straight & straightSquares[square]) | (men.diagonal & diagonalSquares[square]))
+        & ~gone;
+    while (sliders != 0) {
+        const int q = std::countr_zero(sliders);
+        sliders &= sliders - 1;
+        const int step = lineStep[square][q];
+        int t = square + step;
+        while (t != q && p.board[t] == EMPTY)
+            t += step;
+        if (t == q)
+            return true;
+    }
+    return false;
+}
+
 // Would move m of side Mover leave its king attacked (or, castling, cross or leave an attacked
 // square; the square left only when CastlingOrigin)? Plays only what the attack test reads, on p
 // itself, and puts it back.
-template <int Mover, bool CastlingOrigin = true> bool TrialLeavesKingAttacked(Position& p, Move m)
+template <int Mover, bool CastlingOrigin = true>
+bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
 {
     using M = SideTraits<Mover>;
     constexpr int Enemy = Mover ^ 1;
@@ -121,16 +192,17 @@ template <int Mover, bool CastlingOrigin = true> bool TrialLeavesKingAttacked(Po
     p.pieceSquare[s] = to;
     if (captured != EMPTY)
         p.pieceSquare[captured] = NO_SQUARE;
+    const uint64_t gone = captured != EMPTY ? uint64_t { 1 } << to : 0;
 
     bool attacked;
     if (kind == MOVE_NORMAL || IsPromotion(m)) {
-        attacked = Attacked<Enemy>(p.pieceSquare[M::base + SLOT_KING], p);
+        attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
     } else if (kind == MOVE_EN_PASSANT) {
         const int victimSquare = to - M::forward;
         const int victim = p.board[victimSquare];
         p.board[victimSquare] = EMPTY;
         p.pieceSquare[victim] = NO_SQUARE;
-        attacked = Attacked<Enemy>(p.pieceSquare[M::base + SLOT_KING], p);
+        attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
         p.board[victimSquare] = victim;
         p.pieceSquare[victim] = victimSquare;
     } else {
@@ -139,8 +211,9 @@ template <int Mover, bool CastlingOrigin = true> bool TrialLeavesKingAttacked(Po
         p.board[rook.home] = EMPTY;
         p.board[rook.castled] = rook.slot;
         p.pieceSquare[rook.slot] = rook.castled;
-        attacked = Attacked<Enemy>(to, p) || Attacked<Enemy>(isShort ? to - 1 : to + 1, p)
-            || (CastlingOrigin && Attacked<Enemy>(from, p));
+        attacked = AttackedByMen<Enemy>(p, to, men, 0)
+            || AttackedByMen<Enemy>(p, isShort ? to - 1 : to + 1, men, 0)
+            || (CastlingOrigin && AttackedByMen<Enemy>(p, from, men, 0));
         p.board[rook.castled] = EMPTY;
         p.board[rook.home] = rook.slot;
         p.pieceSquare[rook.slot] = rook.home;
@@ -183,7 +256,8 @@ template <int Us> uint64_t LinesToKing(const Position& p, int king)
 // along the line it leaves, which is read without playing the move, and only when it leaves one of
 // the lines to the king; every other move is tried.
 template <int Us>
-bool LeavesKingAttacked(Position& p, Move m, int king, bool inCheck, uint64_t lines)
+bool LeavesKingAttacked(
+    Position& p, Move m, int king, bool inCheck, uint64_t lines, const SideMen& men)
 {
     const int from = MoveFrom(m);
     const Move kind = MoveKind(m);
@@ -194,10 +268,10 @@ bool LeavesKingAttacked(Position& p, Move m, int king, bool inCheck, uint64_t li
         // two squares it passes and reaches tried.
         if (inCheck)
             return true;
-        return TrialLeavesKingAttacked<Us, false>(p, m);
+        return TrialLeavesKingAttacked<Us, false>(p, m, men);
     }
     if (inCheck || from == king || kind == MOVE_EN_PASSANT)
-        return TrialLeavesKingAttacked<Us>(p, m);
+        return TrialLeavesKingAttacked<Us>(p, m, men);
     if ((lines >> from & 1) == 0)
         return false;
     return LineOpenedToKing(p, king, from, MoveTo(m), SideTraits<Us ^ 1>::occupant);
@@ -235,11 +309,12 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
 
     const int n = ListMoves<Us>(cp, opponentMove, list);
     const int king = cp.pieceSquare[U::base + SLOT_KING];
-    const bool inCheck = Attacked<Them>(king, cp);
+    const SideMen men = FindMen<Them>(cp);
+    const bool inCheck = AttackedByMen<Them>(cp, king, men, 0);
     const uint64_t lines = inCheck ? 0 : LinesToKing<Us>(cp, king);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
-        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck, lines))
+        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck, lines, men))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;

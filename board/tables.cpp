@@ -9,6 +9,9 @@ int32_t lineStep[64][64];
 const int32_t stepClass[18] = { 0, 1, 0, 0, 0, 0, 3, 2, 1, 2, 3, 0, 0, 0, 0, 3, 0, 3 };
 int32_t squareDistance[64][64];
 uint64_t lineSquares[64];
+uint64_t straightSquares[64];
+uint64_t diagonalSquares[64];
+uint64_t knightSquares[64];
 int8_t pawnFileScore[256][256];
 uint32_t hashKeyLow[1024];
 uint32_t hashKeyHigh[1024];
@@ -117,8 +120,16 @@ void BuildLineTables()
                 step = to - from;
             lineStep[from][to] = step;
             squareDistance[from][to] = df > dr ? df : dr;
-            if (step != 0 && stepClass[std::abs(step)] != STEP_KNIGHT)
-                lineSquares[from] |= uint64_t { 1 } << to;
+            const uint64_t bit = uint64_t { 1 } << to;
+            const int line = step == 0 ? 0 : stepClass[std::abs(step)];
+            if (line == STEP_STRAIGHT)
+                straightSquares[from] |= bit;
+            else if (line == STEP_DIAGONAL)
+                diagonalSquares[from] |= bit;
+            else if (line == STEP_KNIGHT)
+                knightSquares[from] |= bit;
+            if (line == STEP_STRAIGHT || line == STEP_DIAGONAL)
+                lineSquares[from] |= bit;
         }
     }
 }

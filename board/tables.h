@@ -27,8 +27,12 @@ extern int32_t lineStep[64][64];
 extern const int32_t stepClass[18]; // 1 straight, 2 diagonal, 3 knight, 0 none
 extern int32_t squareDistance[64][64];
 // Bit t of lineSquares[s] is set when t shares a file, rank or diagonal with s (t != s): one
-// load tells whether a line links two squares before lineStep says which.
+// load tells whether a line links two squares before lineStep says which. straightSquares and
+// diagonalSquares split it by kind of line; knightSquares holds the knight jumps from s.
 extern uint64_t lineSquares[64];
+extern uint64_t straightSquares[64];
+extern uint64_t diagonalSquares[64];
+extern uint64_t knightSquares[64];
 extern int8_t pawnFileScore[256][256];
 extern uint32_t hashKeyLow[1024];
 extern uint32_t hashKeyHigh[1024];
