@@ -1,5 +1,6 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
+#include "book/learn.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
@@ -26,6 +27,7 @@ void EndTablebases()
 int main(int argc, char** argv)
 {
     LinkSearch();
+    learnFromResultHook = LearnFromResult;
     InstallSignalHandlers();
     forceMode = 0;
     engineSide = 1;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "egtb/tablebase.h"
+#include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
@@ -65,8 +66,10 @@ void ReadConfigPiece(const char* piece)
         return;
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
-    if (!hash && !tablebase)
+    if (!hash && !tablebase) {
+        ReadExtendedConfig(p);
         return;
+    }
     const char* equals = std::strchr(p + 9, '=');
     if (equals == nullptr)
         return;
@@ -154,6 +157,9 @@ int ParseCommandLine(int argc, char** argv)
             break;
         case 'h':
             hashBits = ReadNumber(value);
+            break;
+        case 'x':
+            SetExtendedSwitch(value);
             break;
         case 't': {
             const int seconds = ReadNumber(value);

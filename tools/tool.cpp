@@ -82,6 +82,10 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "timed by its median; first line the build, last line the node count (for eval the "
         "count of evaluations, for think the search's signature)",
         0, 2, RunBench },
+    { "book", BOOK_ARGUMENTS,
+        "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
+        "or the one of FEN, with games, points, percentage and pick weight",
+        2, BOOK_MAX_ARGUMENTS, RunBookCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
@@ -90,6 +94,7 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "eval", BenchEval },
     { "think", BenchThinkPart },
     { "tablebase", BenchTablebase },
+    { "book", BenchBook },
 };
 
 void PrintUsage(std::FILE* out)
