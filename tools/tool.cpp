@@ -257,10 +257,13 @@ void PrintBenchSummary(const char* name, int64_t nodes, std::vector<double> seco
     const size_t n = seconds.size();
     const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
     const double spread = median > 0 ? 100 * (seconds.back() - seconds.front()) / median : 0;
-    std::printf("%s: median %.3f s of %zu runs (%.3f to %.3f s, spread %.1f %%), %lld nodes, "
-                "%.2f M nodes per second\n",
-        name, median, n, seconds.front(), seconds.back(), spread, static_cast<long long>(nodes),
-        static_cast<double>(nodes) / (median > 0 ? median : 1e-9) / 1e6);
+    std::printf("%s: median %.3f s of %zu runs (%.3f to %.3f s, spread %.1f %%)", name, median, n,
+        seconds.front(), seconds.back(), spread);
+    // A part that counts nothing (it times something else) gets no rate.
+    if (nodes > 0)
+        std::printf(", %lld nodes, %.2f M nodes per second", static_cast<long long>(nodes),
+            static_cast<double>(nodes) / (median > 0 ? median : 1e-9) / 1e6);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
