@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
-build=build-fuzz
+build=${TOLVANE_FUZZ_BUILD:-build-fuzz}
 echo "== build $build (clang, libFuzzer, address and undefined-behaviour sanitizers)"
 if ! command -v clang++ >/dev/null 2>&1 \
     || ! cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON \

@@ -51,10 +51,10 @@ echo "runs per target ($(($(date +%s) - start)) s):"
 for target in "${targets[@]}"; do
     log="$build/logs/$target.log"
     # Fork mode reports the runs of all its jobs on each status line; the last one counts.
-    runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -dc '0-9')
-    crashes=$(grep -c 'fuzz check failed\|ERROR: AddressSanitizer\|runtime error\|deadly signal' \
-        "$log")
-    echo "  $target: ${runs:-0} runs, $crashes findings"
+    last=$(grep '^#[0-9]*:' "$log" | tail -n 1)
+    runs=$(echo "$last" | grep -o '^#[0-9]*' | tr -dc '0-9')
+    found=$(echo "$last" | grep -o 'oom/timeout/crash: [0-9/]*' | cut -d' ' -f2)
+    echo "  $target: ${runs:-0} runs, oom/timeout/crash ${found:-?}"
     total=$((total + ${runs:-0}))
 done
 echo "total: $total runs"
