@@ -231,8 +231,8 @@ void CheckGame(const char* where)
     if (engine.gameOver != GAME_RUNNING)
         return; // mate or stalemate: the list is what the generator gave, without legal moves
     std::vector<Move> game = LegalMoves(engine.moveList);
-    game.erase(std::remove_if(game.begin(), game.end(),
-                   [](Move m) { return MoveKind(m) == MOVE_EN_PASSANT; }),
+    game.erase(std::remove_if(
+                   game.begin(), game.end(), [](Move m) { return MoveKind(m) == MOVE_EN_PASSANT; }),
         game.end());
     const Position root = SearchRootOfGame();
     SearchDivideEntry entries[MAX_MOVES];
@@ -263,11 +263,13 @@ void CheckSetUpPosition(const char* where)
         FuzzFail(where, std::string("search walk: stale ") + fault.field);
     const uint64_t perft1 = Perft(engine.position, engine.moveList, side, 1);
     if (perft1 != walked)
-        FuzzFail(where, "perft 1: game " + std::to_string(perft1) + ", search " + std::to_string(walked));
+        FuzzFail(where,
+            "perft 1: game " + std::to_string(perft1) + ", search " + std::to_string(walked));
     const uint64_t perft2 = Perft(engine.position, engine.moveList, side, 2);
     const uint64_t walked2 = SearchPerft(root, side, 2);
     if (perft2 != walked2)
-        FuzzFail(where, "perft 2: game " + std::to_string(perft2) + ", search " + std::to_string(walked2));
+        FuzzFail(where,
+            "perft 2: game " + std::to_string(perft2) + ", search " + std::to_string(walked2));
 
     // Each legal move played and taken back leaves the set-up as it was.
     const Fingerprint before = PlacementFingerprint();

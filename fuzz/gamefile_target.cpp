@@ -8,8 +8,8 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
-#include "eval/prepare.h"
 #include "engine/positionfile.h"
+#include "eval/prepare.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 void PlayOpening()
 {
     StartNewGame();
-    for (const char* text : { "e2e4", "g8f6", "e4e5", "b8c6", "g1f3", "b7b6", "f1e2", "c8b7",
-             "e1g1", "d7d5" }) {
+    for (const char* text :
+        { "e2e4", "g8f6", "e4e5", "b8c6", "g1f3", "b7b6", "f1e2", "c8b7", "e1g1", "d7d5" }) {
         char word[8];
         std::snprintf(word, sizeof word, "%s", text);
         if (engine.PlayMove(ParseMove(word, engine.sideToMove)) != PLAY_OK)
