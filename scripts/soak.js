@@ -85,17 +85,31 @@ class Seat {
     this.engine.send(line);
   }
 
-  // Waits for a line that matches re; lines before it are checked for refusals of legal moves.
+  // A line the engine sent unasked: a move when none was owed, or the refusal of a legal move.
+  check(line) {
+    if (/^Illegal move/.test(line)) {
+      this.fail('refused', `a legal move was refused: ${line}`);
+      throw new Failure('refused');
+    }
+    if (/^(move |resign$)/.test(line)) {
+      this.fail('illegal', `a move nobody asked for: ${line}`);
+      throw new Failure('illegal');
+    }
+  }
+
+  // Checks the lines received so far (before a move is asked for).
+  drain() {
+    while (this.pending.length > 0) this.check(this.pending.shift());
+  }
+
+  // Waits for a line that matches re; the lines before it are checked.
   async waitFor(re, ms, what) {
     const end = Date.now() + ms;
     for (;;) {
       while (this.pending.length > 0) {
         const line = this.pending.shift();
         if (re.test(line)) return line;
-        if (/^Illegal move/.test(line)) {
-          this.fail('refused', `a legal move was refused: ${line}`);
-          throw new Failure('refused');
-        }
+        this.check(line);
       }
       if (this.engine.dead) throw new Failure('dead');
       if (Date.now() > end) {
@@ -150,7 +164,10 @@ class Seat {
     if (m.promotion) text += chance(0.5) ? m.promotion : '=' + m.promotion.toUpperCase();
     if (m.flags.includes('k') && chance(0.5)) text = 'O-O';
     if (m.flags.includes('q') && chance(0.5)) text = 'O-O-O';
-    if (!this.force) this.clocks();
+    if (!this.force) {
+      this.drain();
+      this.clocks();
+    }
     this.send(text);
     this.chess.move(m);
     this.stats.userMoves += 1;
@@ -186,6 +203,7 @@ class Seat {
 
   async go() {
     if (this.gameOver()) return;
+    this.drain();
     this.clocks();
     this.send('go');
     this.force = false;
