@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -461,24 +462,34 @@ int FinishSetup(Engine& game, int side)
     return 0;
 }
 
+namespace {
+
+// One field array to another of the same type and length.
+template <typename T, std::size_t N> void CopyArray(T (&to)[N], const T (&from)[N])
+{
+    std::memcpy(to, from, sizeof to);
+}
+
+// The set-up fields, copied from an Engine to a snapshot or back; both hold them under one name.
+template <typename To, typename From> void CopySetupFields(To& to, const From& from)
+{
+    CopyArray(to.pieceSquare, from.pieceSquare);
+    CopyArray(to.board, from.board);
+    CopyArray(to.pieceKind, from.pieceKind);
+    CopyArray(to.pieceValue, from.pieceValue);
+    CopyArray(to.castleShort, from.castleShort);
+    CopyArray(to.castleLong, from.castleLong);
+    to.sideToMove = from.sideToMove;
+}
+
+} // namespace
+
 void SaveSetup(const Engine& game, SetupSnapshot& snapshot)
 {
-    std::memcpy(snapshot.pieceSquare, game.pieceSquare, sizeof snapshot.pieceSquare);
-    std::memcpy(snapshot.board, game.board, sizeof snapshot.board);
-    std::memcpy(snapshot.pieceKind, game.pieceKind, sizeof snapshot.pieceKind);
-    std::memcpy(snapshot.pieceValue, game.pieceValue, sizeof snapshot.pieceValue);
-    std::memcpy(snapshot.castleShort, game.castleShort, sizeof snapshot.castleShort);
-    std::memcpy(snapshot.castleLong, game.castleLong, sizeof snapshot.castleLong);
-    snapshot.sideToMove = game.sideToMove;
+    CopySetupFields(snapshot, game);
 }
 
 void RestoreSetup(Engine& game, const SetupSnapshot& snapshot)
 {
-    std::memcpy(game.pieceSquare, snapshot.pieceSquare, sizeof snapshot.pieceSquare);
-    std::memcpy(game.board, snapshot.board, sizeof snapshot.board);
-    std::memcpy(game.pieceKind, snapshot.pieceKind, sizeof snapshot.pieceKind);
-    std::memcpy(game.pieceValue, snapshot.pieceValue, sizeof snapshot.pieceValue);
-    std::memcpy(game.castleShort, snapshot.castleShort, sizeof snapshot.castleShort);
-    std::memcpy(game.castleLong, snapshot.castleLong, sizeof snapshot.castleLong);
-    game.sideToMove = snapshot.sideToMove;
+    CopySetupFields(game, snapshot);
 }

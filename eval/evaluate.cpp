@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/pawns.h"
 #include "eval/prepare.h"
+#include "platform/atomic.h"
 
 int rootSide = WHITE;
 int drawScore = 0;
@@ -653,7 +654,8 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
 
 int DrawValue()
 {
-    return rootSide == WHITE ? drawScore : -drawScore;
+    const int draw = AtomicReadRelaxed(drawScore);
+    return rootSide == WHITE ? draw : -draw;
 }
 
 int Evaluate(int side, Position& position)

@@ -17,15 +17,7 @@ case "${1:-}" in
     ;;
 esac
 
-# The clang-format 14 binary, or nothing: clang-format-14, else clang-format when it is 14.
-find_clang_format_14() {
-    if command -v clang-format-14 >/dev/null 2>&1; then
-        echo clang-format-14
-    elif command -v clang-format >/dev/null 2>&1 \
-        && clang-format --version | grep -q 'clang-format version 14\.'; then
-        echo clang-format
-    fi
-}
+. "$(dirname "$0")/clang_format_14.sh"
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -33,7 +25,7 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 if [ "$tests" -eq 1 ]; then
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-    [ -n "$(find_clang_format_14)" ] || need+=(clang-format-14)
+    [ -n "$(clang_format_14)" ] || need+=(clang-format-14)
     command -v git >/dev/null 2>&1 || need+=(git)
     command -v clang++ >/dev/null 2>&1 || need+=(clang)
     compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null \

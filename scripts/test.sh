@@ -90,15 +90,7 @@ tests() {
     echo "== $name: $good passed, $fails failed, $skips skipped"
 }
 
-# The clang-format the formatting check needs: version 14, whose output the sources follow.
-clang_format_14() {
-    if command -v clang-format-14 >/dev/null 2>&1; then
-        echo clang-format-14
-    elif command -v clang-format >/dev/null 2>&1 \
-        && clang-format --version | grep -q 'clang-format version 14\.'; then
-        echo clang-format
-    fi
-}
+. "$root/scripts/clang_format_14.sh"
 
 formatting() {
     local formatter

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/notation.h"
+#include "platform/thread.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
@@ -105,6 +109,31 @@ TEST_F(RootSearch, QueenEndingDeepensToTheMate)
     EXPECT_TRUE(IsMateScore(r.score)) << r.score;
     EXPECT_GT(r.score, 0);
     EXPECT_LT(r.depth, 30);
+}
+
+// The deepest search on a thread with the search thread's stack: in a locked pawn ending the
+// iterations run to the last ply quickly, so the variation is as long as the record allows,
+// and the sanitizer builds see every frame of the 39 plies on that stack.
+TEST_F(RootSearch, DeepestPlyFitsTheSearchThreadStack)
+{
+    static std::atomic<bool> running;
+    static roottest::Result result;
+    ASSERT_NO_FATAL_FAILURE(roottest::SetUpGame("8/8/4k3/p1p1p1p1/P1P1P1P1/4K3/8/8 w - - 0 1"));
+    running = true;
+    ASSERT_TRUE(StartThread(
+        [] {
+            result = roottest::SearchGame(MAX_PLY);
+            running = false;
+        },
+        SEARCH_STACK_BYTES));
+    while (running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(result.depth, MAX_PLY);
+    EXPECT_EQ(result.score, 0);
+    int length = 0;
+    while (length < PV_LINE_WORDS && pvLine[length] != 0)
+        ++length;
+    EXPECT_EQ(length, MAX_PLY);
 }
 
 // A fixed-depth search from cleared tables depends on the position alone.
