@@ -11,7 +11,8 @@
 #
 # Each target stops after N runs (default 20000) or S seconds (default 30), whichever comes
 # first; the seed is fixed. TOLVANE_JOBS sets the parallel jobs of the build (default: every
-# core). Needs clang++ and libFuzzer: bash scripts/setup.sh --tests installs them.
+# core); TOLVANE_FUZZ_BUILD names another build folder than build-fuzz. Needs clang++ and
+# libFuzzer: bash scripts/setup.sh --tests installs them.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

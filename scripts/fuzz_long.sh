@@ -8,7 +8,8 @@
 #
 # M minutes per target (default 30; the configuration reader, a few lines of code, gets a
 # fifth of it), J targets at a time (default 4). Pin it to some cores with taskset, e.g.
-# `taskset -c 2-5 bash scripts/fuzz_long.sh --minutes 40`.
+# `taskset -c 2-5 bash scripts/fuzz_long.sh --minutes 40`. TOLVANE_FUZZ_BUILD names another
+# build folder than build-fuzz (scripts/fuzz.sh reads it too).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,7 +28,7 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(fen commands gamefile positionfile config)
 
 TOLVANE_JOBS=${TOLVANE_JOBS:-$jobs} bash scripts/fuzz.sh --build-only || exit 1
-build="$root/build-fuzz"
+build="$root/${TOLVANE_FUZZ_BUILD:-build-fuzz}"
 mkdir -p "$build/findings" "$build/logs"
 
 run_target() {
