@@ -51,6 +51,7 @@ class Seat {
     this.stats = { sent: 0, received: 0, games: 0, engineMoves: 0, userMoves: 0, illegalSent: 0,
       edits: 0, quits: 0, crashes: 0, illegal: 0, hangs: 0, refused: 0 };
     this.failures = [];
+    this.notes = [];
   }
 
   start() {
@@ -293,6 +294,7 @@ class Seat {
       // The engine's slots cannot hold every set-up (a fourth pawn on one file, for one);
       // such a board is no fault of the soak's kind, but the games part here.
       this.stats.refusedEdits = (this.stats.refusedEdits || 0) + 1;
+      this.notes.push(`edit not held: ${fen}; the engine shows ${shown.join('/')}`);
       await this.newGame();
     }
   }
@@ -367,6 +369,7 @@ async function main() {
   for (const s of seats) {
     for (const [k, v] of Object.entries(s.stats)) total[k] = (total[k] || 0) + v;
     for (const f of s.failures) console.log(`engine ${s.index} ${f}`);
+    for (const n of s.notes) console.log(`engine ${s.index} note: ${n}`);
   }
   const line = (st) => `${st.sent} lines sent, ${st.received} received, ${st.games} games, `
     + `${st.engineMoves} engine moves, ${st.userMoves} user moves, ${st.illegalSent} illegal `
