@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +86,13 @@ const std::string& PrepareFuzzProcess()
         char pattern[] = "/tmp/tolvane-fuzz-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             FuzzFail("temporary folder");
+        // A plain copy of the path: the string below is destroyed before this handler runs.
+        static char madeFolder[sizeof pattern];
+        std::memcpy(madeFolder, pattern, sizeof pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(madeFolder, ignored);
+        });
         engine.SetupStart();
         return std::string(pattern);
     }();

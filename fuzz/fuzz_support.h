@@ -11,7 +11,7 @@
 #include <vector>
 
 // Once per process: standard output to /dev/null, small hash tables, English move letters,
-// and a fresh temporary folder, whose path is returned.
+// and a fresh temporary folder, whose path is returned (removed at exit).
 const std::string& PrepareFuzzProcess();
 
 // The temporary folder is the current directory while one of these lives (libFuzzer reads
