@@ -265,6 +265,8 @@ class Seat {
     } catch (_) {
       return;
     }
+    // A board of an earlier PRINT may still be on its way: the sync lets it pass first.
+    await this.sync();
     this.send('edit');
     this.send('#');
     for (const colour of ['w', 'b']) {
