@@ -11,7 +11,6 @@
 #include "board/movegen.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
-#include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/recordcheck.h"
 #include "search/tt.h"
@@ -50,6 +49,8 @@ void SeedRandom()
 }
 
 } // namespace
+
+int bookMissesLeft = BOOK_MISSES_AFTER_RESET;
 
 void SetHistoryReallocator(HistoryReallocator reallocator)
 {

@@ -122,6 +122,10 @@ private:
 
 extern Engine engine;
 
+// Probes without a book move still allowed in this game; at 0 the book is no longer opened.
+// A new game, a set-up and a take-back into the opening set it back to its full count.
+extern int bookMissesLeft;
+
 // nullptr when the game is consistent, else what is wrong: "sideToMove", "gamePly" (outside
 // the record), "position" (game fields and working position disagree) or the first placement
 // fault of the working position (FirstPlacementFault). Debug builds check it after every

@@ -1,5 +1,7 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
+#include "book/learn.h"
+#include "egtb/tablebase.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
@@ -9,9 +11,23 @@
 #include "engine/searchthread.h"
 #include "engine/startup.h"
 
+namespace {
+
+// The tablebase kit, once started, is shut down before the process ends.
+void EndTablebases()
+{
+    if (tablebasesReady == 1) {
+        TablebaseShutdown();
+        tablebasesReady = 0;
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     LinkSearch();
+    learnFromResultHook = LearnFromResult;
     InstallSignalHandlers();
     forceMode = 0;
     engineSide = 1;
@@ -20,16 +36,17 @@ int main(int argc, char** argv)
     SelectEnglishLetters();
     const int status = ParseCommandLine(argc, argv);
     if (status != STARTUP_CONTINUE) {
+        EndTablebases();
         CloseGameLog();
         SendOutput("");
         return status;
     }
     ShowBanner();
-    if (tablebaseStartupHook != nullptr)
-        tablebaseStartupHook(tablebasePath.c_str());
+    TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     CommandLoop();
     StopSearch();
+    EndTablebases();
     CloseGameLog();
     SendOutput("");
     return 0;

@@ -11,6 +11,8 @@
 #include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
+#include "engine/uci.h"
+#include "engine/xboardext.h"
 #include "eval/evaluate.h"
 #include "platform/atomic.h"
 #include "search/tt.h"
@@ -61,6 +63,7 @@ void GoStep()
     AtomicExchange(abortSearch, 0);
     engineSide = engine.sideToMove;
     ComputeTimeBudget();
+    ApplySearchLimits();
     [[maybe_unused]] const bool started = StartSearchThread();
 }
 
@@ -313,16 +316,28 @@ Outcome HandleLine(Command& command)
 void CommandLoop()
 {
     std::string line;
-    while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line)
+    bool first = true;
+    while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line) {
+        if (first && IsUciStart(line)) {
+            UciLoop();
+            return;
+        }
+        first = false;
         if (!HandleCommand(line))
             return;
+    }
 }
 
 bool HandleCommand(const std::string& typed)
 {
     Command command { typed, typed };
     UpperCase(command.upper.data());
-    return HandleLine(command) != Outcome::Quit;
+    if (extendedMode != 0 && HandleExtendedCommand(command.typed, command.upper))
+        return true;
+    const bool goOn = HandleLine(command) != Outcome::Quit;
+    if (goOn && extendedMode != 0)
+        AfterCommand();
+    return goOn;
 }
 
 void PrintBoard()

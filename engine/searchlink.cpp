@@ -1,5 +1,7 @@
 #include "engine/searchlink.h"
 
+#include <cstring>
+
 #include "engine/game.h"
 #include "engine/searchthread.h"
 #include "engine/timecontrol.h"
@@ -28,6 +30,22 @@ uint32_t ThinkOnGame()
     SetSearchDeadline(false, 0);
     EndClockedSearch(TickCount());
     engine.lastScore = AtomicRead(lastScore);
+    return result;
+}
+
+uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
+{
+    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+        return NO_SEARCH_RESULT;
+    const Position position = engine.position;
+    MoveList moves;
+    std::memcpy(moves, engine.moveList, sizeof moves);
+    SetSearchDeadline(deadlineActive, deadlineTick);
+    const uint32_t result = Think(engine);
+    SetSearchDeadline(false, 0);
+    engine.lastScore = AtomicRead(lastScore);
+    engine.position = position;
+    std::memcpy(engine.moveList, moves, sizeof moves);
     return result;
 }
 

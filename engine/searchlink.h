@@ -10,5 +10,10 @@ void LinkSearch();
 // The think hook: the game clock's deadline, then the root search on the game; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
 [[nodiscard]] uint32_t ThinkOnGame();
+// A search that plays nothing (analysis, the UCI mode): the root search on the game with the
+// deadline given (none when not active), after which the working position and the move list,
+// which the root search uses as its own, are put back so that the game stays consistent.
+// NO_SEARCH_RESULT when the side to move has no move.
+[[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick);
 // The ponder hook: a search on the opponent's time, with no deadline.
 void PonderOnGame();

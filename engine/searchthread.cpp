@@ -7,6 +7,7 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/output.h"
+#include "engine/playoptions.h"
 #include "platform/atomic.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
@@ -34,7 +35,7 @@ void AnnounceMove(const char* text, int score)
     }
     if (score < RESIGN_SCORE) {
         engine.lowScoreCount += 1;
-        if (engine.lowScoreCount == RESIGN_AFTER) {
+        if (engine.lowScoreCount == RESIGN_AFTER && AtomicRead(resignEnabled) != 0) {
             ReportMoveResult(REPORT_RESIGN, text);
             return;
         }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "egtb/tablebase.h"
+#include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
@@ -18,7 +20,6 @@ int hashBits = 0;
 std::string tablebasePath;
 int tablebasesReady = 0;
 char engineName[ENGINE_NAME_LENGTH + 1] = "";
-int (*tablebaseStartupHook)(const char* paths) = nullptr;
 
 // "Tolvane 0.01 - a chess engine speaking the xboard protocol\n", scrambled.
 const unsigned char scrambledBanner[] = { 0x4D, 0x68, 0x5F, 0x6B, 0x5B, 0x69, 0x6A, 0x17, 0x2B,
@@ -65,8 +66,10 @@ void ReadConfigPiece(const char* piece)
         return;
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
-    if (!hash && !tablebase)
+    if (!hash && !tablebase) {
+        ReadExtendedConfig(p);
         return;
+    }
     const char* equals = std::strchr(p + 9, '=');
     if (equals == nullptr)
         return;
@@ -85,8 +88,7 @@ void ReadConfigPiece(const char* piece)
 // Runs the search once for the loaded position with thinking output on.
 void RunBatch()
 {
-    if (tablebaseStartupHook != nullptr)
-        tablebaseStartupHook(tablebasePath.c_str());
+    TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
     if (searchHooks.think != nullptr)
@@ -155,6 +157,9 @@ int ParseCommandLine(int argc, char** argv)
             break;
         case 'h':
             hashBits = ReadNumber(value);
+            break;
+        case 'x':
+            SetExtendedSwitch(value);
             break;
         case 't': {
             const int seconds = ReadNumber(value);

@@ -9,7 +9,7 @@
 
 // Exponent of the transposition table size; 0 asks for the default size.
 extern int hashBits;
-// Tablebase directories, as the tablebase kit reads them.
+// Tablebase folders, separated by "," or ";", as the tablebase kit reads them.
 extern std::string tablebasePath;
 // Set once the tablebase kit has been started (whatever its outcome).
 extern int tablebasesReady;
@@ -17,9 +17,6 @@ extern int tablebasesReady;
 constexpr size_t ENGINE_NAME_LENGTH = 12;
 // The first ENGINE_NAME_LENGTH characters of the banner, terminated.
 extern char engineName[ENGINE_NAME_LENGTH + 1];
-
-// The tablebase kit's start-up, called with tablebasePath; null while the kit is not linked in.
-extern int (*tablebaseStartupHook)(const char* paths);
 
 // The result of ParseCommandLine when the command loop is to run.
 constexpr int STARTUP_CONTINUE = -1;

@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Builds the engine (release, without the tests) into build-run and starts it on this terminal.
+# Builds the engine (release, without the tests) into build-run and starts it on this terminal,
+# in build-run itself: the engine reads its configuration and its book from the folder it runs
+# in, and learning rewrites that book. The build makes the default book in build-run/book/; the
+# engine's own copy, build-run/Tolvane.bo2, is taken from it only when there is none, so what
+# the engine has learnt survives rebuilds (delete the copy to start again from the default).
+# A first start also writes build-run/tolvane.cfg naming Debian's tablebases (installed by the
+# set-up), so the engine plays its endings from them; an existing file is left as it is.
 # The folder is its own, so the "build" folder of a build by hand keeps its tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" build-run -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
+cd "$root/build-run"
+if [ ! -e Tolvane.bo2 ]; then
+    cp book/Tolvane.bo2 Tolvane.bo2
+fi
+if [ ! -e tolvane.cfg ]; then
+    printf '%s\n' "; written by scripts/run.sh at the first start; edit as you like" \
+        "TABLEBASE=/usr/share/gaviotatb/gtb4" >tolvane.cfg
+fi
 exec "$root/build-run/tolvane" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks.
-#   setup.sh           what the engine and the developer tool need: cmake, g++, make
+#   setup.sh           what the engine and the developer tool need: cmake, g++, make, the
+#                      Gaviota tablebase library and Debian's tables for it (the 3-man set)
 #   setup.sh --tests   that, and what only the tests need: GoogleTest, clang-format 14 (the
 #                      formatting check needs exactly that version), git, and clang with its
 #                      libFuzzer and sanitizer runtimes (the fuzz stage)
@@ -23,6 +24,8 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
+[ -f /usr/include/gtb-probe.h ] || need+=(libgaviotatb-dev)
+[ -f /usr/share/gaviotatb/gtb4/kqk.gtb.cp4 ] || need+=(gaviotatb)
 if [ "$tests" -eq 1 ]; then
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     [ -n "$(clang_format_14)" ] || need+=(clang-format-14)

@@ -17,6 +17,7 @@ PvNode* pvNodes[PV_PLIES];
 Move pvLine[PV_LINE_WORDS];
 Move shownPv[PV_LINE_WORDS];
 Lock pvLock;
+void (*thinkingHook)(int score, uint64_t nodes, int iteration) = nullptr;
 
 namespace {
 
@@ -160,6 +161,10 @@ void CopyShownPv(Move* out)
 
 void PrintThinking(uint32_t, int score, uint64_t nodesAtStart, int seconds, int iteration)
 {
+    if (thinkingHook != nullptr) {
+        thinkingHook(score, nodeCount - nodesAtStart, iteration);
+        return;
+    }
     if (AtomicRead(postEnabled) == 0 || iteration <= 1)
         return;
     const int shownSeconds = seconds == 0 ? 1 : seconds;

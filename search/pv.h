@@ -58,6 +58,11 @@ void StorePvInTable(int side, const Position& position);
 // Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
 void CopyShownPv(Move* out);
 
+// Another form of thinking output (the UCI front end's): when set, it gets every call of
+// PrintThinking, from the first iteration on and whatever POST says, with the nodes searched so
+// far, and the xboard line is not written. Set only while no search runs.
+extern void (*thinkingHook)(int score, uint64_t nodes, int iteration);
+
 // The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
 // on and from the second iteration on.
 void PrintThinking(

@@ -5,11 +5,14 @@
 #include <cstdlib>
 
 #include "board/movegen.h"
+#include "book/book.h"
 #include "engine/game.h"
+#include "engine/playoptions.h"
 #include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
+#include "platform/lock.h"
 #include "platform/ticks.h"
 #include "search/ordering.h"
 #include "search/pv.h"
@@ -62,13 +65,38 @@ inline int SecondsSince(uint32_t startTicks)
     return static_cast<int>((TickCount() - startTicks) / MILLISECONDS_PER_SECOND);
 }
 
-// The opening book plugs in here: it would put its move at the front of the list.
-bool BookMoveToFront(Move* /*list*/, const Position& /*position*/)
+Lock progressLock;
+RootProgress rootProgress {}; // guarded by progressLock
+
+// The root move the search takes up next: entry index of list, in iteration iter.
+void NoteRootMove(int iter, const Move* list, int index)
 {
-    return false;
+    int number = 0;
+    int count = 0;
+    for (int i = 0; list[i] != 0; ++i) {
+        if (IsListedIllegal(list[i]))
+            continue;
+        count += 1;
+        if (i <= index)
+            number += 1;
+    }
+    LockHolder holder(progressLock);
+    rootProgress = { iter, number, count, list[index] & MOVE_LOW_MASK, nodeCount };
 }
 
 } // namespace
+
+RootProgress ReadRootProgress()
+{
+    LockHolder holder(progressLock);
+    return rootProgress;
+}
+
+void ClearRootProgress()
+{
+    LockHolder holder(progressLock);
+    rootProgress = {};
+}
 
 int SearchRootMove(
     int side, Move move, int flags, int n, int alpha, int beta, const Position& position)
@@ -199,7 +227,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     if (fresh)
         ClearPv();
     ComputeHashKeys(position);
-    if (BookMoveToFront(list, position)) {
+    if (AtomicRead(ownBookEnabled) != 0 && ProbeBook(list)) {
         // No variation of an earlier search may follow a book move as the expected reply.
         ClearPv();
         SetLastScore(SCORE_NONE);
@@ -264,6 +292,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
         info.iterationDone = 0;
 
         try {
+            NoteRootMove(iter, list, first);
             const uint32_t t0 = TickCount();
             int s = -SearchRootMove(side, firstMove, NODE_PV, iter - 1, -beta, -alpha, position);
             info.firstMoveSeconds = SecondsSince(t0);
@@ -291,6 +320,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
                     if (IsListedIllegal(list[i]))
                         continue;
                     const Move m = list[i] & MOVE_LOW_MASK;
+                    NoteRootMove(iter, list, i);
                     s = -SearchRootMove(side, m, 0, iter - 1, -best - 1, -best, position);
                     if (s > best) {
                         SetLastScore(s);

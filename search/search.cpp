@@ -59,12 +59,9 @@ constexpr int REPETITION_MIN_CLOCK = 4;
 constexpr int FIFTY_MOVE_CLOCK = 100;
 
 // Tablebases: at most this many men besides the kings, probed at any move up to this ply and
-// below it only after captures and promotions. Scores: 2v - p - 32833 for a win (v > 0),
-// p + 2v + 32832 for a loss.
+// below it only after captures and promotions.
 constexpr int TB_MAX_MEN = 3;
 constexpr int TB_ANY_MOVE_PLY = 3;
-constexpr int TB_WIN_OFFSET = 32833;
-constexpr int TB_LOSS_OFFSET = 32832;
 
 // The flags each kind of child inherits.
 constexpr int CHILD_FLAGS_MASK = 0xF80; // null search, IID, reduced (and the unused 0x100/0x200)
@@ -281,19 +278,21 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
         bestMove = entry->move;
     }
 
-    // Tablebases.
+    // Tablebases. A position with an en-passant capture open is searched: the tables would
+    // answer for the same men without it.
     if (p.pieceCount[WHITE] + p.pawnCount[WHITE] + p.pieceCount[BLACK] + p.pawnCount[BLACK]
             <= TB_MAX_MEN
         && ply < AtomicReadRelaxed(tablebasePlyLimit)
         && (ply <= TB_ANY_MOVE_PLY || (move != 0 && (captured != EMPTY || IsPromotion(move))))) {
         if (TablebaseSignature(p) < 1)
             return leave(drawValue);
-        TablebasePieceLists(p);
-        const int v = TablebaseProbe(Us, -1);
+        int v = TB_UNKNOWN;
+        if (TablebaseEnPassantTarget(p) < 0) {
+            TablebasePieceLists(p);
+            v = TablebaseProbe(Us, -1);
+        }
         if (v != TB_UNKNOWN) {
-            const int score = v == 0 ? drawValue
-                : v > 0              ? 2 * v - ply - TB_WIN_OFFSET
-                                     : ply + 2 * v + TB_LOSS_OFFSET;
+            const int score = TablebaseScore(v, ply, drawValue);
             TableStore(p.hashKey, Us, score, 0, BOUND_EXACT, depth / PLY_UNIT, ply);
             return leave(score);
         }

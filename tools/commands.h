@@ -38,7 +38,8 @@ int RunSearchPerftCommand(const char* fen, int depth);
 uint64_t BenchSearchPerft(int repetitions);
 
 // The searches of the tool run on the game position (engine) with every table cleared, a draw
-// worth 0, no book, no tablebases and no ponder move: the result depends on the position alone.
+// worth 0, no book, no ponder move and no tablebases unless asked for: the result depends on the
+// position (and the tables asked for) alone.
 struct ToolSearchResult {
     uint32_t move; // low half of the move played
     int score; // the root score from the side to move's view (SCORE_NONE: no iteration done)
@@ -69,8 +70,9 @@ int RefuseSearchPosition(const char* command, const char* fen, int code);
 // printing the thinking lines when post is set.
 ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 
-// search FEN DEPTH | search --seconds S FEN: the thinking lines, then
-// "bestmove MOVE score SCORE nodes N". 2 for a usage or input error.
+// search [--tb PATH] FEN DEPTH | search [--tb PATH] --seconds S FEN: the thinking lines, then
+// "bestmove MOVE score SCORE nodes N"; with --tb the search uses the tablebases of PATH. 2 for a
+// usage or input error.
 int RunSearchCommand(int argc, char** argv);
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
@@ -81,3 +83,30 @@ int64_t BenchThink();
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
 int RunEpdCommand(int argc, char** argv);
+
+// Starts the tablebase kit on path; says on standard error when it found no tables there (the
+// kit then answers every probe "unknown"). Whether tables were found.
+bool OpenToolTablebases(const char* command, const char* path);
+
+// probe [--tb PATH] FEN: the meaning of the position's kit value (draw, mate in N, mated in N,
+// unknown), then the value alone on the last line; the Debian tables without --tb.
+int RunProbeCommand(int argc, char** argv);
+
+// Probes from the kit's cache, then endings searched without and with the Debian tables; prints
+// probes per second and each search's nodes per second. Returns the probes and nodes counted,
+// or -1 when the tables or the hash tables are missing.
+int64_t BenchTablebase();
+// book make OUT FILE... [--max-ply N] [--min-games N]: a book from openings tables and PGN
+// files, with a summary on standard output and one line on standard error for each game that
+// ended at a move matching no legal move (or more than one). book show FILE [FEN]: every record
+// of a book, or the one the engine looks up for FEN, each move with its games, points,
+// percentage and pick weight.
+constexpr const char* BOOK_ARGUMENTS
+    = "make OUT FILE... [--max-ply N] [--min-games N] | show FILE [FEN]";
+constexpr int BOOK_MAX_ARGUMENTS = 1 << 20;
+int RunBookCommand(int argc, char** argv);
+
+// Times a probe of the default book (beside the tool, in book/) and of a book of 150,000
+// records made for the purpose, in microseconds. Returns 0, or -1 when the large book cannot
+// be written.
+int64_t BenchBook();

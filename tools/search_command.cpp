@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "egtb/tablebase.h"
 #include "engine/game.h"
 #include "engine/searchthread.h"
 #include "eval/evaluate.h"
@@ -53,8 +54,8 @@ int SearchUsage()
 {
     ToolError("search", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool search FEN DEPTH\n"
-        "       tolvane-tool search --seconds S FEN\n");
+        "usage: tolvane-tool search [--tb PATH] FEN DEPTH\n"
+        "       tolvane-tool search [--tb PATH] --seconds S FEN\n");
     return TOOL_ERROR;
 }
 
@@ -147,6 +148,12 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
 
 int RunSearchCommand(int argc, char** argv)
 {
+    const char* tables = nullptr;
+    if (argc >= 2 && std::strcmp(argv[0], "--tb") == 0) {
+        tables = argv[1];
+        argc -= 2;
+        argv += 2;
+    }
     int depth = 0;
     int seconds = PONDER_SECONDS;
     const char* fen = nullptr;
@@ -168,7 +175,11 @@ int RunSearchCommand(int argc, char** argv)
     if (loaded != SEARCH_POSITION_OK)
         return RefuseSearchPosition("search", fen, loaded);
 
+    if (tables != nullptr)
+        OpenToolTablebases("search", tables);
     const ToolSearchResult result = SearchGamePosition(depth, seconds, true);
+    if (tables != nullptr)
+        TablebaseShutdown();
     char text[MOVE_TEXT_SIZE];
     MoveToText(result.move, text);
     std::printf("bestmove %s score %d nodes %llu\n", text, result.score,

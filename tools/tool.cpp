@@ -53,10 +53,14 @@ constexpr Subcommand SUBCOMMANDS[] = {
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
-    { "search", "FEN DEPTH | --seconds S FEN",
+    { "search", "[--tb PATH] FEN DEPTH | [--tb PATH] --seconds S FEN",
         "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
-        "then 'bestmove MOVE score SCORE nodes N'",
-        2, 3, RunSearchCommand },
+        "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH",
+        2, 5, RunSearchCommand },
+    { "probe", "[--tb PATH] FEN",
+        "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
+        "kit value alone on the last line; the Debian tables without --tb",
+        1, 3, RunProbeCommand },
     { "epd", "FILE [--seconds S | --depth D]",
         "every record of an EPD suite searched (1 second each by default), one line each, then "
         "'solved N of M'",
@@ -65,6 +69,10 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "speed over fixed positions, all parts or one; last line the node count (for eval the "
         "count of evaluations, for think the search's signature)",
         0, 1, RunBench },
+    { "book", BOOK_ARGUMENTS,
+        "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
+        "or the one of FEN, with games, points, percentage and pick weight",
+        2, BOOK_MAX_ARGUMENTS, RunBookCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
@@ -72,6 +80,8 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "search", BenchSearch },
     { "eval", BenchEval },
     { "think", BenchThinkPart },
+    { "tablebase", BenchTablebase },
+    { "book", BenchBook },
 };
 
 void PrintUsage(std::FILE* out)

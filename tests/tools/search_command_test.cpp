@@ -109,8 +109,10 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
         { "'6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 6", "d1d8", "32699", false },
         { "'3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1' 6", "d8d1", "32699", false },
         { "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' 4", nullptr, nullptr, true },
+        // A second may end before the second iteration on a loaded machine (a debug build),
+        // so thinking lines are allowed here, not required.
         { "--seconds 1 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1'",
-            nullptr, nullptr, true },
+            nullptr, nullptr, false },
         // One legal move: it is played.
         { "'k7/8/1K6/8/8/8/8/7R b - - 0 1' 5", "a8b8", nullptr, false },
     };

@@ -1,0 +1,519 @@
+#include "book/builder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "board/fen.h"
+#include "board/notation.h"
+#include "engine/game.h"
+
+namespace {
+
+// Results as the builder credits them: from White's side in half-points.
+constexpr int RESULT_UNKNOWN = -1;
+constexpr int RESULT_WHITE_WON = 2;
+constexpr int RESULT_DRAWN = 1;
+constexpr int RESULT_BLACK_WON = 0;
+
+constexpr uint32_t COUNT_LIMIT = 65535;
+
+// The column of the openings table that holds the coordinate moves.
+constexpr const char* MOVES_COLUMN = "moves";
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+void DropLineEnd(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+}
+
+// The column index of "moves" in a header line, or -1.
+int MovesColumn(const std::string& header)
+{
+    const std::vector<std::string> names = Split(header, '\t');
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == MOVES_COLUMN)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    std::ostringstream buffer;
+    buffer << stream.rdbuf();
+    if (stream.bad())
+        return false;
+    text = buffer.str();
+    return true;
+}
+
+int PieceOfLetter(char c)
+{
+    switch (c) {
+    case 'K':
+        return KING;
+    case 'Q':
+        return QUEEN;
+    case 'R':
+        return ROOK;
+    case 'B':
+        return BISHOP;
+    case 'N':
+        return KNIGHT;
+    default:
+        return -1;
+    }
+}
+
+// A SAN text taken apart; every field that the text does not give is -1.
+struct SanParts {
+    int piece = WHITE_PAWN; // WHITE_PAWN stands for a pawn of either colour
+    int fromFile = -1;
+    int fromRank = -1;
+    int to = -1;
+    int promotion = -1;
+    Move castle = 0; // MOVE_CASTLE_SHORT or MOVE_CASTLE_LONG for castling
+};
+
+bool ParseSan(std::string s, SanParts& parts)
+{
+    while (!s.empty() && std::strchr("+#!?", s.back()) != nullptr)
+        s.pop_back();
+    if (s == "O-O" || s == "0-0") {
+        parts.castle = MOVE_CASTLE_SHORT;
+        return true;
+    }
+    if (s == "O-O-O" || s == "0-0-0") {
+        parts.castle = MOVE_CASTLE_LONG;
+        return true;
+    }
+    size_t begin = 0;
+    if (!s.empty() && PieceOfLetter(s[0]) >= 0) {
+        parts.piece = PieceOfLetter(s[0]);
+        begin = 1;
+    }
+    // A promotion at the end, after the to-square or "=": "e8=Q", "e8Q", "exd8q".
+    if (s.size() >= begin + 3) {
+        const int kind
+            = PieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(s.back()))));
+        const char before = s[s.size() - 2];
+        if (kind > KING
+            && (before == '=' || std::isdigit(static_cast<unsigned char>(before)) != 0)) {
+            parts.promotion = kind;
+            s.pop_back();
+            if (s.back() == '=')
+                s.pop_back();
+        }
+    }
+    if (s.size() < begin + 2)
+        return false;
+    const int to = SquareFromText(s[s.size() - 2], s[s.size() - 1]);
+    if (to < 0)
+        return false;
+    parts.to = to;
+    for (size_t i = begin; i + 2 < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= 'a' && c <= 'h' && parts.fromFile < 0)
+            parts.fromFile = c - 'a';
+        else if (c >= '1' && c <= '8' && parts.fromRank < 0)
+            parts.fromRank = c - '1';
+        else if (c != 'x' && c != ':' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+bool MatchesSan(Move move, const SanParts& parts)
+{
+    if (parts.castle != 0)
+        return MoveKind(move) == parts.castle;
+    if (MoveTo(move) != parts.to)
+        return false;
+    const int from = MoveFrom(move);
+    const int kind = engine.pieceKind[engine.board[from]];
+    const bool pawn = kind == WHITE_PAWN || kind == BLACK_PAWN;
+    if (parts.piece == WHITE_PAWN ? !pawn : kind != parts.piece)
+        return false;
+    if (parts.fromFile >= 0 && FileOf(from) != parts.fromFile)
+        return false;
+    if (parts.fromRank >= 0 && RankOf(from) != parts.fromRank)
+        return false;
+    if (IsPromotion(move))
+        return PromotionKind(move) == parts.promotion;
+    return parts.promotion < 0;
+}
+
+int ResultOfToken(const std::string& token)
+{
+    if (token == "1-0")
+        return RESULT_WHITE_WON;
+    if (token == "0-1")
+        return RESULT_BLACK_WON;
+    if (token == "1/2-1/2")
+        return RESULT_DRAWN;
+    return RESULT_UNKNOWN;
+}
+
+bool IsResultToken(const std::string& token)
+{
+    return token == "*" || ResultOfToken(token) != RESULT_UNKNOWN;
+}
+
+// Skips a brace comment, a variation (with what it nests) or a line comment starting at i.
+size_t SkipComment(const std::string& text, size_t i)
+{
+    const size_t n = text.size();
+    if (text[i] == '{') {
+        const size_t end = text.find('}', i + 1);
+        return end == std::string::npos ? n : end + 1;
+    }
+    if (text[i] == ';') {
+        const size_t end = text.find('\n', i + 1);
+        return end == std::string::npos ? n : end + 1;
+    }
+    int depth = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '{' || c == ';') {
+            i = SkipComment(text, i);
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return n;
+}
+
+// Reads a tag pair "[Name "value"]" from i; returns the index after it.
+size_t ReadTag(const std::string& text, size_t i, std::string& name, std::string& value)
+{
+    const size_t n = text.size();
+    ++i;
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    const size_t nameStart = i;
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i])) == 0 && text[i] != ']'
+        && text[i] != '"')
+        ++i;
+    name = text.substr(nameStart, i - nameStart);
+    value.clear();
+    while (i < n && text[i] != ']' && text[i] != '"' && text[i] != '\n')
+        ++i;
+    if (i < n && text[i] == '"') {
+        for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
+            if (text[i] == '\\' && i + 1 < n)
+                ++i;
+            value += text[i];
+        }
+    }
+    while (i < n && text[i] != ']' && text[i] != '\n')
+        ++i;
+    return i < n && text[i] == ']' ? i + 1 : i;
+}
+
+// The move of a movetext token after its move number ("12.", "12...e5" gives "e5"); empty
+// when the token is a move number alone.
+std::string AfterMoveNumber(const std::string& token)
+{
+    size_t i = 0;
+    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])) != 0)
+        ++i;
+    if (i == 0 || i == token.size() || token[i] != '.')
+        return i == token.size() ? std::string() : token;
+    while (i < token.size() && token[i] == '.')
+        ++i;
+    return token.substr(i);
+}
+
+} // namespace
+
+Move MatchSan(const std::string& san, bool& ambiguous)
+{
+    ambiguous = false;
+    SanParts parts;
+    if (!ParseSan(san, parts))
+        return 0;
+    Move found = 0;
+    for (const Move* m = engine.moveList; *m != 0; ++m) {
+        if ((*m & MOVE_ILLEGAL) != 0 || !MatchesSan(*m, parts))
+            continue;
+        if (found != 0) {
+            ambiguous = true;
+            return 0;
+        }
+        found = *m & MOVE_LOW_MASK;
+    }
+    return found;
+}
+
+Move MatchCoordinate(const std::string& text)
+{
+    char word[16] = {};
+    if (text.size() >= sizeof word)
+        return 0;
+    text.copy(word, text.size());
+    const Move parsed = ParseMove(word, engine.sideToMove);
+    if (parsed == 0)
+        return 0;
+    for (const Move* m = engine.moveList; *m != 0; ++m) {
+        if ((*m & MOVE_ILLEGAL) != 0 || ((*m ^ parsed) & MOVE_SQUARES_MASK) != 0)
+            continue;
+        if (IsPromotion(*m) && MoveKind(*m) != MoveKind(parsed))
+            continue;
+        return *m & MOVE_LOW_MASK;
+    }
+    return 0;
+}
+
+BookBuilder::BookBuilder(const BookBuildOptions& buildOptions)
+    : options(buildOptions)
+{
+}
+
+bool BookBuilder::AddFile(const std::string& path, std::vector<std::string>& messages)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text))
+        return false;
+    const std::string header = text.substr(0, text.find('\n'));
+    std::string firstLine = header;
+    DropLineEnd(firstLine);
+    if (MovesColumn(firstLine) >= 0)
+        AddTable(path, text, messages);
+    else
+        AddPgn(path, text, messages);
+    return true;
+}
+
+void BookBuilder::AddTable(
+    const std::string& name, const std::string& text, std::vector<std::string>& messages)
+{
+    std::istringstream stream(text);
+    std::string line;
+    if (!std::getline(stream, line))
+        return;
+    DropLineEnd(line);
+    const int column = MovesColumn(line);
+    if (column < 0)
+        return;
+    int lineNumber = 1;
+    while (std::getline(stream, line)) {
+        ++lineNumber;
+        DropLineEnd(line);
+        if (line.empty())
+            continue;
+        const std::vector<std::string> fields = Split(line, '\t');
+        const std::string where = name + ": line " + std::to_string(lineNumber);
+        if (static_cast<int>(fields.size()) <= column) {
+            messages.push_back(where + ": no moves column");
+            ++summary.endedEarly;
+            continue;
+        }
+        ++summary.lines;
+        AddMoves(
+            "", Words(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where, messages);
+    }
+}
+
+void BookBuilder::AddPgn(
+    const std::string& name, const std::string& text, std::vector<std::string>& messages)
+{
+    int gameNumber = 0;
+    bool pending = false; // a game has begun: tags or moves seen
+    std::string fen;
+    std::vector<std::string> moves;
+    const auto finish = [&](int result) {
+        if (!pending)
+            return;
+        ++gameNumber;
+        ++summary.games;
+        AddMoves(fen, moves, true, result, name + ": game " + std::to_string(gameNumber), messages);
+        pending = false;
+        fen.clear();
+        moves.clear();
+    };
+
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            ++i;
+        } else if (c == '[') {
+            // Tags after moves begin the next game (the last one had no result token).
+            if (!moves.empty())
+                finish(RESULT_UNKNOWN);
+            std::string tag;
+            std::string value;
+            i = ReadTag(text, i, tag, value);
+            if (tag == "FEN")
+                fen = value;
+            pending = true;
+        } else if (c == '{' || c == ';' || c == '(') {
+            i = SkipComment(text, i);
+        } else if (c == '%' && (i == 0 || text[i - 1] == '\n')) {
+            const size_t end = text.find('\n', i);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (c == ')' || c == ']' || c == '}') {
+            ++i;
+        } else {
+            const size_t start = i;
+            while (i < n && std::isspace(static_cast<unsigned char>(text[i])) == 0
+                && std::strchr("{}()[];", text[i]) == nullptr)
+                ++i;
+            const std::string token = text.substr(start, i - start);
+            if (token[0] == '$' || token == "e.p.")
+                continue; // a numeric annotation, or the en-passant mark after a move
+            if (IsResultToken(token)) {
+                finish(ResultOfToken(token));
+                continue;
+            }
+            SanParts castling;
+            const bool isCastling = ParseSan(token, castling) && castling.castle != 0;
+            const std::string move = isCastling ? token : AfterMoveNumber(token);
+            if (move.empty() || move.find_first_not_of('.') == std::string::npos)
+                continue;
+            moves.push_back(move);
+            pending = true;
+        }
+    }
+    finish(RESULT_UNKNOWN);
+}
+
+void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string>& moves, bool san,
+    int result, const std::string& where, std::vector<std::string>& messages)
+{
+    engine.NewGame();
+    if (fen.empty()) {
+        engine.SetupStart();
+    } else if (SetupFromFen(engine, fen.c_str()) != 0) {
+        messages.push_back(where + ": FEN '" + fen + "' refused");
+        ++summary.endedEarly;
+        return;
+    }
+    for (size_t ply = 0; ply < moves.size(); ++ply) {
+        if (options.maxPly > 0 && ply >= static_cast<size_t>(options.maxPly))
+            return;
+        bool ambiguous = false;
+        const Move move = san ? MatchSan(moves[ply], ambiguous) : MatchCoordinate(moves[ply]);
+        if (move == 0) {
+            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '" + moves[ply]
+                + "': "
+                + (ambiguous ? "more than one legal move matches" : "no legal move matches"));
+            ++summary.endedEarly;
+            return;
+        }
+        Count(BookKey(engine), static_cast<uint16_t>(move), engine.sideToMove, result);
+        const int code = engine.PlayMove(move);
+        if (code != PLAY_OK && code < PLAY_MATE) {
+            messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '" + moves[ply]
+                + "': not played");
+            ++summary.endedEarly;
+            return;
+        }
+    }
+}
+
+void BookBuilder::Count(const std::string& key, uint16_t move, int side, int result)
+{
+    if (key.size() >= static_cast<size_t>(BOOK_KEY_SIZE)) {
+        tooLong.insert(key);
+        summary.tooLongKeys = static_cast<int>(tooLong.size());
+        return;
+    }
+    const auto [it, inserted] = positions.try_emplace(key);
+    PositionTally& tally = it->second;
+    if (inserted)
+        tally.order = static_cast<uint32_t>(positions.size() - 1);
+    tally.reached += 1;
+    auto found = std::find_if(tally.moves.begin(), tally.moves.end(),
+        [move](const MoveTally& m) { return m.move == move; });
+    if (found == tally.moves.end()) {
+        tally.moves.push_back({ move, 0, 0, 0 });
+        found = tally.moves.end() - 1;
+    }
+    found->played += 1;
+    if (result != RESULT_UNKNOWN) {
+        found->games += 1;
+        found->points += static_cast<uint32_t>(side == WHITE ? result : 2 - result);
+    }
+}
+
+std::vector<BookRecord> BookBuilder::Records()
+{
+    std::vector<std::pair<const std::string*, const PositionTally*>> order;
+    order.reserve(positions.size());
+    for (const auto& [key, tally] : positions)
+        order.emplace_back(&key, &tally);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.second->reached != b.second->reached)
+            return a.second->reached > b.second->reached;
+        return a.second->order < b.second->order;
+    });
+    std::vector<BookRecord> records;
+    summary.records = 0;
+    summary.moves = 0;
+    for (const auto& [key, tally] : order) {
+        std::vector<MoveTally> moves = tally->moves;
+        std::stable_sort(moves.begin(), moves.end(),
+            [](const MoveTally& a, const MoveTally& b) { return a.played > b.played; });
+        BookRecord record = MakeBookRecord(*key);
+        int entries = 0;
+        for (const MoveTally& m : moves) {
+            if (entries == BOOK_ENTRIES || m.played < static_cast<uint32_t>(options.minGames))
+                break;
+            SetBookEntry(record, entries++,
+                { static_cast<uint16_t>(std::min(m.games, COUNT_LIMIT)),
+                    static_cast<uint16_t>(std::min(m.points, COUNT_LIMIT)), m.move });
+        }
+        if (entries == 0)
+            continue;
+        records.push_back(record);
+        summary.records += 1;
+        summary.moves += entries;
+    }
+    return records;
+}
+
+bool BookBuilder::Write(const std::string& path)
+{
+    const std::vector<BookRecord> records = Records();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = true;
+    for (const BookRecord& record : records)
+        ok = ok && std::fwrite(record.bytes, 1, BOOK_RECORD_SIZE, file) == BOOK_RECORD_SIZE;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}

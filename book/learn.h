@@ -1,0 +1,27 @@
+#pragma once
+// Book learning: after a game's result, the book moves the engine played are credited with one
+// more game and the game's points, so that moves that won are picked more often. Learning
+// changes the counts of existing entries only, and each record is read and rewritten under an
+// exclusive lock on the file, so engines sharing one book never lose each other's updates.
+
+#include <string>
+
+#include "board/position.h"
+#include "board/types.h"
+
+class Engine;
+
+// The standard start position with all four castlings available, as every replay begins.
+Position BookStartPosition();
+
+// Replays the game from the start position up to the last book move (and never past the last
+// move played), crediting code (2 won, 1 drawn, 0 lost) to the entry of each move the engine
+// (engineSide, 0 White, 1 Black) played where its record lists it. Leaves the game's epSquare
+// at 0 and writes nothing to standard output (except "too long" for a key that cannot fit).
+void LearnFromResult(int code, int engineSide);
+void LearnFromResult(Engine& game, int code, int engineSide);
+
+// Credits one game and code to the first entry of key's record whose move equals move in all
+// 16 bits. Nothing happens without a book file, without the record, or when the file cannot be
+// opened for update or locked.
+void UpdateBookEntry(const std::string& key, Move move, int code);

@@ -1,0 +1,23 @@
+#include "engine/extendedmode.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+int32_t extendedMode = 0;
+
+bool ReadExtendedConfig(const char* piece)
+{
+    if (strncasecmp(piece, "EXTENDED", 8) != 0)
+        return false;
+    const char* equals = std::strchr(piece + 8, '=');
+    if (equals == nullptr)
+        return true;
+    extendedMode = std::strtol(equals + 1, nullptr, 10) != 0 ? 1 : 0;
+    return true;
+}
+
+void SetExtendedSwitch(const char* value)
+{
+    extendedMode = std::strcmp(value, "0") == 0 ? 0 : 1;
+}

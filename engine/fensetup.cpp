@@ -1,0 +1,119 @@
+#include "engine/fensetup.h"
+
+#include <sstream>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "engine/game.h"
+
+namespace {
+
+// The placement field as 64 characters, a1 = 0, '.' for an empty square; false when the field
+// is not eight ranks of eight squares (the FEN reader judges the rest).
+bool ExpandPlacement(const std::string& field, std::string& squares)
+{
+    squares.assign(64, '.');
+    int rank = 7;
+    int file = 0;
+    for (const char c : field) {
+        if (c == '/') {
+            if (file != 8 || rank == 0)
+                return false;
+            rank -= 1;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            if (file >= 8)
+                return false;
+            squares[rank * 8 + file] = c;
+            file += 1;
+        }
+        if (file > 8)
+            return false;
+    }
+    return rank == 0 && file == 8;
+}
+
+std::string CompressPlacement(const std::string& squares)
+{
+    std::string field;
+    for (int rank = 7; rank >= 0; --rank) {
+        int blanks = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char c = squares[rank * 8 + file];
+            if (c == '.') {
+                blanks += 1;
+                continue;
+            }
+            if (blanks > 0)
+                field += static_cast<char>('0' + blanks);
+            blanks = 0;
+            field += c;
+        }
+        if (blanks > 0)
+            field += static_cast<char>('0' + blanks);
+        if (rank > 0)
+            field += '/';
+    }
+    return field;
+}
+
+// Would SetupFromFen accept text and leave a playable position?
+bool IsPlayableFen(const std::string& text)
+{
+    Position p {};
+    engine.SavePlacement(p);
+    int side = WHITE;
+    if (ReadFen(p, text.c_str(), side) != 0)
+        return false;
+    const int ownKing = p.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = p.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    return ownKing >= 0 && otherKing >= 0 && !IsSquareAttacked(otherKing, side, p);
+}
+
+// The position before the double step that the en-passant field names, and that step; false
+// when the field names none (no pawn of the side not to move beside an empty path).
+bool BeforeDoubleStep(const std::vector<std::string>& fields, std::string& before, Move& step)
+{
+    if (fields.size() < 4 || fields[3].size() != 2)
+        return false;
+    const int target = SquareFromText(fields[3][0], fields[3][1]);
+    std::string squares;
+    if (target < 0 || !ExpandPlacement(fields[0], squares))
+        return false;
+    const bool whiteToMove = fields[1] == "w";
+    const int forward = whiteToMove ? -8 : 8; // the direction the other side's pawns go
+    if (target / 8 != (whiteToMove ? 5 : 2))
+        return false;
+    const int from = target - forward;
+    const int to = target + forward;
+    const char pawn = whiteToMove ? 'p' : 'P';
+    if (squares[to] != pawn || squares[target] != '.' || squares[from] != '.')
+        return false;
+    squares[to] = '.';
+    squares[from] = pawn;
+    before = CompressPlacement(squares) + (whiteToMove ? " b " : " w ")
+        + (fields.size() > 2 ? fields[2] : std::string("-"));
+    step = MakeMove(from, to);
+    return true;
+}
+
+} // namespace
+
+int SetupGameFromFen(const std::string& fen)
+{
+    if (!IsPlayableFen(fen))
+        return -1;
+    std::istringstream words(fen);
+    std::vector<std::string> fields;
+    for (std::string word; fields.size() < 4 && words >> word;)
+        fields.push_back(word);
+    std::string before;
+    Move step = 0;
+    if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)
+        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK)
+        return 0;
+    return SetupFromFen(engine, fen.c_str()) == 0 ? 0 : -1;
+}

@@ -1,0 +1,84 @@
+#include "engine/options.h"
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "egtb/tablebase.h"
+#include "engine/startup.h"
+#include "eval/pawnhash.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
+
+// Bytes of the two repetition tables, which every size has.
+constexpr uint64_t REPETITION_BYTES = 2 * uint64_t { REPETITION_ENTRIES } * sizeof(RepetitionEntry);
+
+} // namespace
+
+uint64_t HashTableBytes(int bits)
+{
+    return (uint64_t { 1 } << bits) * sizeof(TtEntry)
+        + (uint64_t { 1 } << (bits - PAWN_HASH_SHIFT)) * sizeof(PawnHashEntry) + REPETITION_BYTES;
+}
+
+int HashBitsForMegabytes(int64_t megabytes)
+{
+    int bits = TT_LOW_LIMIT_BITS;
+    while (bits < TT_MAX_BITS && megabytes > 0
+        && HashTableBytes(bits + 1) <= static_cast<uint64_t>(megabytes) * MEGABYTE)
+        ++bits;
+    return bits;
+}
+
+int HashMegabytes()
+{
+    int bits = 0;
+    while (bits < 32 && (uint64_t { 1 } << bits) < uint64_t { ttMask } + 1)
+        ++bits;
+    if (bits < PAWN_HASH_SHIFT)
+        return 0;
+    return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+}
+
+bool ResizeHashTables(int64_t megabytes)
+{
+    const int bits = HashBitsForMegabytes(megabytes);
+    const uint32_t oldMask = ttMask;
+    if (transpositionTable != nullptr && oldMask == (uint32_t { 1 } << bits) - 1)
+        return true;
+    int oldBits = 0;
+    while (oldBits < 31 && (uint32_t { 1 } << oldBits) - 1 < oldMask)
+        ++oldBits;
+    // Sizing clears the game's repetition table too: it must keep the positions of the game.
+    std::vector<RepetitionEntry> kept;
+    if (gameRepetitionTable != nullptr)
+        kept.assign(gameRepetitionTable, gameRepetitionTable + REPETITION_ENTRIES);
+    bool done = AllocateHashTables(bits) >= 0;
+    if (!done) [[maybe_unused]]
+        const bool back = AllocateHashTables(oldBits) >= 0;
+    if (!kept.empty() && gameRepetitionTable != nullptr)
+        std::memcpy(gameRepetitionTable, kept.data(), kept.size() * sizeof(RepetitionEntry));
+    hashBits = bits;
+    return done;
+}
+
+void SetTablebasePath(const std::string& path)
+{
+    tablebasePath = path;
+    [[maybe_unused]] const int started = TablebaseStartup(tablebasePath.c_str());
+    tablebasesReady = 1;
+}
+
+int ReadSwitchValue(const std::string& text)
+{
+    for (const char* on : { "1", "true", "on" })
+        if (strcasecmp(text.c_str(), on) == 0)
+            return 1;
+    for (const char* off : { "0", "false", "off" })
+        if (strcasecmp(text.c_str(), off) == 0)
+            return 0;
+    return -1;
+}

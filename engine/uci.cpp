@@ -1,0 +1,579 @@
+#include "engine/uci.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <strings.h>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "engine/fensetup.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/options.h"
+#include "engine/output.h"
+#include "engine/playoptions.h"
+#include "engine/searchlink.h"
+#include "engine/searchthread.h"
+#include "engine/startup.h"
+#include "engine/timecontrol.h"
+#include "platform/atomic.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+#include "search/pv.h"
+#include "search/root.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int HOLD_POLL_MS = 2;
+constexpr const char* AUTHOR = "the tolvane developers";
+constexpr int HASH_MAX_MEGABYTES = 1024;
+constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
+
+using Words = std::vector<std::string>;
+
+// What a "go" line asks for; times in milliseconds, -1 when not given.
+struct GoRequest {
+    int64_t time[2] = { -1, -1 }; // wtime, btime
+    int64_t increment[2] = { 0, 0 }; // winc, binc
+    int64_t movesToGo = 0;
+    int64_t moveTime = -1;
+    int64_t depth = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+// ---- State of the session (main thread) ----
+
+// The last position set up, replayed when a later "position" line is refused half-way.
+std::string acceptedFen = START_FEN;
+Words acceptedMoves;
+// The most clock seen in this game: the base of the time control, as far as UCI tells it.
+int64_t gameBaseMs = 0;
+bool pondering = false;
+GoRequest ponderRequest;
+
+// ---- Shared with the search thread ----
+
+int32_t holdAnswer = 0; // 1: the answer waits for "stop" (go infinite, go ponder)
+int32_t silentEnd = 0; // 1: the search ends without an answer (a ponder hit restarts it)
+int32_t answered = 0; // 1: the thread has given its answer and is about to end
+// Written before the thread starts, read by it.
+bool deadlineActive = false;
+uint32_t deadlineTick = 0;
+uint32_t searchStartTick = 0;
+
+Words SplitWords(const std::string& line)
+{
+    std::istringstream stream(line);
+    Words words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+std::string Join(const Words& words, size_t from, size_t to)
+{
+    std::string text;
+    for (size_t i = from; i < to && i < words.size(); ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += words[i];
+    }
+    return text;
+}
+
+void SendInfo(const std::string& text)
+{
+    SendOutput("info string " + text + "\n");
+}
+
+bool ReadNumber(const std::string& text, int64_t& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+// ---- Moves ----
+
+// The UCI text of a move: squares, and a lower-case letter for a promotion; castling is the
+// king's move.
+std::string MoveText(Move move)
+{
+    constexpr const char* PROMOTION_LETTERS = "kqrbnpp"; // by kind
+    std::string text;
+    for (const int square : { MoveFrom(move), MoveTo(move) }) {
+        text += static_cast<char>('a' + square % 8);
+        text += static_cast<char>('1' + square / 8);
+    }
+    if (IsPromotion(move))
+        text += PROMOTION_LETTERS[PromotionKind(move)];
+    return text;
+}
+
+// A UCI move word for the game's side to move; 0 when the word is malformed.
+Move ParseMoveWord(const std::string& word)
+{
+    if (word.size() != 4 && word.size() != 5)
+        return 0;
+    if (word.size() == 5 && std::string("qrbnQRBN").find(word[4]) == std::string::npos)
+        return 0;
+    std::string text = word;
+    return ParseMove(text.data(), engine.sideToMove);
+}
+
+// Is move (low half) a legal move of list?
+bool IsListedLegal(const Move* list, Move move)
+{
+    for (const Move* e = list; *e != 0; ++e)
+        if ((*e & MOVE_ILLEGAL) == 0 && (*e & MOVE_LOW_MASK) == (move & MOVE_LOW_MASK))
+            return true;
+    return false;
+}
+
+Move FirstLegal(const Move* list)
+{
+    for (const Move* e = list; *e != 0; ++e)
+        if ((*e & MOVE_ILLEGAL) == 0)
+            return *e & MOVE_LOW_MASK;
+    return 0;
+}
+
+// Is reply legal after the game's side to move plays best?
+bool IsLegalReply(Move best, Move reply)
+{
+    Position after = engine.position;
+    engine.SavePlacement(after);
+    MoveList replies;
+    const uint32_t status = engine.sideToMove == WHITE ? GenerateBlack(replies, best, after)
+                                                       : GenerateWhite(replies, best, after);
+    return (status & MOVE_ILLEGAL) == 0 && IsListedLegal(replies, reply);
+}
+
+// "bestmove": the search's move when it is legal here, else the first legal move, else 0000.
+std::string BestMoveLine(uint32_t result, Move ponder)
+{
+    Move best = result == NO_SEARCH_RESULT ? 0 : result & MOVE_LOW_MASK & ~MOVE_ILLEGAL;
+    if (best == 0 || !IsListedLegal(engine.moveList, best))
+        best = FirstLegal(engine.moveList);
+    if (best == 0 || engine.gameOver != GAME_RUNNING)
+        return "bestmove 0000\n";
+    std::string line = "bestmove " + MoveText(best);
+    if (ponder != 0 && IsLegalReply(best, ponder & MOVE_LOW_MASK))
+        line += " ponder " + MoveText(ponder);
+    return line + "\n";
+}
+
+// ---- Thinking output ----
+
+std::string ScoreText(int score)
+{
+    if (IsMateScore(score)) {
+        const int plies = SCORE_MATE - (score < 0 ? -score : score);
+        const int moves = (plies + 1) / 2;
+        return "mate " + std::to_string(score > 0 ? (moves < 1 ? 1 : moves) : -moves);
+    }
+    if (score > SCORE_MATE_BOUND || score < -SCORE_MATE_BOUND)
+        score = 0; // no score yet
+    return "cp " + std::to_string(score / 4);
+}
+
+void SendThinking(int score, uint64_t nodes, int iteration)
+{
+    const uint32_t ms = TickCount() - searchStartTick;
+    const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
+    Move pv[PV_WORDS];
+    CopyShownPv(pv);
+    std::string line = "info depth " + std::to_string(iteration) + " score " + ScoreText(score)
+        + " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
+        + std::to_string(ms) + " pv";
+    for (int i = 0; i < PV_WORDS && pv[i] != 0; ++i) {
+        line += ' ';
+        line += MoveText(pv[i]);
+    }
+    SendOutput(line + "\n");
+}
+
+// ---- The search ----
+
+void UciSearchThread()
+{
+    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
+    const Move ponder = engine.ponderMove;
+    while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
+        SleepMilliseconds(HOLD_POLL_MS);
+    // Raised before the answer leaves: a "go" that follows it must wait for this thread's end.
+    AtomicExchange(answered, 1);
+    if (AtomicRead(silentEnd) == 0)
+        SendOutput(BestMoveLine(result, ponder));
+    AtomicExchange(searchRunning, 0);
+}
+
+int ClampInt(int64_t value)
+{
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int ClampSeconds(int64_t ms)
+{
+    return ClampInt(ms / 1000);
+}
+
+// The budgets of a search on the engine's clock, as for the xboard clock: moves to go spread
+// the clock over them; otherwise the whole game is one control with the base seen at its start.
+void ClockBudget(const GoRequest& go, int64_t clockMs)
+{
+    const int side = engine.sideToMove;
+    if (clockMs > gameBaseMs)
+        gameBaseMs = clockMs;
+    if (go.movesToGo > 0) {
+        const int64_t left = go.movesToGo;
+        int64_t t = (clockMs / 1000 - 1) / left;
+        if (t <= 1)
+            t = 1;
+        engine.timeTarget = engine.timeLimit = ClampInt(t);
+        if (left > 1)
+            engine.timeLimit = ClampInt(t + t / 2);
+        return;
+    }
+    movesPerControl = 0;
+    baseSeconds = ClampSeconds(gameBaseMs);
+    incrementSeconds = ClampSeconds(go.increment[side] > 0 ? go.increment[side] : 0);
+    ownClock = ClampSeconds(clockMs);
+    ComputeTimeBudget();
+}
+
+// The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
+// spend it all within a few moves. So a move never takes more than a tenth of the clock (half
+// with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
+int64_t ClockShare(const GoRequest& go, int64_t clockMs)
+{
+    int64_t parts = CLOCK_SHARE_PARTS;
+    if (go.movesToGo > 0 && go.movesToGo < parts)
+        parts = go.movesToGo < 2 ? 2 : go.movesToGo;
+    const int64_t increment = go.increment[engine.sideToMove];
+    return clockMs / parts + (increment > 0 ? increment / 2 : 0);
+}
+
+// A deadline ms from now, less the margin the xboard clock keeps (never all of a short time),
+// and never past share when that is smaller.
+void SetDeadline(int64_t ms, int64_t share)
+{
+    if (ms > (int64_t { 1 } << 30))
+        ms = int64_t { 1 } << 30;
+    int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
+    if (allowed < ms / 4)
+        allowed = ms / 4;
+    if (share < allowed)
+        allowed = share;
+    deadlineActive = true;
+    deadlineTick = searchStartTick + static_cast<uint32_t>(allowed);
+}
+
+void StartUciSearch(const GoRequest& go)
+{
+    engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
+    engine.depthLimit = DEPTH_UNLIMITED;
+    engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
+    deadlineActive = false;
+    searchStartTick = TickCount();
+    const int side = engine.sideToMove;
+    const bool clocked = go.time[side] >= 0;
+    const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
+    if (timed && go.moveTime >= 0) {
+        const int seconds = ClampSeconds(go.moveTime + 999);
+        engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
+        SetDeadline(go.moveTime, go.moveTime);
+    } else if (timed) {
+        ClockBudget(go, go.time[side]);
+        SetDeadline(go.time[side], ClockShare(go, go.time[side]));
+    }
+    if (go.depth > 0)
+        engine.depthLimit
+            = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
+    // With no limit at all the search runs until "stop", as "go infinite" does.
+    const bool unlimited = !timed && go.depth <= 0;
+    AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
+    AtomicExchange(silentEnd, 0);
+    AtomicExchange(answered, 0);
+    AtomicExchange(abortSearch, 0);
+    AtomicExchange(searchMovePlayed, 0);
+    pondering = go.ponder;
+    if (pondering)
+        ponderRequest = go;
+    AtomicExchange(searchRunning, 1);
+    if (!StartThread(UciSearchThread, SEARCH_STACK_BYTES)) {
+        AtomicExchange(searchRunning, 0);
+        pondering = false;
+        SendInfo("the search could not be started");
+        SendOutput(BestMoveLine(NO_SEARCH_RESULT, 0));
+    }
+}
+
+// ---- Commands ----
+
+void SendIdentity()
+{
+    std::string text = std::string("id name ") + engineName + "\nid author " + AUTHOR + "\n";
+    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min 1 max "
+        + std::to_string(HASH_MAX_MEGABYTES) + "\n";
+    text += "option name Ponder type check default false\n";
+    text += std::string("option name OwnBook type check default ")
+        + (AtomicRead(ownBookEnabled) != 0 ? "true" : "false") + "\n";
+    text += "option name GaviotaTbPath type string default "
+        + (tablebasePath.empty() ? std::string("<empty>") : tablebasePath) + "\n";
+    text += "option name Clear Hash type button\n";
+    text += "uciok\n";
+    SendOutput(text);
+}
+
+// Sets up fen and plays moves; false, with the reason in error, at the first failure (the game
+// is then left half-way and must be set up again).
+bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
+{
+    if (SetupGameFromFen(fen) != 0) {
+        error = "illegal position: " + fen;
+        return false;
+    }
+    for (const std::string& word : moves) {
+        const Move move = ParseMoveWord(word);
+        const int code = move == 0 ? PLAY_NOT_FOUND : engine.PlayMove(move);
+        if (code < 0 || code == PLAY_NEEDS_PROMOTION) {
+            error = "illegal move: " + word;
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetPosition(const Words& words)
+{
+    size_t at = 1;
+    std::string fen;
+    if (at < words.size() && words[at] == "startpos") {
+        fen = START_FEN;
+        at += 1;
+    } else if (at < words.size() && words[at] == "fen") {
+        size_t end = at + 1;
+        while (end < words.size() && words[end] != "moves")
+            ++end;
+        fen = Join(words, at + 1, end);
+        at = end;
+    } else {
+        SendInfo("position needs startpos or fen: " + Join(words, 0, words.size()));
+        return;
+    }
+    Words moves;
+    if (at < words.size()) {
+        if (words[at] != "moves") {
+            SendInfo("position: unexpected " + words[at]);
+            return;
+        }
+        moves.assign(words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
+    }
+    StopSearch();
+    pondering = false;
+    std::string error;
+    if (SetUpGame(fen, moves, error)) {
+        acceptedFen = fen;
+        acceptedMoves = moves;
+        return;
+    }
+    SendInfo(error + " (position unchanged)");
+    std::string ignored;
+    [[maybe_unused]] const bool restored = SetUpGame(acceptedFen, acceptedMoves, ignored);
+}
+
+bool ReadGo(const Words& words, GoRequest& go)
+{
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "infinite") {
+            go.infinite = true;
+            continue;
+        }
+        if (word == "ponder") {
+            go.ponder = true;
+            continue;
+        }
+        if (word == "searchmoves") {
+            while (i + 1 < words.size() && ParseMoveWord(words[i + 1]) != 0)
+                ++i;
+            continue;
+        }
+        int64_t* target = nullptr;
+        int64_t ignored = 0;
+        if (word == "wtime")
+            target = &go.time[WHITE];
+        else if (word == "btime")
+            target = &go.time[BLACK];
+        else if (word == "winc")
+            target = &go.increment[WHITE];
+        else if (word == "binc")
+            target = &go.increment[BLACK];
+        else if (word == "movestogo")
+            target = &go.movesToGo;
+        else if (word == "movetime")
+            target = &go.moveTime;
+        else if (word == "depth")
+            target = &go.depth;
+        else if (word == "nodes" || word == "mate")
+            target = &ignored;
+        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], *target)) {
+            SendInfo("go: cannot read " + word);
+            return false;
+        }
+        if (*target < 0)
+            *target = 0; // a clock past its flag is a clock with nothing left
+        ++i;
+    }
+    return true;
+}
+
+// Is no search running? A search that has answered already is waited for: it is ending.
+bool Idle()
+{
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(answered) != 0)
+        StopSearch();
+    return AtomicRead(searchRunning) == 0;
+}
+
+void Go(const Words& words)
+{
+    if (!Idle()) {
+        SendInfo("go ignored: a search is running");
+        return;
+    }
+    GoRequest go;
+    if (!ReadGo(words, go))
+        go = GoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    StartUciSearch(go);
+}
+
+void PonderHit()
+{
+    if (!pondering || AtomicRead(searchRunning) == 0) {
+        pondering = false;
+        return;
+    }
+    // The expected move was played: search again on the engine's own clock, which runs from
+    // now; the hash table keeps what the ponder search found.
+    AtomicExchange(silentEnd, 1);
+    StopSearch();
+    GoRequest go = ponderRequest;
+    go.ponder = false;
+    StartUciSearch(go);
+}
+
+void NewGame()
+{
+    StopSearch();
+    pondering = false;
+    engine.NewGame();
+    engine.SetupStart();
+    acceptedFen = START_FEN;
+    acceptedMoves.clear();
+    gameBaseMs = 0;
+}
+
+// "setoption name NAME [value VALUE]".
+void SetOption(const Words& words)
+{
+    size_t valueAt = words.size();
+    for (size_t i = 2; i < words.size(); ++i)
+        if (words[i] == "value")
+            valueAt = i;
+    if (words.size() < 3 || words[1] != "name") {
+        SendInfo("setoption needs a name: " + Join(words, 0, words.size()));
+        return;
+    }
+    const std::string name = Join(words, 2, valueAt);
+    const std::string value = Join(words, valueAt + 1, words.size());
+    const bool idle = Idle();
+    bool good = true;
+    if (strcasecmp(name.c_str(), "Hash") == 0) {
+        int64_t megabytes = 0;
+        good = idle && ReadNumber(value, megabytes) && megabytes >= 1;
+        if (good && !ResizeHashTables(megabytes))
+            SendInfo("not enough memory for Hash " + value);
+    } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {
+        good = idle;
+        if (good)
+            ClearHashTable();
+    } else if (strcasecmp(name.c_str(), "OwnBook") == 0) {
+        const int on = ReadSwitchValue(value);
+        good = on >= 0;
+        if (good)
+            AtomicExchange(ownBookEnabled, on);
+    } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
+        good = ReadSwitchValue(value) >= 0; // the front end decides when the engine ponders
+    } else if (strcasecmp(name.c_str(), "GaviotaTbPath") == 0) {
+        good = idle;
+        if (good)
+            SetTablebasePath(value == "<empty>" ? "" : value);
+    } else {
+        SendInfo("unknown option: " + name);
+        return;
+    }
+    if (!good)
+        SendInfo(std::string(idle ? "bad value for option " : "option not set while searching: ")
+            + name + (value.empty() ? "" : " " + value));
+}
+
+} // namespace
+
+bool IsUciStart(const std::string& line)
+{
+    const Words words = SplitWords(line);
+    return words.size() == 1 && strcasecmp(words[0].c_str(), "uci") == 0;
+}
+
+void UciLoop()
+{
+    thinkingHook = SendThinking;
+    SendIdentity();
+    std::string line;
+    while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)
+        if (!HandleUciCommand(line))
+            break;
+    StopSearch();
+    thinkingHook = nullptr;
+}
+
+bool HandleUciCommand(const std::string& line)
+{
+    const Words words = SplitWords(line);
+    if (words.empty())
+        return true;
+    const std::string& command = words[0];
+    if (command == "uci")
+        SendIdentity();
+    else if (command == "isready")
+        SendOutput("readyok\n");
+    else if (command == "ucinewgame")
+        NewGame();
+    else if (command == "position")
+        SetPosition(words);
+    else if (command == "go")
+        Go(words);
+    else if (command == "stop") {
+        pondering = false;
+        StopSearch();
+    } else if (command == "ponderhit")
+        PonderHit();
+    else if (command == "setoption")
+        SetOption(words);
+    else if (command == "quit")
+        return false;
+    else if (command != "debug" && command != "register")
+        SendInfo("unknown command: " + line);
+    return true;
+}

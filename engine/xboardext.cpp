@@ -1,0 +1,342 @@
+#include "engine/xboardext.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/notation.h"
+#include "engine/fensetup.h"
+#include "engine/game.h"
+#include "engine/gamelog.h"
+#include "engine/options.h"
+#include "engine/output.h"
+#include "engine/playoptions.h"
+#include "engine/searchlink.h"
+#include "engine/searchthread.h"
+#include "engine/startup.h"
+#include "platform/atomic.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+#include "search/nodecount.h"
+#include "search/root.h"
+
+namespace {
+
+constexpr int HOLD_POLL_MS = 5;
+
+bool analysing = false;
+uint32_t analysisStart = 0;
+int depthPerMove = 0; // sd: 0 none
+int secondsPerMove = 0; // st: 0 none
+
+// Leading blanks off, trailing blanks off.
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool StartsWith(const std::string& line, const char* prefix)
+{
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The text after a command word, as typed, without its surrounding blanks.
+std::string Argument(const std::string& typed, size_t wordLength)
+{
+    return typed.size() > wordLength ? Trim(typed.substr(wordLength)) : "";
+}
+
+// A whole decimal number, clamped to an int; false for anything else.
+bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno != 0 || read < low || read > high)
+        return false;
+    value = static_cast<int>(read);
+    return true;
+}
+
+// ---- Analysis ----
+
+// Thinks on the game position without a clock until stopped; plays and announces nothing.
+void AnalysisThread()
+{
+    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0);
+    while (AtomicRead(stopRequested) == 0)
+        SleepMilliseconds(HOLD_POLL_MS);
+    AtomicExchange(searchRunning, 0);
+}
+
+void StartAnalysis()
+{
+    StopSearch();
+    engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
+    engine.depthLimit = DEPTH_UNLIMITED;
+    engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
+    ClearRootProgress();
+    AtomicExchange(abortSearch, 0);
+    AtomicExchange(searchMovePlayed, 0); // GO waits, as during any search of the engine's move
+    analysisStart = TickCount();
+    AtomicExchange(searchRunning, 1);
+    if (!StartThread(AnalysisThread, SEARCH_STACK_BYTES))
+        AtomicExchange(searchRunning, 0);
+}
+
+void StopAnalysis()
+{
+    StopSearch();
+    engine.ponderMove = 0;
+}
+
+// ".": "stat01: time nodes depth moves-left moves-total move", the move being searched.
+void SendStatus()
+{
+    const RootProgress progress = ReadRootProgress();
+    const uint32_t centiseconds = (TickCount() - analysisStart) / 10;
+    std::string line = "stat01: " + std::to_string(centiseconds) + " "
+        + std::to_string(progress.nodes) + " " + std::to_string(progress.iteration) + " "
+        + std::to_string(progress.moveCount - progress.moveNumber) + " "
+        + std::to_string(progress.moveCount);
+    if (progress.move != 0) {
+        char text[MOVE_TEXT_SIZE];
+        MoveToText(progress.move, text);
+        line += std::string(" ") + text;
+    }
+    SendOutput(line + "\n");
+}
+
+// A move typed during analysis: played (or refused as in play), and the analysis goes on
+// from the new position. false when the line is no move.
+bool AnalysisMove(const std::string& upper)
+{
+    std::string text = upper;
+    if (ParseMove(text.data(), WHITE) == 0)
+        return false;
+    StopSearch();
+    text = upper;
+    const Move move = ParseMove(text.data(), engine.sideToMove);
+    LogMove(move, false);
+    const int code = engine.PlayMove(move);
+    if (code != PLAY_OK)
+        ReportMoveResult(code, upper.c_str());
+    StartAnalysis();
+    return true;
+}
+
+// Tables may be changed only when no search of the engine's move would be cut short: none runs,
+// or it ponders after its move, or it analyses (and resumes after the change). Otherwise the
+// line gets the not-now error and false.
+bool StopForChange(const std::string& line)
+{
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !analysing) {
+        SendOutput("Error (command not legal now): " + line + "\n");
+        return false;
+    }
+    StopSearch();
+    return true;
+}
+
+// ---- Feature reply and options ----
+
+void SendFeatures()
+{
+    std::string text = std::string("feature myname=\"") + engineName
+        + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"\n";
+    text += "feature option=\"Hash -spin " + std::to_string(HashMegabytes()) + " 1 4096\"\n";
+    text += "feature option=\"Own book -check " + std::to_string(AtomicRead(ownBookEnabled))
+        + "\"\n";
+    text += "feature option=\"Ponder -check " + std::to_string(AtomicRead(ponderEnabled)) + "\"\n";
+    text += "feature option=\"Resign -check " + std::to_string(AtomicRead(resignEnabled)) + "\"\n";
+    text += "feature option=\"Tablebase path -path " + tablebasePath + "\"\n";
+    text += "feature done=1\n";
+    SendOutput(text);
+}
+
+// Sets a check option; false for a value that is no switch.
+bool SetCheck(int32_t& flag, const std::string& value)
+{
+    const int on = ReadSwitchValue(value);
+    if (on < 0)
+        return false;
+    AtomicExchange(flag, on);
+    return true;
+}
+
+bool SetHashMegabytes(const std::string& value, const std::string& line)
+{
+    int megabytes = 0;
+    if (!ReadWholeNumber(value, 1, INT_MAX, megabytes))
+        return false;
+    if (!StopForChange(line))
+        return true;
+    if (!ResizeHashTables(megabytes))
+        SendOutput("Error (out of memory): " + line + "\n");
+    return true;
+}
+
+// "option NAME=VALUE" for the announced options.
+void SetOption(const std::string& typed)
+{
+    const std::string text = Argument(typed, 6);
+    const size_t equals = text.find('=');
+    const std::string name = Trim(text.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : Trim(text.substr(equals + 1));
+    bool known = true;
+    bool good = equals != std::string::npos;
+    if (strcasecmp(name.c_str(), "Hash") == 0) {
+        good = good && SetHashMegabytes(value, typed);
+    } else if (strcasecmp(name.c_str(), "Own book") == 0) {
+        good = good && SetCheck(ownBookEnabled, value);
+    } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
+        good = good && SetCheck(ponderEnabled, value);
+    } else if (strcasecmp(name.c_str(), "Resign") == 0) {
+        good = good && SetCheck(resignEnabled, value);
+    } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
+        if (good && StopForChange(typed))
+            SetTablebasePath(value);
+    } else {
+        known = false;
+    }
+    if (!known)
+        SendOutput("Error (unknown option): " + name + "\n");
+    else if (!good)
+        SendOutput("Error (bad option value): " + text + "\n");
+}
+
+// ---- Commands ----
+
+void Ping(const std::string& typed)
+{
+    SendOutput("pong " + Argument(typed, 4) + "\n");
+}
+
+void SetBoard(const std::string& typed)
+{
+    const std::string fen = Argument(typed, 8);
+    StopSearch();
+    if (SetupGameFromFen(fen) != 0) {
+        SendOutput("Error (illegal position): " + fen + "\n");
+        return;
+    }
+    LogNewGame();
+}
+
+// "sd N" and "st N": a depth or seconds per move, 0 for none.
+void SetPerMove(const std::string& typed, int& setting, int64_t high)
+{
+    int value = 0;
+    if (!ReadWholeNumber(Argument(typed, 2), 0, high, value)) {
+        SendOutput("Error (command not legal): " + typed + "\n");
+        return;
+    }
+    setting = value;
+}
+
+void Memory(const std::string& typed)
+{
+    if (!SetHashMegabytes(Argument(typed, 6), typed))
+        SendOutput("Error (command not legal): " + typed + "\n");
+}
+
+void EgtPath(const std::string& typed)
+{
+    const std::string text = Argument(typed, 7);
+    const size_t blank = text.find_first_of(" \t");
+    const std::string kind = text.substr(0, blank);
+    if (strcasecmp(kind.c_str(), "gaviota") != 0 || blank == std::string::npos) {
+        SendOutput("Error (command not legal): " + typed + "\n");
+        return;
+    }
+    if (StopForChange(typed))
+        SetTablebasePath(Trim(text.substr(blank)));
+}
+
+// The commands a front end sends that need no answer from this engine.
+bool IsSilentlyAccepted(const std::string& upper)
+{
+    for (const char* word : { "RANDOM", "COMPUTER", "HINT", "BK", "DRAW" })
+        if (upper == word)
+            return true;
+    for (const char* prefix : { "REJECTED ", "RATING ", "ICS " })
+        if (StartsWith(upper, prefix))
+            return true;
+    return false;
+}
+
+bool IsCommandWord(const std::string& upper, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return StartsWith(upper, word) && (upper.size() == length || upper[length] == ' ');
+}
+
+} // namespace
+
+bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
+{
+    if (StartsWith(upper, "PROTOVER 2")) {
+        SendFeatures();
+    } else if (IsCommandWord(upper, "PING")) {
+        Ping(typed);
+    } else if (IsCommandWord(upper, "SETBOARD")) {
+        SetBoard(typed);
+    } else if (IsCommandWord(upper, "SD")) {
+        SetPerMove(typed, depthPerMove, ITERATION_LIMIT);
+    } else if (IsCommandWord(upper, "ST")) {
+        SetPerMove(typed, secondsPerMove, PONDER_SECONDS);
+    } else if (IsCommandWord(upper, "MEMORY")) {
+        Memory(typed);
+    } else if (IsCommandWord(upper, "EGTPATH")) {
+        EgtPath(typed);
+    } else if (IsCommandWord(upper, "OPTION")) {
+        SetOption(typed);
+    } else if (upper == "ANALYZE") {
+        analysing = true;
+        StartAnalysis();
+    } else if (upper == "EXIT" && analysing) {
+        analysing = false;
+        StopAnalysis();
+    } else if (upper == "." && analysing) {
+        SendStatus();
+    } else if (upper == "?" && analysing) {
+        // analysis has no move to play
+    } else if (IsSilentlyAccepted(upper)) {
+        // nothing to do
+    } else if (analysing) {
+        return AnalysisMove(upper);
+    } else {
+        return false;
+    }
+    AfterCommand(); // an analysis stopped for a change goes on
+    return true;
+}
+
+void AfterCommand()
+{
+    if (analysing && AtomicRead(searchRunning) == 0)
+        StartAnalysis();
+}
+
+void ApplySearchLimits()
+{
+    if (extendedMode == 0)
+        return;
+    if (depthPerMove > 0)
+        engine.depthLimit = depthPerMove;
+    if (secondsPerMove > 0)
+        engine.timeTarget = engine.timeLimit = secondsPerMove;
+}
+
+bool Analysing()
+{
+    return analysing;
+}

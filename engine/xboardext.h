@@ -1,0 +1,22 @@
+#pragma once
+// The extended xboard mode (engine/extendedmode.h turns it on). It adds the commands today's front
+// ends and match runners rely on (ping, setboard, sd, st, memory, egtpath, option, analyze with "."
+// and exit) and announces them in the feature reply; every other command is handled by the command
+// loop as without it. Analysis mode searches the game position without a clock and plays nothing;
+// moves, undo and set-ups made during it restart the analysis on the new position.
+
+#include <string>
+
+#include "engine/extendedmode.h"
+
+// Handles a line the extended mode owns; false when the command loop is to handle it. typed is
+// the line as it came, upper its upper-cased copy.
+[[nodiscard]] bool HandleExtendedCommand(const std::string& typed, const std::string& upper);
+// After the command loop handled a line: an analysis that the line stopped resumes on the
+// game as it now stands.
+void AfterCommand();
+// After the time budget of a search is computed: the depth (sd) and time (st) set for moves.
+void ApplySearchLimits();
+
+// Is analysis mode on? (main thread)
+[[nodiscard]] bool Analysing();

@@ -1,0 +1,91 @@
+// The engine playing from a book in its folder, black-box through pipes: its book moves come at
+// once without thinking, its later moves from the search, and the result is credited in the
+// book file.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "tests/book/book_fixture.h"
+
+namespace {
+
+constexpr int MOVE_WAIT_MS = 60000;
+
+// Thinking lines (they begin with the depth) from offset to the next "move" line, which is
+// returned in move; the offset moves past it.
+int ThinkingLinesBefore(EngineProcess& process, size_t& offset, std::string& move)
+{
+    const size_t from = offset;
+    if (!process.WaitForLine("move ", offset, move, MOVE_WAIT_MS))
+        return -1;
+    int lines = 0;
+    for (const std::string& line : SplitLines(process.Output().substr(from, offset - from)))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0)
+            ++lines;
+    return lines;
+}
+
+// The engine runs in the fixture's folder, next to the book the test writes.
+class BookPlay : public booktest::BookFiles { };
+
+TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
+{
+    const std::string startKey = BookKey(engine);
+    const uint16_t e4 = booktest::Word("e2e4");
+    Play({ "e2e4", "e7e5" });
+    const std::string openKey = BookKey(engine);
+    const uint16_t knight = booktest::Word("g1f3");
+    WriteBook({ { startKey, { { 0, 0, e4 } } }, { openKey, { { 2, 1, knight } } } });
+
+    EngineProcess process(dir.Path());
+    size_t offset = 0;
+    std::string move;
+    process.SendLine("new");
+    process.SendLine("post");
+    process.SendLine("time 100");
+    process.SendLine("go");
+    EXPECT_EQ(ThinkingLinesBefore(process, offset, move), 0);
+    EXPECT_EQ(move, "move e2e4");
+    process.SendLine("e7e5");
+    EXPECT_EQ(ThinkingLinesBefore(process, offset, move), 0);
+    EXPECT_EQ(move, "move g1f3");
+    process.SendLine("time 100");
+    process.SendLine("b8c6");
+    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
+    process.SendLine("result 1-0 {White mates}");
+    EXPECT_EQ(process.Finish(), 0);
+
+    const BookEntry first = GetBookEntry(RecordAt(0), 0);
+    const BookEntry second = GetBookEntry(RecordAt(1), 0);
+    EXPECT_EQ(first.games, 1);
+    EXPECT_EQ(first.points, 2);
+    EXPECT_EQ(second.games, 3);
+    EXPECT_EQ(second.points, 3);
+    EXPECT_EQ(ReadRaw().size(), 2u * BOOK_RECORD_SIZE);
+}
+
+// With its own book turned off (the extended mode's option) the engine searches its first move
+// even when the book holds one, and learning leaves the book as it was.
+TEST_F(BookPlay, OwnBookOffSearchesFromTheFirstMove)
+{
+    const uint16_t e4 = booktest::Word("e2e4");
+    WriteBook({ { BookKey(engine), { { 0, 0, e4 } } } });
+    const std::string before = ReadRaw();
+
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string move;
+    process.SendLine("new");
+    process.SendLine("option Own book=0");
+    process.SendLine("post");
+    process.SendLine("time 100");
+    process.SendLine("go");
+    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
+    process.SendLine("result 0-1 {White resigns}");
+    EXPECT_EQ(process.Finish(), 0);
+    EXPECT_EQ(ReadRaw(), before);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include "engine/uci.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engineprocess.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane developers",
+    "option name Hash type spin default 13 min 1 max 1024",
+    "option name Ponder type check default false", "option name OwnBook type check default true",
+    "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
+    "uciok" };
+
+Lines Concat(Lines a, const Lines& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Sends the lines in turn; after a "go" that ends by itself, waits for its bestmove before the
+// next line. Returns the output after the banner without the thinking lines ("info depth").
+Lines UciSession(const Lines& sent, int* status = nullptr)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path());
+    size_t offset = 0;
+    for (const std::string& line : sent) {
+        process.SendLine(line);
+        const bool holds = line.find("infinite") != std::string::npos
+            || line.find("ponder") != std::string::npos;
+        std::string found;
+        if (StartsWith(line, "go ") && !holds) {
+            EXPECT_TRUE(process.WaitForLine("bestmove", offset, found)) << line;
+        }
+    }
+    const int result = process.Finish();
+    if (status != nullptr)
+        *status = result;
+    Lines lines;
+    for (const std::string& line : SplitLines(process.Output()))
+        if (!StartsWith(line, "info depth"))
+            lines.push_back(line);
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) {
+        EXPECT_EQ(lines.front(), BANNER_LINE);
+        lines.erase(lines.begin());
+    }
+    return lines;
+}
+
+// Black's king on h8 has one move, h8h7: the answer to any search shows the position stood.
+const char* ONE_MOVE_FEN = "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1";
+
+struct SessionCase {
+    const char* name;
+    Lines sent;
+    Lines expected; // after the banner, without "info depth" lines
+};
+
+TEST(Uci, Transcripts)
+{
+    // The ply count of a game far beyond one ordinary input line: knights out and back.
+    std::string longGame = "position startpos moves";
+    for (int i = 0; i < 100; ++i)
+        longGame += " g1f3 g8f6 f3g1 f6g8";
+    const SessionCase cases[] = {
+        { "identity, readiness and a second uci", { "uci", "isready", "debug on", "uci" },
+            Concat(Concat(IDENTITY, { "readyok" }), IDENTITY) },
+        { "castling as the king's move: only the castled rook can go to e1",
+            { "uci", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1e1",
+                "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 e1f1" },
+            Concat(IDENTITY, { "info string illegal move: e1f1 (position unchanged)" }) },
+        { "en passant from the moves and from the FEN field",
+            { "uci", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
+                "position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves "
+                "e5d6 c7d6",
+                "position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2 moves "
+                "e5d6" },
+            Concat(IDENTITY, { "info string illegal move: e5d6 (position unchanged)" }) },
+        { "promotions in lower case, the piece chosen counts",
+            { "uci", "position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8q a1b2 a8b7",
+                "position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8n a1b2 a8b6",
+                "position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8n a1b2 a8b7",
+                "position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8" },
+            Concat(IDENTITY,
+                { "info string illegal move: a8b7 (position unchanged)",
+                    "info string illegal move: a7a8 (position unchanged)" }) },
+        { "a refused position leaves the last one standing",
+            { "uci",
+                "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8 e1e2",
+                ONE_MOVE_FEN, "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1 moves h8h7 zz",
+                "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen 7k/8 w",
+                "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "position", "position start",
+                "position startpos e2e4", "go depth 3" },
+            Concat(IDENTITY,
+                { "info string illegal move: zz (position unchanged)",
+                    "info string illegal position: 8/8/8/8/8/8/8/8 w - - 0 1 (position unchanged)",
+                    "info string illegal position: 7k/8 w (position unchanged)",
+                    "info string illegal position: 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1 (position "
+                    "unchanged)",
+                    "info string position needs startpos or fen: position",
+                    "info string position needs startpos or fen: position start",
+                    "info string position: unexpected e2e4", "bestmove h8h7 ponder a1a2" }) },
+        { "a long game on one line", { "uci", longGame, "isready" },
+            Concat(IDENTITY, { "readyok" }) },
+        { "no move to play: bestmove 0000",
+            { "uci", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3",
+                "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a8", "go movetime 100" },
+            Concat(IDENTITY, { "bestmove 0000", "bestmove 0000" }) },
+        { "a mate in one, and the clock forms of go",
+            { "uci", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go depth 4",
+                "go wtime 3000 btime 3000 winc 100 binc 100", "go wtime 60000 btime 1 movestogo 3",
+                "go movetime 200" },
+            Concat(
+                IDENTITY, { "bestmove a1a8", "bestmove a1a8", "bestmove a1a8", "bestmove a1a8" }) },
+        { "options and their errors",
+            { "uci", "setoption name Hash value 32", "setoption name Hash value x",
+                "setoption name Hash value 0", "setoption name OwnBook value false",
+                "setoption name OwnBook value maybe", "setoption name Clear Hash",
+                "setoption name GaviotaTbPath value /nowhere", "setoption name Nope value 1",
+                "setoption Hash 4", "uci" },
+            Concat(Concat(IDENTITY,
+                       { "info string bad value for option Hash x",
+                           "info string bad value for option Hash 0",
+                           "info string bad value for option OwnBook maybe",
+                           "info string unknown option: Nope",
+                           "info string setoption needs a name: setoption Hash 4",
+                           "id name Tolvane 0.01", "id author the tolvane developers",
+                           "option name Hash type spin default 25 min 1 max 1024",
+                           "option name Ponder type check default false",
+                           "option name OwnBook type check default false",
+                           "option name GaviotaTbPath type string default /nowhere",
+                           "option name Clear Hash type button" }),
+                { "uciok" }) },
+        { "unknown commands; stop and ponderhit with no search",
+            { "uci", "xboard", "stop", "ponderhit", "" },
+            Concat(IDENTITY, { "info string unknown command: xboard" }) },
+        { "quit ends at once", { "uci", "quit", "isready" }, IDENTITY },
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        EXPECT_EQ(UciSession(c.sent, &status), c.expected);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(Uci, OnlyAFirstLineUciStartsTheMode)
+{
+    const struct {
+        const char* line;
+        bool starts;
+    } cases[] = { { "uci", true }, { "  UCI ", true }, { "ucinewgame", false }, { "uci 2", false },
+        { "", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(IsUciStart(c.line), c.starts);
+    }
+    TempDir dir;
+    EXPECT_EQ(Transcript(dir.Path(), { "protover 2", "uci" }),
+        Lines(
+            { "feature myname=\"Tolvane 0.01a\" name=1 done=1", "Error (unknown command): UCI" }));
+}
+
+// Waits a little and returns whether the engine has answered with a bestmove so far.
+bool AnsweredAfterPause(EngineProcess& process, int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return process.WaitFor("bestmove", 1);
+}
+
+TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
+{
+    const struct {
+        const char* name;
+        Lines setup;
+        const char* release;
+        const char* answer; // the bestmove line's start
+        const char* shown; // a thinking line seen before the release is sent; nullptr: none
+    } cases[] = {
+        { "go infinite, stop", { "position startpos", "go infinite" }, "stop", "bestmove ",
+            "info depth 2" },
+        { "a mate found at once still waits for stop",
+            { "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite" }, "stop",
+            "bestmove a1a8", "info depth 1 score mate 1 " },
+        { "go ponder, stop",
+            { "position startpos moves e2e4 e7e5", "go ponder wtime 1000 btime 1000" }, "stop",
+            "bestmove ", "info depth 2" },
+        { "go ponder, ponderhit: a search on the clock follows",
+            { "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" }, "ponderhit",
+            "bestmove ", "info depth 2" },
+        { "a go line that cannot be read searches until stop", { ONE_MOVE_FEN, "go depth x" },
+            "stop", "bestmove h8h7", "info depth 2" },
+        { "nothing to play, still held",
+            { "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite" }, "stop",
+            "bestmove 0000", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EngineProcess process(dir.Path());
+        process.SendLine("uci");
+        for (const std::string& line : c.setup)
+            process.SendLine(line);
+        size_t offset = 0;
+        std::string line;
+        if (c.shown != nullptr) {
+            size_t shownAt = 0;
+            ASSERT_TRUE(process.WaitForLine(c.shown, shownAt, line));
+        }
+        EXPECT_FALSE(AnsweredAfterPause(process, 300));
+        // isready is answered at once, whatever the search does.
+        process.SendLine("isready");
+        ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
+        EXPECT_EQ(process.Output().find("bestmove"), std::string::npos);
+        process.SendLine(c.release);
+        ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
+        EXPECT_TRUE(StartsWith(line, c.answer)) << line;
+        process.SendLine("isready");
+        ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
+        EXPECT_EQ(process.Finish(), 0);
+        // One search, one answer.
+        const std::string& out = process.Output();
+        EXPECT_EQ(out.find("bestmove"), out.rfind("bestmove"));
+    }
+}
+
+TEST(Uci, AClockAlmostSpentStillGivesALegalMove)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path());
+    process.SendLine("uci");
+    process.SendLine(ONE_MOVE_FEN);
+    process.SendLine("go wtime 500 btime 5");
+    size_t offset = 0;
+    std::string line;
+    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
+    EXPECT_TRUE(StartsWith(line, "bestmove h8h7")) << line;
+    process.SendLine("position startpos");
+    for (const char* go :
+        { "go wtime 1 btime 1", "go wtime -1 btime -1", "go wtime -500 winc 0" }) {
+        process.SendLine(go);
+        ASSERT_TRUE(process.WaitForLine("bestmove", offset, line)) << go;
+        EXPECT_NE(line, "bestmove 0000");
+    }
+    EXPECT_EQ(process.Finish(), 0);
+}
+
+TEST(Uci, ThinkingLinesInUciUnits)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path());
+    process.SendLine("uci");
+    process.SendLine("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    process.SendLine("go depth 3");
+    size_t offset = 0;
+    std::string line;
+    ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
+    EXPECT_EQ(process.Finish(), 0);
+    bool mateShown = false;
+    for (const std::string& info : SplitLines(process.Output())) {
+        if (!StartsWith(info, "info depth"))
+            continue;
+        for (const char* field : { " score ", " nodes ", " nps ", " time ", " pv " })
+            EXPECT_NE(info.find(field), std::string::npos) << info;
+        mateShown = mateShown || info.find("score mate 1 ") != std::string::npos;
+    }
+    EXPECT_TRUE(mateShown);
+}
+
+TEST(Uci, QuitDuringASearchEndsTheEngine)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path());
+    process.SendLine("uci");
+    process.SendLine("position startpos");
+    process.SendLine("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    process.SendLine("quit");
+    EXPECT_EQ(process.Finish(5000, false), 0);
+}
+
+} // namespace

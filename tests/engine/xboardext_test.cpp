@@ -1,0 +1,239 @@
+#include "engine/xboardext.h"
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engineprocess.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines FEATURES
+    = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
+        "memory=1 egt=\"gaviota\"",
+          "feature option=\"Hash -spin 13 1 4096\"", "feature option=\"Own book -check 1\"",
+          "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
+          "feature option=\"Tablebase path -path \"", "feature done=1" };
+
+const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
+    "pppppppp", "tcfdrfct" };
+
+Lines Concat(Lines a, const Lines& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct TranscriptCase {
+    const char* name;
+    Lines sent;
+    Lines expected; // every line after the banner
+};
+
+TEST(ExtendedXboard, Transcripts)
+{
+    const TranscriptCase cases[] = {
+        { "feature reply", { "xboard", "protover 2", "accepted ping", "rejected egt" }, FEATURES },
+        { "ping answers after a move has taken effect",
+            { "force", "e2e4", "ping 7", "e2e4", "ping", "PING 8" },
+            { "pong 7", "Illegal move: E2E4", "pong ", "pong 8" } },
+        { "a refused setboard leaves the game as it was",
+            { "force", "e2e4", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+                "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "setboard 4k3/8 w", "setboard", "undo",
+                "print" },
+            Concat({ "Error (illegal position): 8/8/8/8/8/8/8/8 w - - 0 1",
+                       "Error (illegal position): 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
+                       "Error (illegal position): 4k3/8 w", "Error (illegal position): " },
+                START_BOARD) },
+        { "setboard keeps the case of the FEN, castling and en passant",
+            { "force", "setboard r3k3/8/8/3pP3/8/8/8/4K2R w Kq d6 0 1", "e5d6", "e8c8", "e1g1",
+                "print" },
+            { "..RT....", "........", "...p....", "........", "........", "........", "........",
+                ".....tr." } },
+        { "sd, st, memory, egtpath and their errors",
+            { "sd 3", "sd x", "sd -1", "st 2", "st", "memory 32", "memory lots",
+                "egtpath gaviota /tb", "egtpath nalimov /tb", "egtpath gaviota", "protover 2" },
+            Concat({ "Error (command not legal): sd x", "Error (command not legal): sd -1",
+                       "Error (command not legal): st", "Error (command not legal): memory lots",
+                       "Error (command not legal): egtpath nalimov /tb",
+                       "Error (command not legal): egtpath gaviota",
+                       "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
+                       "analyze=1 colors=0 memory=1 egt=\"gaviota\"",
+                       "feature option=\"Hash -spin 25 1 4096\"" },
+                { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
+                    "feature option=\"Resign -check 1\"",
+                    "feature option=\"Tablebase path -path /tb\"", "feature done=1" }) },
+        { "options and their errors",
+            { "option Resign=0", "option Own book=0", "option Ponder=1", "option Hash=7",
+                "option Tablebase path=/somewhere else", "option Hash=big", "option Resign",
+                "option Colour=red", "protover 2" },
+            { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
+                "Error (unknown option): Colour",
+                "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
+                "colors=0 memory=1 egt=\"gaviota\"",
+                "feature option=\"Hash -spin 7 1 4096\"", "feature option=\"Own book -check 0\"",
+                "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
+                "feature option=\"Tablebase path -path /somewhere else\"", "feature done=1" } },
+        { "commands front ends send that need no answer",
+            { "random", "computer", "hint", "bk", "draw", "rating 2000 1800", "ics -",
+                "rejected ping" },
+            {} },
+        { "outside analysis, exit and . are as without the mode", { "exit", ".", "post", "." },
+            { "Error (unknown command): ." } },
+    };
+    for (const TranscriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("tolvane.cfg", "extended = 1\n");
+        int status = -1;
+        EXPECT_EQ(Transcript(dir.Path(), c.sent, &status), c.expected);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(ExtendedXboard, TurnedOnByConfigurationOrSwitchOnly)
+{
+    const Lines plain
+        = { "feature myname=\"Tolvane 0.01a\" name=1 done=1", "Error (unknown command): PING 1" };
+    const struct {
+        const char* name;
+        const char* config; // nullptr: no file
+        Lines switches;
+        bool on;
+    } cases[] = {
+        { "neither", nullptr, {}, false },
+        { "configuration on", "; a comment\n  EXTENDED=1\n", {}, true },
+        { "configuration off", "extended=0\n", {}, false },
+        { "comment only", ";extended=1\n", {}, false },
+        { "switch on", nullptr, { "-x" }, true },
+        { "switch off after configuration on", "extended=1\n", { "-x0" }, false },
+        { "switch on after configuration off", "extended=0\n", { "-x1" }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.config != nullptr)
+            dir.Write("tolvane.cfg", c.config);
+        EngineProcess process(dir.Path(), c.switches);
+        process.SendLine("protover 2");
+        process.SendLine("ping 1");
+        EXPECT_EQ(process.Finish(), 0);
+        Lines lines = SplitLines(process.Output());
+        ASSERT_FALSE(lines.empty());
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.on ? Concat(FEATURES, { "pong 1" }) : plain);
+    }
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The numbers of a "stat01:" line: time, nodes, depth, moves left, moves in all; then the move.
+struct Status {
+    long time = -1, nodes = -1, depth = -1, left = -1, total = -1;
+    std::string move;
+};
+
+Status ReadStatus(const std::string& line)
+{
+    std::istringstream in(line.substr(7));
+    Status s;
+    in >> s.time >> s.nodes >> s.depth >> s.left >> s.total >> s.move;
+    return s;
+}
+
+TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string line;
+    process.SendLine("post");
+    process.SendLine("analyze");
+    ASSERT_TRUE(process.WaitForLine("2 ", offset, line)); // the thinking of the second iteration
+    process.SendLine(".");
+    ASSERT_TRUE(process.WaitForLine("stat01:", offset, line));
+    Status s = ReadStatus(line);
+    EXPECT_GE(s.depth, 2);
+    EXPECT_EQ(s.total, 20);
+    EXPECT_GE(s.left, 0);
+    EXPECT_LT(s.left, 20);
+    EXPECT_GT(s.nodes, 0);
+    EXPECT_FALSE(s.move.empty());
+
+    // A move and a set-up carry the analysis on to the new position: one legal move there.
+    process.SendLine("e2e4");
+    process.SendLine("setboard 7k/8/8/8/8/8/6R1/K7 b - - 0 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    process.SendLine(".");
+    ASSERT_TRUE(process.WaitForLine("stat01:", offset, line));
+    s = ReadStatus(line);
+    EXPECT_EQ(s.total, 1);
+    EXPECT_EQ(s.left, 0);
+    EXPECT_EQ(s.move, "h8h7");
+
+    // undo and an illegal move while analysing; go is ignored; exit ends it.
+    process.SendLine("undo");
+    process.SendLine("h8g8");
+    process.SendLine("go");
+    process.SendLine("exit");
+    process.SendLine(".");
+    process.SendLine("ping 3");
+    ASSERT_TRUE(process.WaitForLine("pong 3", offset, line));
+    EXPECT_EQ(process.Finish(), 0);
+    const std::string& out = process.Output();
+    EXPECT_NE(out.find("Error (command not legal now): undo\n"), std::string::npos);
+    EXPECT_NE(out.find("Illegal move: H8G8\n"), std::string::npos);
+    for (const std::string& l : SplitLines(out))
+        EXPECT_FALSE(StartsWith(l, "move ")) << l;
+}
+
+TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string line;
+    for (const char* sent : { "new", "post", "sd 3", "st 30", "go" })
+        process.SendLine(sent);
+    ASSERT_TRUE(process.WaitForLine("move ", offset, line, 20000));
+    EXPECT_EQ(process.Finish(), 0);
+    for (const std::string& l : SplitLines(process.Output()))
+        EXPECT_FALSE(StartsWith(l, "4 ")) << l; // no fourth iteration
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExtendedXboard, TablesAreNotChangedUnderTheEnginesOwnSearch)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string line;
+    for (const char* sent : { "new", "st 20", "go", "memory 32", "option Hash=32", "?" })
+        process.SendLine(sent);
+    ASSERT_TRUE(process.WaitForLine("move ", offset, line));
+    process.SendLine("memory 32");
+    process.SendLine("ping 1");
+    ASSERT_TRUE(process.WaitForLine("pong 1", offset, line));
+    EXPECT_EQ(process.Finish(), 0);
+    Lines errors;
+    for (const std::string& l : SplitLines(process.Output()))
+        if (StartsWith(l, "Error"))
+            errors.push_back(l);
+    EXPECT_EQ(errors,
+        Lines({ "Error (command not legal now): memory 32",
+            "Error (command not legal now): option Hash=32" }));
+}
+
+} // namespace
