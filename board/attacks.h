@@ -136,12 +136,10 @@ template <int Attacker, bool WithKing>
 // whether or not the move has been played on it yet. enemy is the attacker's occupant code.
 [[nodiscard]] inline bool LineOpenedToKing(const Position& p, int king, int from, int to, int enemy)
 {
+    if ((lineSquares[king] >> from & 1) == 0)
+        return false;
     const int step = lineStep[king][from];
-    if (step == 0)
-        return false;
     const int line = stepClass[std::abs(step)];
-    if (line == STEP_KNIGHT)
-        return false;
     for (int t = king + step;; t += step) {
         if (t == to)
             return false;

@@ -1,14 +1,25 @@
 #include "board/movegen.h"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/attacks.h"
 #include "board/movelisting.h"
+#include "board/positioncopy.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
 
 namespace {
+
+// Is square attacked by a piece of Attacker? The generator asks from the square (SquareAttackedBy):
+// the same answer as the slot loop of IsSquareAttacked, with fewer pieces looked at in a
+// crowded position.
+template <int Attacker> inline bool Attacked(int square, const Position& p)
+{
+    return SquareAttackedBy<Attacker, true>(p, square);
+}
 
 // Takes the captured slot off the board's totals (its square is already reused or emptied).
 template <int Mover> void RemoveCaptured(Position& p, int captured)
@@ -92,9 +103,80 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
     return captured;
 }
 
+// Where the pieces of one side stand in a node, by what they attack: queens and rooks along
+// straight lines, queens and bishops along diagonals, knights, and the king. The trials of a
+// node's moves never move these pieces, they can only capture one (the square `gone`).
+struct SideMen {
+    uint64_t straight = 0;
+    uint64_t diagonal = 0;
+    uint64_t knights = 0;
+    int king = 0;
+};
+
+template <int Side> SideMen FindMen(const Position& p)
+{
+    using S = SideTraits<Side>;
+    SideMen men;
+    men.king = p.pieceSquare[S::kingSlot];
+    for (int slot = S::base + SLOT_QUEEN; slot < S::base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const uint64_t bit = uint64_t { 1 } << q;
+        switch (p.pieceKind[slot]) {
+        case QUEEN:
+            men.straight |= bit;
+            men.diagonal |= bit;
+            break;
+        case ROOK:
+            men.straight |= bit;
+            break;
+        case BISHOP:
+            men.diagonal |= bit;
+            break;
+        case KNIGHT:
+            men.knights |= bit;
+            break;
+        default:
+            break;
+        }
+    }
+    return men;
+}
+
+// Is square attacked by a piece of Attacker, whose men are listed in men, less the one on gone
+// (captured)? The same rules as SquareAttackedBy: knights and the king by where they stand,
+// pawns from behind, and each slider on a line of its kind when nothing stands between.
+template <int Attacker>
+bool AttackedByMen(const Position& p, int square, const SideMen& men, uint64_t gone)
+{
+    if (PawnAttacks<Attacker>(p, square))
+        return true;
+    if ((knightSquares[square] & men.knights & ~gone) != 0)
+        return true;
+    if (squareDistance[square][men.king] == 1)
+        return true;
+    uint64_t sliders
+        = ((men.straight & straightSquares[square]) | (men.diagonal & diagonalSquares[square]))
+        & ~gone;
+    while (sliders != 0) {
+        const int q = std::countr_zero(sliders);
+        sliders &= sliders - 1;
+        const int step = lineStep[square][q];
+        int t = square + step;
+        while (t != q && p.board[t] == EMPTY)
+            t += step;
+        if (t == q)
+            return true;
+    }
+    return false;
+}
+
 // Would move m of side Mover leave its king attacked (or, castling, cross or leave an attacked
-// square)? Plays only what the attack test reads, on p itself, and puts it back.
-template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
+// square; the square left only when CastlingOrigin)? Plays only what the attack test reads, on p
+// itself, and puts it back.
+template <int Mover, bool CastlingOrigin = true>
+bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
 {
     using M = SideTraits<Mover>;
     constexpr int Enemy = Mover ^ 1;
@@ -110,16 +192,17 @@ template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
     p.pieceSquare[s] = to;
     if (captured != EMPTY)
         p.pieceSquare[captured] = NO_SQUARE;
+    const uint64_t gone = captured != EMPTY ? uint64_t { 1 } << to : 0;
 
     bool attacked;
     if (kind == MOVE_NORMAL || IsPromotion(m)) {
-        attacked = IsSquareAttacked(p.pieceSquare[M::base + SLOT_KING], Enemy, p);
+        attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
     } else if (kind == MOVE_EN_PASSANT) {
         const int victimSquare = to - M::forward;
         const int victim = p.board[victimSquare];
         p.board[victimSquare] = EMPTY;
         p.pieceSquare[victim] = NO_SQUARE;
-        attacked = IsSquareAttacked(p.pieceSquare[M::base + SLOT_KING], Enemy, p);
+        attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
         p.board[victimSquare] = victim;
         p.pieceSquare[victim] = victimSquare;
     } else {
@@ -128,9 +211,9 @@ template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
         p.board[rook.home] = EMPTY;
         p.board[rook.castled] = rook.slot;
         p.pieceSquare[rook.slot] = rook.castled;
-        attacked = IsSquareAttacked(to, Enemy, p)
-            || IsSquareAttacked(isShort ? to - 1 : to + 1, Enemy, p)
-            || IsSquareAttacked(from, Enemy, p);
+        attacked = AttackedByMen<Enemy>(p, to, men, 0)
+            || AttackedByMen<Enemy>(p, isShort ? to - 1 : to + 1, men, 0)
+            || (CastlingOrigin && AttackedByMen<Enemy>(p, from, men, 0));
         p.board[rook.castled] = EMPTY;
         p.board[rook.home] = rook.slot;
         p.pieceSquare[rook.slot] = rook.home;
@@ -144,13 +227,53 @@ template <int Mover> bool TrialLeavesKingAttacked(Position& p, Move m)
     return attacked;
 }
 
+// The squares strictly between the king of Us on king and each enemy queen, rook or bishop that
+// stands on a line of its kind through it, whatever stands between: only a piece that leaves one
+// of them can uncover an attack on the king.
+template <int Us> uint64_t LinesToKing(const Position& p, int king)
+{
+    using T = SideTraits<Us ^ 1>;
+    uint64_t lines = 0;
+    for (int slot = T::base + SLOT_QUEEN; slot < T::base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        const int step = lineStep[king][q];
+        if (step == 0 || kind < QUEEN || kind > BISHOP)
+            continue;
+        const int line = stepClass[std::abs(step)];
+        if (line == STEP_KNIGHT || (kind == ROOK && line != STEP_STRAIGHT)
+            || (kind == BISHOP && line != STEP_DIAGONAL))
+            continue;
+        for (int t = king + step; t != q; t += step)
+            lines |= uint64_t { 1 } << t;
+    }
+    return lines;
+}
+
 // Out of check, a move of another piece than the king (not en passant) can expose the king only
-// along the line it leaves, which is read without playing the move; every other move is tried.
-template <int Us> bool LeavesKingAttacked(Position& p, Move m, int king, bool inCheck)
+// along the line it leaves, which is read without playing the move, and only when it leaves one of
+// the lines to the king; every other move is tried.
+template <int Us>
+bool LeavesKingAttacked(
+    Position& p, Move m, int king, bool inCheck, uint64_t lines, const SideMen& men)
 {
     const int from = MoveFrom(m);
-    if (inCheck || from == king || MoveKind(m) == MOVE_EN_PASSANT)
-        return TrialLeavesKingAttacked<Us>(p, m);
+    const Move kind = MoveKind(m);
+    if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG) {
+        // The king's origin is attacked after castling exactly when it was before: the rook
+        // stands between it and the corner the rook left, and the king's new square only
+        // blocks. So a king in check may not castle, and one out of check needs only the
+        // two squares it passes and reaches tried.
+        if (inCheck)
+            return true;
+        return TrialLeavesKingAttacked<Us, false>(p, m, men);
+    }
+    if (inCheck || from == king || kind == MOVE_EN_PASSANT)
+        return TrialLeavesKingAttacked<Us>(p, m, men);
+    if ((lines >> from & 1) == 0)
+        return false;
     return LineOpenedToKing(p, king, from, MoveTo(m), SideTraits<Us ^ 1>::occupant);
 }
 
@@ -162,19 +285,20 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
     using T = SideTraits<Them>;
     assert((opponentMove & ~MOVE_LOW_MASK) == 0);
 
-    Position cp = position;
+    alignas(POSITION_ALIGNMENT) Position cp;
+    CopyPosition(cp, position);
     int captured = EMPTY;
     if (opponentMove != 0)
         captured = PlayGeneratorMove<Them>(cp, opponentMove);
 
     // The side that just moved (or, with no move, the side not to move) must not be in check;
     // castling must also not have crossed or left an attacked square.
-    bool attacked = IsSquareAttacked(cp.pieceSquare[T::base + SLOT_KING], Us, cp);
+    bool attacked = Attacked<Us>(cp.pieceSquare[T::base + SLOT_KING], cp);
     const Move kind = MoveKind(opponentMove);
     if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
         const int to = MoveTo(opponentMove);
-        attacked = IsSquareAttacked(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, Us, cp)
-            || IsSquareAttacked(MoveFrom(opponentMove), Us, cp);
+        attacked = Attacked<Us>(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, cp)
+            || Attacked<Us>(MoveFrom(opponentMove), cp);
     }
     if (attacked)
         return opponentMove | MOVE_ILLEGAL;
@@ -185,16 +309,18 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
 
     const int n = ListMoves<Us>(cp, opponentMove, list);
     const int king = cp.pieceSquare[U::base + SLOT_KING];
-    const bool inCheck = IsSquareAttacked(king, Them, cp);
+    const SideMen men = FindMen<Them>(cp);
+    const bool inCheck = AttackedByMen<Them>(cp, king, men, 0);
+    const uint64_t lines = inCheck ? 0 : LinesToKing<Us>(cp, king);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
-        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck))
+        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck, lines, men))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;
     }
     list[n] = 0;
-    position = cp;
+    CopyPosition(position, cp);
 
     if (legal == 0)
         return inCheck ? STATUS_MATE : STATUS_STALEMATE;

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "board/movegen.h"
+#include "board/positioncopy.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ template <int Us> uint64_t PerftFrom(const Position& position, const Move* list,
     for (const Move* m = list; *m; ++m) {
         if (*m & MOVE_ILLEGAL)
             continue;
-        Position child = position;
+        alignas(POSITION_ALIGNMENT) Position child;
+        CopyPosition(child, position);
         if constexpr (Us == WHITE)
             GenerateBlack(replies, *m, child);
         else

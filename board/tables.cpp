@@ -1,5 +1,6 @@
 #include "board/tables.h"
 
+#include <bit>
 #include <cstdlib>
 
 MoveTableEntry pieceMoves[5][64][32];
@@ -7,9 +8,14 @@ PawnTableEntry pawnMoves[2][64][5];
 int32_t lineStep[64][64];
 const int32_t stepClass[18] = { 0, 1, 0, 0, 0, 0, 3, 2, 1, 2, 3, 0, 0, 0, 0, 3, 0, 3 };
 int32_t squareDistance[64][64];
+uint64_t lineSquares[64];
+uint64_t straightSquares[64];
+uint64_t diagonalSquares[64];
+uint64_t knightSquares[64];
 int8_t pawnFileScore[256][256];
 uint32_t hashKeyLow[1024];
 uint32_t hashKeyHigh[1024];
+uint64_t hashKeyPair[1024];
 
 // clang-format off
 const int32_t startSquare[32] = {
@@ -114,6 +120,16 @@ void BuildLineTables()
                 step = to - from;
             lineStep[from][to] = step;
             squareDistance[from][to] = df > dr ? df : dr;
+            const uint64_t bit = uint64_t { 1 } << to;
+            const int line = step == 0 ? 0 : stepClass[std::abs(step)];
+            if (line == STEP_STRAIGHT)
+                straightSquares[from] |= bit;
+            else if (line == STEP_DIAGONAL)
+                diagonalSquares[from] |= bit;
+            else if (line == STEP_KNIGHT)
+                knightSquares[from] |= bit;
+            if (line == STEP_STRAIGHT || line == STEP_DIAGONAL)
+                lineSquares[from] |= bit;
         }
     }
 }
@@ -231,4 +247,8 @@ void InitHashKeys()
         w = NextRandom();
     for (uint32_t& w : hashKeyHigh)
         w = NextRandom();
+    for (int i = 0; i < 1024; ++i)
+        hashKeyPair[i] = std::endian::native == std::endian::little
+            ? hashKeyLow[i] | static_cast<uint64_t>(hashKeyHigh[i]) << 32
+            : hashKeyHigh[i] | static_cast<uint64_t>(hashKeyLow[i]) << 32;
 }

@@ -26,9 +26,19 @@ extern PawnTableEntry pawnMoves[2][64][5];
 extern int32_t lineStep[64][64];
 extern const int32_t stepClass[18]; // 1 straight, 2 diagonal, 3 knight, 0 none
 extern int32_t squareDistance[64][64];
+// Bit t of lineSquares[s] is set when t shares a file, rank or diagonal with s (t != s): one
+// load tells whether a line links two squares before lineStep says which. straightSquares and
+// diagonalSquares split it by kind of line; knightSquares holds the knight jumps from s.
+extern uint64_t lineSquares[64];
+extern uint64_t straightSquares[64];
+extern uint64_t diagonalSquares[64];
+extern uint64_t knightSquares[64];
 extern int8_t pawnFileScore[256][256];
 extern uint32_t hashKeyLow[1024];
 extern uint32_t hashKeyHigh[1024];
+// The two words of each component as one 64-bit word laid out in memory as a key's two words
+// (hashKeyLow first), so that move making changes a two-word key with one load and one XOR.
+extern uint64_t hashKeyPair[1024];
 
 constexpr int STEP_STRAIGHT = 1;
 constexpr int STEP_DIAGONAL = 2;

@@ -102,6 +102,13 @@ InputResult ReadInputLine(std::string& line, size_t bound)
     return InputResult::Line;
 }
 
+void RestartInput()
+{
+    inputStart = 0;
+    inputEnd = 0;
+    inputEnded = false;
+}
+
 void InstallSignalHandlers()
 {
     std::signal(SIGINT, SIG_IGN);

@@ -16,5 +16,9 @@ enum class InputResult { Line, End };
 // has been requested.
 InputResult ReadInputLine(std::string& line, size_t bound);
 
+// Forgets the bytes read ahead and an end of input already met, for a driver that has put
+// another file on standard input (the in-process fuzzing of the command loop).
+void RestartInput();
+
 // Ignores SIGINT and SIGPIPE; SIGTERM requests termination.
 void InstallSignalHandlers();

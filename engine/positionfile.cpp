@@ -11,6 +11,7 @@
 #include "board/placement.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "eval/prepare.h"
 
 namespace {
 
@@ -98,11 +99,13 @@ struct GameReplay {
     std::vector<Move> moves;
     int lastBookPly = -1;
     int lowScoreCount = 0;
+    int phase = PHASE_OPENING; // a set-up starts it afresh; the game's own phase comes back
 
     void Capture()
     {
         lastBookPly = engine.lastBookPly;
         lowScoreCount = engine.lowScoreCount;
+        phase = engine.position.phase;
         SetupSnapshot now;
         SaveSetup(engine, now);
         moves.clear();
@@ -126,6 +129,7 @@ struct GameReplay {
                 break;
         engine.lastBookPly = lastBookPly;
         engine.lowScoreCount = lowScoreCount;
+        engine.position.phase = phase;
     }
 };
 

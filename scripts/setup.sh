@@ -3,8 +3,9 @@
 #   setup.sh           what the engine and the developer tool need: cmake, g++, make, the
 #                      Gaviota tablebase library and Debian's tables for it (the 3-man set)
 #   setup.sh --tests   that, and what only the tests need: GoogleTest, clang-format 14 (the
-#                      formatting check needs exactly that version), git, and for the games
-#                      stage the xboard front end, Xvfb, the fairymax engine, node and npm
+#                      formatting check needs exactly that version), git, clang with its
+#                      libFuzzer and sanitizer runtimes (the fuzz stage), and for the
+#                      games stage the xboard front end, Xvfb, fairymax, node and npm
 # Runs as root, or as a user who may use sudo.
 set -euo pipefail
 
@@ -30,6 +31,9 @@ if [ "$tests" -eq 1 ]; then
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     [ -n "$(clang_format_14)" ] || need+=(clang-format-14)
     command -v git >/dev/null 2>&1 || need+=(git)
+    command -v clang++ >/dev/null 2>&1 || need+=(clang)
+    compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null \
+        || need+=(libclang-rt-dev)
     # Debian puts xboard and the engines in /usr/games, which root's PATH may lack.
     [ -x /usr/games/xboard ] || command -v xboard >/dev/null 2>&1 || need+=(xboard)
     command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)

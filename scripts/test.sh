@@ -2,7 +2,8 @@
 # Checks the formatting (clang-format 14) and the include layering, builds the engine in
 # release, debug (asserts on) and sanitizer form and runs the quick tests in each; the
 # engine-process tests also run under the thread sanitizer, and the long tests (deep perft) run
-# once, in the release build. Last, the release engine plays whole games (scripts/games.sh).
+# once, in the release build. The fuzz targets run for a bounded number of inputs each
+# (scripts/fuzz.sh). Last, the release engine plays whole games (scripts/games.sh).
 #
 # Every stage runs, also after one has failed. The last line is the summary over all stages,
 # "N passed, N failed": each test that ctest ran counts once, and so does each check of its own
@@ -121,6 +122,25 @@ games() {
     echo "== $name: $good passed, $bad failed"
 }
 
+# The fuzzing stage: scripts/fuzz.sh builds the fuzz targets and runs each for a bounded number
+# of inputs; its closing "N passed, N failed" (one test per target) counts here, and a run that
+# ends without that line counts as one failure.
+fuzzing() {
+    local dir="$root/${TOLVANE_FUZZ_BUILD:-build-fuzz}"
+    mkdir -p "$dir"
+    local log="$dir/stage.log" summary good=0 bad=1
+    echo "== fuzzing"
+    bash scripts/fuzz.sh >"$log" 2>&1
+    grep -v '^\[ *[0-9]*%\]' "$log" | sed '$d'
+    summary=$(tail -n 1 "$log")
+    if [[ "$summary" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+        good=${BASH_REMATCH[1]} bad=${BASH_REMATCH[2]}
+        [ "$good" -gt 0 ] || [ "$bad" -gt 0 ] || bad=1
+    fi
+    record fuzzing "$good" "$bad"
+    echo "== fuzzing: $good passed, $bad failed"
+}
+
 if ! bash scripts/setup.sh --tests; then
     echo "setup failed: the tools the tests need are missing"
     echo "0 passed, 1 failed"
@@ -147,6 +167,7 @@ if build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON; then
     tests "thread sanitizer tests (engine process: loop, search thread, output)" build-tsan \
         -LE long -R 'Protocol|SearchThread|Startup|GameLog|PositionFile|Play|Timer|Pv|Uci|ExtendedXboard|FrontEnd'
 fi
+fuzzing
 if [ "$release" -eq 1 ]; then
     TOLVANE_LONG_TESTS=1 tests "long tests (release)" build-release -L long
 fi

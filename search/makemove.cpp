@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/sidetraits.h"
@@ -11,6 +12,17 @@
 #include "search/tt.h"
 
 namespace {
+
+inline uint64_t Pair(int index)
+{
+    return hashKeyPair[index];
+}
+
+// The change of Side's castling component between two sets of statuses.
+inline uint64_t CastleChange(int before, int after)
+{
+    return Pair(before) ^ Pair(after);
+}
 
 // Does another pawn of Side stand on file (ranks 2 to 7)?
 template <int Side> inline bool PawnOnFile(const Position& p, int file)
@@ -31,21 +43,32 @@ template <int Side> inline void PawnLeftFile(Position& p, int file)
         p.pawnFiles[Side] &= ~(1 << file);
 }
 
-// Removes the piece of Victim in slot x standing on square (captured by the other side).
-template <int Victim> inline void RemoveVictim(Position& p, int x, int square)
+// What a move changes in the record's running totals, summed up before they are written once.
+struct TotalsChange {
+    int material = 0;
+    int pstSum = 0;
+    uint64_t hashKey = 0;
+    uint64_t pawnHashKey = 0;
+};
+
+// Removes the piece of Victim in slot x standing on square (captured by the other side); the
+// counts are read from src, the record p was copied from (or p itself).
+template <int Victim>
+inline void RemoveVictim(Position& p, const Position& src, int x, int square, TotalsChange& c)
 {
     using V = SideTraits<Victim>;
-    const int kind = p.pieceKind[x];
+    const int kind = src.pieceKind[x];
     p.pieceSquare[x] = NO_SQUARE;
-    p.material -= V::sign * p.pieceValue[x];
-    p.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
-    XorComponent(p.hashKey, HashIndex(Victim, kind, square));
+    c.material -= V::sign * src.pieceValue[x];
+    c.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
+    const uint64_t component = Pair(HashIndex(Victim, kind, square));
+    c.hashKey ^= component;
     if (kind == V::pawnKind) {
-        p.pawnCount[Victim] -= 1;
-        XorComponent(p.pawnHashKey, HashIndex(Victim, kind, square));
+        p.pawnCount[Victim] = src.pawnCount[Victim] - 1;
+        c.pawnHashKey ^= component;
         PawnLeftFile<Victim>(p, FileOf(square));
     } else {
-        p.pieceCount[Victim] -= 1;
+        p.pieceCount[Victim] = src.pieceCount[Victim] - 1;
     }
 }
 
@@ -56,47 +79,57 @@ template <int Mover> inline void PawnChangedFile(Position& p, int fromFile, int 
     PawnLeftFile<Mover>(p, fromFile);
 }
 
-} // namespace
+// Key word pairs of a two-word key.
+inline uint64_t KeyPair(const uint32_t key[2])
+{
+    uint64_t both;
+    std::memcpy(&both, key, sizeof both);
+    return both;
+}
+inline void SetKeyPair(uint32_t key[2], uint64_t both)
+{
+    std::memcpy(key, &both, sizeof both);
+}
 
-// Plays m and keeps every derived field by the few terms that change.
-template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
+// Plays m on p, a copy of src or src itself, and keeps every derived field by the few terms that
+// change. The fields the move reads before it changes them come from src, so that a fresh copy
+// need not be read back before the move can start.
+template <int Mover> SearchMoveResult PlaySearchMove(Position& p, const Position& src, Move m)
 {
     using M = SideTraits<Mover>;
     constexpr int Victim = M::them;
 
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
-    const int s = p.board[from];
+    const int s = src.board[from];
     assert(Occupant(s) == M::occupant);
-    int x = p.board[to];
+    int x = src.board[to];
     assert(x == EMPTY || Occupant(x) == SideTraits<Victim>::occupant);
+    const int kind = src.pieceKind[s];
     p.board[from] = EMPTY;
     p.board[to] = s;
     p.pieceSquare[s] = to;
+    TotalsChange c;
 
     // Step 1: the mover's own terms.
-    const int kind = p.pieceKind[s];
     const int32_t* pst = pieceSquareTable[Mover][kind];
-    p.pstSum += M::sign * (pst[to] - pst[from]);
-    XorComponent(p.hashKey, HashIndex(Mover, kind, from));
-    XorComponent(p.hashKey, HashIndex(Mover, kind, to));
-    if (kind == M::pawnKind) {
-        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, from));
-        XorComponent(p.pawnHashKey, HashIndex(Mover, kind, to));
-    }
+    c.pstSum = M::sign * (pst[to] - pst[from]);
+    c.hashKey = Pair(HashIndex(Mover, kind, from)) ^ Pair(HashIndex(Mover, kind, to));
+    if (kind == M::pawnKind)
+        c.pawnHashKey = c.hashKey;
 
     // Step 2: a capture on the to-square.
     if (x != EMPTY) {
-        RemoveVictim<Victim>(p, x, to);
+        RemoveVictim<Victim>(p, src, x, to, c);
         using V = SideTraits<Victim>;
         if ((x == V::rookShortSlot && p.castleShort[Victim] == CASTLE_AVAILABLE)
             || (x == V::rookLongSlot && p.castleLong[Victim] == CASTLE_AVAILABLE)) {
-            XorComponent(p.hashKey, CastleComponent(p, Victim));
+            const int before = CastleComponent(p, Victim);
             if (x == V::rookShortSlot)
                 p.castleShort[Victim] = CASTLE_LOST;
             else
                 p.castleLong[Victim] = CASTLE_LOST;
-            XorComponent(p.hashKey, CastleComponent(p, Victim));
+            c.hashKey ^= CastleChange(before, CastleComponent(p, Victim));
         }
         if (kind == M::pawnKind)
             PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
@@ -105,7 +138,10 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
     // Step 3: what the kind of move adds.
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
-        if (p.castleShort[Mover] == CASTLE_AVAILABLE || p.castleLong[Mover] == CASTLE_AVAILABLE) {
+        // Only a move of the king or of a castling rook can take rights away.
+        if ((s == M::kingSlot || s == M::rookShortSlot || s == M::rookLongSlot)
+            && (p.castleShort[Mover] == CASTLE_AVAILABLE
+                || p.castleLong[Mover] == CASTLE_AVAILABLE)) {
             const int before = CastleComponent(p, Mover);
             if (s == M::kingSlot) {
                 p.castleShort[Mover] = CASTLE_LOST;
@@ -116,10 +152,8 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
                 p.castleLong[Mover] = CASTLE_LOST;
             }
             const int after = CastleComponent(p, Mover);
-            if (after != before) {
-                XorComponent(p.hashKey, before);
-                XorComponent(p.hashKey, after);
-            }
+            if (after != before)
+                c.hashKey ^= CastleChange(before, after);
         }
         break;
     case MOVE_CASTLE_SHORT:
@@ -130,14 +164,13 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         p.board[home] = EMPTY;
         p.board[castled] = rook;
         p.pieceSquare[rook] = castled;
-        XorComponent(p.hashKey, CastleComponent(p, Mover));
+        const int before = CastleComponent(p, Mover);
         p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
         p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
-        XorComponent(p.hashKey, CastleComponent(p, Mover));
-        XorComponent(p.hashKey, HashIndex(Mover, ROOK, home));
-        XorComponent(p.hashKey, HashIndex(Mover, ROOK, castled));
+        c.hashKey ^= CastleChange(before, CastleComponent(p, Mover))
+            ^ Pair(HashIndex(Mover, ROOK, home)) ^ Pair(HashIndex(Mover, ROOK, castled));
         const int32_t* rookPst = pieceSquareTable[Mover][ROOK];
-        p.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
+        c.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
         break;
     }
     case MOVE_EN_PASSANT: {
@@ -145,28 +178,47 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
         x = p.board[victimSquare];
         assert(Occupant(x) == SideTraits<Victim>::occupant);
         p.board[victimSquare] = EMPTY;
-        RemoveVictim<Victim>(p, x, victimSquare);
+        RemoveVictim<Victim>(p, src, x, victimSquare, c);
         PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
         break;
     }
     default: { // promotions
         const int newKind = PromotionKind(m);
-        const int newValue = p.pieceValue[promotionReferenceSlot[newKind]];
-        p.material += M::sign * (newValue - p.pieceValue[s]);
-        p.pieceCount[Mover] += 1;
-        p.pawnCount[Mover] -= 1;
-        p.pstSum += M::sign * (pieceSquareTable[Mover][newKind][to] - pst[to]);
+        const int newValue = src.pieceValue[promotionReferenceSlot[newKind]];
+        c.material += M::sign * (newValue - src.pieceValue[s]);
+        p.pieceCount[Mover] = src.pieceCount[Mover] + 1;
+        p.pawnCount[Mover] = src.pawnCount[Mover] - 1;
+        c.pstSum += M::sign * (pieceSquareTable[Mover][newKind][to] - pst[to]);
         p.pieceValue[s] = newValue;
         p.pieceKind[s] = newKind;
-        XorComponent(p.hashKey, HashIndex(Mover, M::pawnKind, to));
-        XorComponent(p.hashKey, HashIndex(Mover, newKind, to));
-        XorComponent(p.pawnHashKey, HashIndex(Mover, M::pawnKind, to));
+        const uint64_t pawn = Pair(HashIndex(Mover, M::pawnKind, to));
+        c.hashKey ^= pawn ^ Pair(HashIndex(Mover, newKind, to));
+        c.pawnHashKey ^= pawn;
         PawnLeftFile<Mover>(p, FileOf(to));
         break;
     }
     }
+
+    // The running totals, each written once.
+    p.material = src.material + c.material;
+    p.pstSum = src.pstSum + c.pstSum;
+    SetKeyPair(p.hashKey, KeyPair(src.hashKey) ^ c.hashKey);
+    SetKeyPair(p.pawnHashKey, KeyPair(src.pawnHashKey) ^ c.pawnHashKey);
     assert(FirstStaleField(p) == nullptr && "a search move left a stale field");
     return { s, x };
+}
+
+} // namespace
+
+template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m)
+{
+    return PlaySearchMove<Mover>(p, p, m);
+}
+
+template <int Mover>
+SearchMoveResult MakeSearchMove(Position& child, const Position& parent, Move m)
+{
+    return PlaySearchMove<Mover>(child, parent, m);
 }
 
 template <int Mover> bool IsMoverKingAttacked(const Position& p, Move m)
@@ -203,6 +255,8 @@ template <int Side> bool IsInCheck(const Position& p)
 
 template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
+template SearchMoveResult MakeSearchMove<WHITE>(Position&, const Position&, Move);
+template SearchMoveResult MakeSearchMove<BLACK>(Position&, const Position&, Move);
 template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
 template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
 template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);

@@ -7,37 +7,9 @@
 // The colour in a name is the colour of the move (MakeSearchMoveBlack plays a black move, the
 // one a White node receives) or of the king tested (IsInCheckWhite: White to move).
 
-#include <cstring>
-#include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "board/position.h"
+#include "board/positioncopy.h"
 #include "board/types.h"
-
-// The copy of the parent that every node makes: 720 bytes as 45 16-byte moves, written out
-// so that the compiler does not turn them back into a string move, whose start-up cost
-// dominates a record this small.
-#if defined(__SSE2__)
-template <size_t... I>
-inline void CopyBlocks(__m128i* to, const __m128i* from, std::index_sequence<I...>)
-{
-    (_mm_storeu_si128(to + I, _mm_loadu_si128(from + I)), ...);
-}
-#endif
-
-inline void CopySearchPosition(Position& child, const Position& parent)
-{
-#if defined(__SSE2__)
-    static_assert(sizeof(Position) % 16 == 0);
-    CopyBlocks(reinterpret_cast<__m128i*>(&child), reinterpret_cast<const __m128i*>(&parent),
-        std::make_index_sequence<sizeof(Position) / 16> {});
-#else
-    std::memcpy(&child, &parent, sizeof(Position));
-#endif
-}
 
 struct SearchMoveResult {
     int moved; // the moving slot
@@ -49,6 +21,12 @@ struct SearchMoveResult {
 // afterwards (FirstStaleField), so p must be a complete record (PrepareSearchRoot, or a
 // descendant of one).
 template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
+
+// The same move on child, a copy of parent just made (CopyPosition): the fields the move reads
+// before it changes them are read from parent. The result on child is the same as that of
+// MakeSearchMove(child, m).
+template <int Mover>
+SearchMoveResult MakeSearchMove(Position& child, const Position& parent, Move m);
 
 // After Mover played m on p: is Mover's king attacked? For castling, also the square the king
 // passed and its origin (tested in that order, with the rook already moved).
@@ -66,6 +44,8 @@ template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
 
 extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, Move);
 extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, Move);
+extern template SearchMoveResult MakeSearchMove<WHITE>(Position&, const Position&, Move);
+extern template SearchMoveResult MakeSearchMove<BLACK>(Position&, const Position&, Move);
 extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move);
 extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move);
 extern template bool IsMoverKingAttacked<WHITE>(const Position&, Move, bool);
@@ -73,12 +53,15 @@ extern template bool IsMoverKingAttacked<BLACK>(const Position&, Move, bool);
 extern template bool IsInCheck<WHITE>(const Position&);
 extern template bool IsInCheck<BLACK>(const Position&);
 
-// The child step of a search node: plays m of Us on child (a copy of the parent), tests its
-// legality with the parent's true check state, and on a legal move records lastMove (m and the
-// captured slot) and counts the ply. Returns false for an illegal move; child is then spoiled.
-template <int Us> [[nodiscard]] inline bool PlayChild(Position& child, Move m, bool parentInCheck)
+// The child step of a search node: plays m of Us on child (a copy of parent just made), tests
+// its legality with the parent's true check state, and on a legal move records lastMove (m and
+// the captured slot) and counts the ply. Returns false for an illegal move; child is then
+// spoiled.
+template <int Us>
+[[nodiscard]] inline bool PlayChild(
+    Position& child, const Position& parent, Move m, bool parentInCheck)
 {
-    const SearchMoveResult made = MakeSearchMove<Us>(child, m);
+    const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
     if (IsMoverKingAttacked<Us>(child, m, parentInCheck))
         return false;
     child.lastMove

@@ -113,13 +113,13 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Node entry.
     if (AtomicReadRelaxed(abortSearch) != 0)
         throw SearchAborted {};
-    Position p;
-    CopySearchPosition(p, parent);
+    alignas(POSITION_ALIGNMENT) Position p;
+    CopyPosition(p, parent);
     int moved = SLOT_KING;
     int captured = EMPTY;
     if (move != 0) {
         nodeCount += 1;
-        const SearchMoveResult made = MakeSearchMove<Them>(p, move);
+        const SearchMoveResult made = MakeSearchMove<Them>(p, parent, move);
         moved = made.moved;
         captured = made.captured;
         if ((flags & NODE_CHECK_LEGAL) != 0) {

@@ -18,9 +18,9 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
     const bool inCheck = IsInCheck<Us>(p);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
-        Position child;
-        CopySearchPosition(child, p);
-        if (!PlayChild<Us>(child, *m, inCheck))
+        alignas(POSITION_ALIGNMENT) Position child;
+        CopyPosition(child, p);
+        if (!PlayChild<Us>(child, p, *m, inCheck))
             continue;
         if constexpr (Checked) {
             if (const char* field = FirstStaleField(child)) {
@@ -80,8 +80,8 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
     int n = 0;
     for (const Move* m = list; *m; ++m) {
         Position child = root;
-        const bool legal = side == WHITE ? PlayChild<WHITE>(child, *m, inCheck)
-                                         : PlayChild<BLACK>(child, *m, inCheck);
+        const bool legal = side == WHITE ? PlayChild<WHITE>(child, root, *m, inCheck)
+                                         : PlayChild<BLACK>(child, root, *m, inCheck);
         if (!legal)
             continue;
         uint64_t count = 1;

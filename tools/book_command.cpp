@@ -214,9 +214,10 @@ void BenchBookFile(const char* label, const char* path, int probes)
     if (SetupFromFen(engine, ABSENT_FEN) != 0)
         return;
     const double absent = TimeProbe(probes);
-    std::printf("book %-7s %6ld records: probe of the start position %9.1f us, of a position "
-                "not in it %9.1f us\n",
-        label, RecordCount(path), start, absent);
+    if (benchDetail)
+        std::printf("book %-7s %6ld records: probe of the start position %9.1f us, of a position "
+                    "not in it %9.1f us\n",
+            label, RecordCount(path), start, absent);
 }
 
 // A book of exactly `records` positions from pseudo-random games (a fixed sequence), one entry
@@ -271,10 +272,10 @@ int RunBookCommand(int argc, char** argv)
 int64_t BenchBook()
 {
     const std::string defaultBook = DefaultBookPath();
-    if (RecordCount(defaultBook.c_str()) < 0)
-        std::printf("book default: not found at %s\n", defaultBook.c_str());
-    else
+    if (RecordCount(defaultBook.c_str()) >= 0)
         BenchBookFile("default", defaultBook.c_str(), DEFAULT_BOOK_PROBES);
+    else if (benchDetail)
+        std::printf("book default: not found at %s\n", defaultBook.c_str());
 
     char folder[] = "/tmp/tolvane-bench-book-XXXXXX";
     if (mkdtemp(folder) == nullptr) {

@@ -17,13 +17,16 @@ int ToolError(const char* command, const std::string& message);
 // Returns TOOL_ERROR.
 int RefuseFen(const char* command, const char* fen, int setupResult);
 
+// Set while a bench part should print its line per position (the first of its runs).
+extern bool benchDetail;
+
 // eval FEN: prepares the evaluation with that position as the root and prints the phase and
 // every term; the last line is the evaluation for the side to move.
 int RunEvalCommand(const char* fen);
 
 // Evaluates the children of a fixed set of positions (each child 2000 times per repetition,
-// pawn hash on) and prints "N evaluations per second". Returns the evaluations made, or -1
-// when the hash tables could not be allocated.
+// pawn hash on) and prints "N evaluations per second" while benchDetail is set. Returns the
+// evaluations made, or -1 when the hash tables could not be allocated.
 int64_t BenchEvaluations(int repetitions);
 
 // Search-style perft: the search's generator, its move making on a copy and the child's
@@ -33,9 +36,9 @@ int64_t BenchEvaluations(int repetitions);
 int RunSearchPerftCommand(const char* fen, int depth);
 
 // Times that perft (single thread, every leaf played) on the start position to depth 6 and on
-// Kiwipete to depth 5, `repetitions` rounds, and prints each position's median in nodes per
-// second. Returns the leaves of one round.
-uint64_t BenchSearchPerft(int repetitions);
+// Kiwipete to depth 5 and, while benchDetail is set, prints each position's leaves per second.
+// Returns the leaves, or -1 when a position is refused.
+int64_t BenchSearchPerft();
 
 // The searches of the tool run on the game position (engine) with every table cleared, a draw
 // worth 0, no book, no ponder move and no tablebases unless asked for: the result depends on the
@@ -76,8 +79,8 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 int RunSearchCommand(int argc, char** argv);
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
-// nodes per second of each and of all; returns the total node count (the search's signature).
-// -1 when the tables cannot be allocated.
+// nodes per second of each and of all while benchDetail is set; returns the total node count (the
+// search's signature). -1 when the tables cannot be allocated.
 int64_t BenchThink();
 
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
@@ -93,8 +96,8 @@ bool OpenToolTablebases(const char* command, const char* path);
 int RunProbeCommand(int argc, char** argv);
 
 // Probes from the kit's cache, then endings searched without and with the Debian tables; prints
-// probes per second and each search's nodes per second. Returns the probes and nodes counted,
-// or -1 when the tables or the hash tables are missing.
+// probes per second and each search's nodes per second while benchDetail is set. Returns the probes
+// and nodes counted, or -1 when the tables or the hash tables are missing.
 int64_t BenchTablebase();
 // book make OUT FILE... [--max-ply N] [--min-games N]: a book from openings tables and PGN
 // files, with a summary on standard output and one line on standard error for each game that

@@ -25,7 +25,7 @@ constexpr const char* benchPositions[] = {
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -",
     "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -",
-    "r3r1k1/pp3pbp/1qp3p1/2B5/2BP2b1/Q1n2N2/P4PPP/3RK2R b K -",
+    "r3r1k1/pp3pbp/1qp3p1/2B5/2BP2b1/Q1n2N2/P4PPP/3RK2R w K -",
     "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - -",
     "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - -",
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
@@ -113,8 +113,13 @@ int64_t BenchEvaluations(int repetitions)
     static int childSide[positionCount];
     for (int i = 0; i < positionCount; ++i) {
         childCount[i] = 0;
-        if (PrepareRoot(benchPositions[i], roots[i]) != 0)
-            continue;
+        // Every position must be legal: one that is refused stops the bench rather than
+        // leaving it quietly short of a position.
+        const int refused = PrepareRoot(benchPositions[i], roots[i]);
+        if (refused != 0) {
+            RefuseFen("bench", benchPositions[i], refused);
+            return -1;
+        }
         const int side = engine.sideToMove;
         childSide[i] = side ^ 1;
         for (const Move* m = engine.moveList; *m != 0; ++m) {
@@ -145,6 +150,7 @@ int64_t BenchEvaluations(int repetitions)
         evaluations += static_cast<long long>(repetitions) * BENCH_PASSES * childCount[i];
     }
     const double perSecond = seconds > 0 ? static_cast<double>(evaluations) / seconds : 0;
-    std::printf("%.0f evaluations per second\n", perSecond);
+    if (benchDetail)
+        std::printf("%.0f evaluations per second\n", perSecond);
     return evaluations;
 }

@@ -140,9 +140,10 @@ int64_t BenchProbes()
     }
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("tablebase probes: %lld (%lld answered), %.3f s, %.0f probes per second\n",
-        static_cast<long long>(probes), static_cast<long long>(answered), seconds,
-        static_cast<double>(probes) / (seconds > 0 ? seconds : 1e-9));
+    if (benchDetail)
+        std::printf("tablebase probes: %lld (%lld answered), %.3f s, %.0f probes per second\n",
+            static_cast<long long>(probes), static_cast<long long>(answered), seconds,
+            static_cast<double>(probes) / (seconds > 0 ? seconds : 1e-9));
     std::fflush(stdout);
     return probes;
 }
@@ -159,11 +160,12 @@ int64_t BenchEndingSearch(const BenchEnding& ending, bool tables)
     const ToolSearchResult result = SearchGamePosition(ending.depth, PONDER_SECONDS, false);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("tablebase %-5s depth %2d %-9s score %6d %10llu nodes, %.3f s, %.2f M nodes per "
-                "second\n",
-        ending.name, ending.depth, tables ? "tables" : "no tables", result.score,
-        static_cast<unsigned long long>(result.nodes), seconds,
-        static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
+    if (benchDetail)
+        std::printf("tablebase %-5s depth %2d %-9s score %6d %10llu nodes, %.3f s, %.2f M nodes "
+                    "per second\n",
+            ending.name, ending.depth, tables ? "tables" : "no tables", result.score,
+            static_cast<unsigned long long>(result.nodes), seconds,
+            static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
     std::fflush(stdout);
     return static_cast<int64_t>(result.nodes);
 }

@@ -206,17 +206,19 @@ int64_t BenchThink()
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         char text[MOVE_TEXT_SIZE];
         MoveToText(result.move, text);
-        std::printf("think %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
-                    "second\n",
-            b.name, b.depth, text, result.score, static_cast<unsigned long long>(result.nodes),
-            seconds, static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
+        if (benchDetail)
+            std::printf("think %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
+                        "second\n",
+                b.name, b.depth, text, result.score, static_cast<unsigned long long>(result.nodes),
+                seconds, static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
         std::fflush(stdout);
         total += static_cast<int64_t>(result.nodes);
         totalSeconds += seconds;
     }
-    std::printf("think total: %llu nodes, %.3f s, %.2f M nodes per second\n",
-        static_cast<unsigned long long>(total), totalSeconds,
-        static_cast<double>(total) / (totalSeconds > 0 ? totalSeconds : 1e-9) / 1e6);
+    if (benchDetail)
+        std::printf("think total: %llu nodes, %.3f s, %.2f M nodes per second\n",
+            static_cast<unsigned long long>(total), totalSeconds,
+            static_cast<double>(total) / (totalSeconds > 0 ? totalSeconds : 1e-9) / 1e6);
     std::fflush(stdout);
     return total;
 }

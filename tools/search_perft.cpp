@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "board/fen.h"
 #include "engine/game.h"
@@ -56,29 +55,25 @@ int RunSearchPerftCommand(const char* fen, int depth)
     return 0;
 }
 
-uint64_t BenchSearchPerft(int repetitions)
+int64_t BenchSearchPerft()
 {
-    repetitions = std::max(repetitions, 1);
-    uint64_t total = 0;
+    int64_t total = 0;
     for (const BenchPosition& b : benchPositions) {
         Position root;
         int side;
-        if (SearchRoot(b.fen, root, side) != 0)
-            continue;
-        std::vector<double> rates;
-        uint64_t leaves = 0;
-        for (int i = 0; i < repetitions; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            leaves = SearchPerft(root, side, b.depth);
-            const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-            rates.push_back(static_cast<double>(leaves) / std::max(seconds.count(), 1e-9));
+        if (const int refused = SearchRoot(b.fen, root, side); refused != 0) {
+            RefuseFen("bench", b.fen, refused);
+            return -1;
         }
-        std::sort(rates.begin(), rates.end());
-        std::printf("search perft %s depth %d: %llu leaves, median %.2f M nodes/s over %d runs\n",
-            b.name, b.depth, static_cast<unsigned long long>(leaves), rates[rates.size() / 2] / 1e6,
-            repetitions);
+        const auto start = std::chrono::steady_clock::now();
+        const uint64_t leaves = SearchPerft(root, side, b.depth);
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        if (benchDetail)
+            std::printf("search perft %s depth %d: %llu leaves, %.3f s, %.2f M nodes/s\n", b.name,
+                b.depth, static_cast<unsigned long long>(leaves), seconds.count(),
+                static_cast<double>(leaves) / std::max(seconds.count(), 1e-9) / 1e6);
         std::fflush(stdout);
-        total += leaves;
+        total += static_cast<int64_t>(leaves);
     }
     return total;
 }

@@ -2,10 +2,12 @@
 // own FEN reader, so the tool sees exactly what the engine sees. The subcommands, their
 // arguments and the parts of the bench are the tables below; `tolvane-tool --help` lists them.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/notation.h"
@@ -13,9 +15,18 @@
 #include "engine/game.h"
 #include "tools/commands.h"
 
+// Generated when the build is configured: TOLVANE_BUILD names the compiler, flags and options.
+#include "buildinfo.h"
+
+bool benchDetail = true;
+
 namespace {
 
 constexpr int MAX_DEPTH = 20;
+
+// Runs of each bench part: the default, and the most a command line may ask for.
+constexpr int BENCH_RUNS = 5;
+constexpr int BENCH_MAX_RUNS = 100;
 
 // The words after the subcommand's name, their count already checked against the row.
 using Handler = int (*)(int argc, char** argv);
@@ -29,7 +40,8 @@ struct Subcommand {
     Handler run;
 };
 
-// A part of the bench: prints its timings and returns the nodes it counted, or -1 on failure.
+// A part of the bench: returns the nodes it counted (the same on every run), or -1 on failure;
+// while benchDetail is set it prints a line per position.
 struct BenchPart {
     const char* name;
     int64_t (*run)();
@@ -65,10 +77,11 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "every record of an EPD suite searched (1 second each by default), one line each, then "
         "'solved N of M'",
         1, 3, RunEpdCommand },
-    { "bench", "[PART]",
-        "speed over fixed positions, all parts or one; last line the node count (for eval the "
+    { "bench", "[PART [RUNS]]",
+        "speed over fixed positions, all parts or one, each run RUNS times (default 5) and "
+        "timed by its median; first line the build, last line the node count (for eval the "
         "count of evaluations, for think the search's signature)",
-        0, 1, RunBench },
+        0, 2, RunBench },
     { "book", BOOK_ARGUMENTS,
         "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
         "or the one of FEN, with games, points, percentage and pick weight",
@@ -94,11 +107,12 @@ void PrintUsage(std::FILE* out)
     std::fprintf(out, "  --help, -h\n      this text\n");
     std::fprintf(out,
         "FEN is one argument (quote it), read as the engine reads it; DEPTH is a whole number "
-        "from 1 to %d;\nPART is one of",
+        "from 1 to %d;\nPART is all or one of",
         MAX_DEPTH);
     for (const BenchPart& part : BENCH_PARTS)
         std::fprintf(out, " %s", part.name);
-    std::fprintf(out, ".\nErrors end with exit status %d.\n", TOOL_ERROR);
+    std::fprintf(
+        out, "; RUNS from 1 to %d.\nErrors end with exit status %d.\n", BENCH_MAX_RUNS, TOOL_ERROR);
 }
 
 bool IsHelp(const char* word)
@@ -210,9 +224,10 @@ int64_t BenchGamePerft()
         const uint64_t nodes = Perft(engine.position, engine.moveList, engine.sideToMove, b.depth);
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.0f nodes per second\n", b.name,
-            b.depth, static_cast<unsigned long long>(nodes), seconds,
-            nodes / (seconds > 0 ? seconds : 1e-9));
+        if (benchDetail)
+            std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.0f nodes per second\n", b.name,
+                b.depth, static_cast<unsigned long long>(nodes), seconds,
+                nodes / (seconds > 0 ? seconds : 1e-9));
         total += static_cast<int64_t>(nodes);
     }
     return total;
@@ -220,7 +235,7 @@ int64_t BenchGamePerft()
 
 int64_t BenchSearch()
 {
-    return static_cast<int64_t>(BenchSearchPerft(1));
+    return BenchSearchPerft();
 }
 
 int64_t BenchEval()
@@ -234,22 +249,60 @@ int64_t BenchThinkPart()
     return BenchThink();
 }
 
-// All parts, or the one named, so that each can be timed on its own; last line the total.
+// The median of a part's run times, with the fastest and slowest run and their distance as a
+// share of the median.
+void PrintBenchSummary(const char* name, int64_t nodes, std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    const size_t n = seconds.size();
+    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+    const double spread = median > 0 ? 100 * (seconds.back() - seconds.front()) / median : 0;
+    std::printf("%s: median %.3f s of %zu runs (%.3f to %.3f s, spread %.1f %%)", name, median, n,
+        seconds.front(), seconds.back(), spread);
+    // A part that counts nothing (it times something else) gets no rate.
+    if (nodes > 0)
+        std::printf(", %lld nodes, %.2f M nodes per second", static_cast<long long>(nodes),
+            static_cast<double>(nodes) / (median > 0 ? median : 1e-9) / 1e6);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// All parts, or the one named, each run several times; the per-position lines come from the
+// first run, the summary line of each part from all of them. Last line the total of one run.
 int RunBench(int argc, char** argv)
 {
-    const char* wanted = argc == 1 ? argv[0] : nullptr;
+    const char* wanted = argc >= 1 && std::strcmp(argv[0], "all") != 0 ? argv[0] : nullptr;
     bool known = wanted == nullptr;
     for (const BenchPart& part : BENCH_PARTS)
         known = known || std::strcmp(part.name, wanted) == 0;
     if (!known)
         return ToolError("bench", std::string("unknown part '") + wanted + "'");
+    int runs = BENCH_RUNS;
+    if (argc == 2 && !ParseToolNumber("bench", "runs", argv[1], 1, BENCH_MAX_RUNS, runs))
+        return TOOL_ERROR;
+    std::printf("build: %s\n", TOLVANE_BUILD);
     int64_t total = 0;
     for (const BenchPart& part : BENCH_PARTS) {
         if (wanted != nullptr && std::strcmp(part.name, wanted) != 0)
             continue;
-        const int64_t nodes = part.run();
-        if (nodes < 0)
-            return 1;
+        std::vector<double> seconds;
+        int64_t nodes = -1;
+        for (int run = 0; run < runs; ++run) {
+            benchDetail = run == 0;
+            const auto start = std::chrono::steady_clock::now();
+            const int64_t counted = part.run();
+            seconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            if (counted < 0)
+                return 1;
+            if (run > 0 && counted != nodes) {
+                ToolError("bench", std::string(part.name) + ": the runs counted different nodes");
+                return 1;
+            }
+            nodes = counted;
+        }
+        benchDetail = true;
+        PrintBenchSummary(part.name, nodes, seconds);
         total += nodes;
     }
     std::printf("%lld\n", static_cast<long long>(total));

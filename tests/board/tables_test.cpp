@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "board/tables.h"
@@ -111,6 +112,17 @@ TEST_F(BoardTables, LineStepsAndDistances)
                                                                     : 0;
         EXPECT_EQ(stepClass[step], expected) << step;
     }
+    // The squares on a line from a square are the queen's squares on an empty board: no knight
+    // jump, not the square itself.
+    struct LineCase {
+        int square, count;
+    };
+    for (const LineCase& c : { LineCase { D4, 27 }, LineCase { A1, 21 }, LineCase { H8, 21 } })
+        EXPECT_EQ(std::popcount(lineSquares[c.square]), c.count) << c.square;
+    EXPECT_EQ(lineSquares[A1] >> A1 & 1, 0u);
+    EXPECT_EQ(lineSquares[A1] >> B3 & 1, 0u);
+    EXPECT_EQ(lineSquares[A1] >> H8 & 1, 1u);
+    EXPECT_EQ(lineSquares[H1] >> A8 & 1, 1u);
 }
 
 TEST_F(BoardTables, PawnFileScore)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/notation.h"
+#include "engine/game.h"
+#include "eval/prepare.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -110,6 +113,23 @@ TEST(PositionFile, GameFiles)
             With(AFTER_E4, { "Error (command not legal now): undo" }) },
     };
     RunCases(std::begin(cases), std::end(cases));
+}
+
+// The game's phase is part of the game a refused file must put back: once a search has taken it
+// past the opening, the set-up the replay starts from must not bring the opening phase back.
+TEST(PositionFile, RefusedGameFileKeepsThePhase)
+{
+    TempDir dir;
+    dir.Write("bad.txt", "e2e4\n[FEN 8/8/8 w\n");
+    engine.NewGame();
+    engine.SetupStart();
+    char move[] = "D2D4";
+    ASSERT_EQ(engine.PlayMove(ParseMove(move, WHITE)), PLAY_OK);
+    engine.position.phase = PHASE_ENDGAME;
+    ASSERT_EQ(LoadGameFile(dir.File("bad.txt").c_str()), -10);
+    EXPECT_EQ(engine.position.phase, PHASE_ENDGAME);
+    EXPECT_EQ(engine.gamePly, 0);
+    EXPECT_EQ(FirstGameFault(engine), nullptr);
 }
 
 TEST(PositionFile, EditMode)

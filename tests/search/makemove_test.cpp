@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
@@ -73,11 +75,20 @@ TEST(MakeSearchMove, KeepsEveryDerivedFieldCurrent)
         SCOPED_TRACE(c.name);
         Position p = Prepared(c.diagram, c.castling);
         ASSERT_STREQ(FirstStaleField(p), nullptr);
+        const Position parent = p;
         const int moved = p.board[MoveFrom(c.move)];
         const SearchMoveResult r = Make(c.mover, p, c.move);
         EXPECT_STREQ(FirstStaleField(p), nullptr);
         EXPECT_EQ(r.moved, moved);
         EXPECT_EQ(r.captured, c.captured);
+        // The node's form, a fresh copy that reads the parent, gives the same record.
+        Position child;
+        CopyPosition(child, parent);
+        const SearchMoveResult rc = c.mover == WHITE ? MakeSearchMove<WHITE>(child, parent, c.move)
+                                                     : MakeSearchMove<BLACK>(child, parent, c.move);
+        EXPECT_EQ(std::memcmp(&child, &p, sizeof p), 0);
+        EXPECT_EQ(rc.moved, r.moved);
+        EXPECT_EQ(rc.captured, r.captured);
         EXPECT_EQ(p.pieceSquare[moved], MoveTo(c.move)) << "a promoted pawn keeps its slot";
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(p.pawnFiles[side], c.pawnFiles[side]) << "side " << side;

@@ -138,6 +138,23 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
     }
 }
 
+// The lines of a run with the time of each thinking line left out: a loaded machine may take a
+// second longer, and that is all it may change.
+std::vector<std::string> Untimed(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::vector<std::string> w = Words(line);
+        if (IsThinkingLine(line))
+            w.erase(w.begin() + 2);
+        std::string joined;
+        for (const std::string& word : w)
+            joined += word + " ";
+        out.push_back(joined);
+    }
+    return out;
+}
+
 TEST(SearchCommand, SameSearchSameResult)
 {
     const std::string arguments
@@ -145,7 +162,7 @@ TEST(SearchCommand, SameSearchSameResult)
     const ToolRun first = RunTool(arguments);
     const ToolRun second = RunTool(arguments);
     ASSERT_FALSE(first.lines.empty());
-    EXPECT_EQ(first.lines, second.lines);
+    EXPECT_EQ(Untimed(first.lines), Untimed(second.lines));
 }
 
 TEST(SearchCommand, BadInputIsRefused)
@@ -234,7 +251,7 @@ TEST(EpdCommand, EachRecordThenTheCount)
 
 TEST(BenchThink, NodeCountIsTheSignature)
 {
-    const ToolRun run = RunTool("bench think");
+    const ToolRun run = RunTool("bench think 1");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), BENCH_THINK_SIGNATURE);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Evaluations of `bench eval`: each legal child of its twelve positions, 2000 times.
+constexpr long long BENCH_EVAL_COUNT = 546000;
+
 constexpr const char* LONE_ROOK = "'4k3/8/8/8/8/8/8/R3K3 w - -'";
 
 TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
@@ -34,7 +37,11 @@ TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
         { "eval " + rook + " extra", "tolvane-tool: eval: wrong arguments" },
         // A FEN is one argument: its words given apart are extra arguments.
         { "eval 4k3/8/8/8/8/8/8/R3K3 w - -", "tolvane-tool: eval: wrong arguments" },
-        { "bench eval extra", "tolvane-tool: bench: wrong arguments" },
+        { "bench eval 3 extra", "tolvane-tool: bench: wrong arguments" },
+        { "bench eval extra",
+            "tolvane-tool: bench: runs 'extra': not a whole number from 1 to 100" },
+        { "bench eval 0", "tolvane-tool: bench: runs '0': not a whole number from 1 to 100" },
+        { "bench all 101", "tolvane-tool: bench: runs '101': not a whole number from 1 to 100" },
         { "bench nonsense", "tolvane-tool: bench: unknown part 'nonsense'" },
         { "perft " + rook + " x",
             "tolvane-tool: perft: depth 'x': not a whole number from 1 to 20" },
@@ -129,16 +136,23 @@ TEST(ToolHelp, GoesToStandardOutputWithStatusZero)
     }
 }
 
-// The last line of a bench is its node count; for the evaluation part, the evaluations made.
-TEST(ToolBench, EvaluationPartEndsWithTheCountOfEvaluations)
+// A bench opens with the build it measures, gives each part the median of its runs with their
+// spread, and ends with its node count; for the evaluation part, the evaluations made, which
+// every position of its set contributes to (none of them is refused).
+TEST(ToolBench, EvaluationPartNamesTheBuildAndEndsWithTheCountOfEvaluations)
 {
-    const ToolRun run = RunTool("bench eval");
+    const ToolRun run = RunTool("bench eval 3");
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.out.size(), 2u);
-    EXPECT_NE(run.out[0].find("evaluations per second"), std::string::npos) << run.out[0];
-    const std::string& last = run.out[1];
+    EXPECT_TRUE(run.err.empty());
+    ASSERT_EQ(run.out.size(), 4u);
+    EXPECT_EQ(run.out[0].rfind("build: ", 0), 0u) << run.out[0];
+    EXPECT_NE(run.out[0].find("link-time optimisation"), std::string::npos) << run.out[0];
+    EXPECT_NE(run.out[1].find("evaluations per second"), std::string::npos) << run.out[1];
+    EXPECT_EQ(run.out[2].rfind("eval: median ", 0), 0u) << run.out[2];
+    EXPECT_NE(run.out[2].find(" of 3 runs ("), std::string::npos) << run.out[2];
+    const std::string& last = run.out[3];
     EXPECT_EQ(last.find_first_not_of("0123456789"), std::string::npos) << last;
-    EXPECT_GT(std::stoll(last), 0);
+    EXPECT_EQ(std::stoll(last), BENCH_EVAL_COUNT);
 }
 
 } // namespace

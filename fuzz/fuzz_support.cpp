@@ -1,0 +1,303 @@
+#include "fuzz/fuzz_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/perft.h"
+#include "book/book.h"
+#include "engine/game.h"
+#include "eval/evaluate.h"
+#include "search/searchperft.h"
+#include "search/searchroot.h"
+#include "search/tt.h"
+
+namespace {
+
+// Tables of the smallest size the engine tries when memory is short: a new game clears the
+// transposition table, which at its default size would cost more than the rest of a run.
+constexpr size_t SMALL_TABLE_BYTES = 128 * 1024;
+
+void* SmallTablesOnly(size_t bytes)
+{
+    return bytes <= SMALL_TABLE_BYTES ? std::malloc(bytes) : nullptr;
+}
+
+template <typename T> void Append(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string MoveText(Move move)
+{
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(move, text);
+    return text;
+}
+
+// The legal moves of a zero-terminated list, low 15 bits, sorted.
+std::vector<Move> LegalMoves(const Move* list)
+{
+    std::vector<Move> moves;
+    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i)
+        if ((list[i] & MOVE_ILLEGAL) == 0)
+            moves.push_back(list[i] & 0x7FFF);
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
+std::string ListText(const std::vector<Move>& moves)
+{
+    std::string text;
+    for (const Move m : moves)
+        text += MoveText(m) + ' ';
+    return text;
+}
+
+Position SearchRootOfGame()
+{
+    Position root = engine.position;
+    PrepareSearchRoot(root);
+    return root;
+}
+
+} // namespace
+
+const std::string& PrepareFuzzProcess()
+{
+    static const std::string folder = [] {
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0)
+            FuzzFail("standard output to /dev/null");
+        close(devNull);
+        SetHashAllocator(SmallTablesOnly);
+        if (AllocateHashTables(0) < 0)
+            FuzzFail("hash tables");
+        SetHashAllocator(nullptr);
+        SelectEnglishLetters();
+        char pattern[] = "/tmp/tolvane-fuzz-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            FuzzFail("temporary folder");
+        // A plain copy of the path: the string below is destroyed before this handler runs.
+        static char madeFolder[sizeof pattern];
+        std::memcpy(madeFolder, pattern, sizeof pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(madeFolder, ignored);
+        });
+        engine.SetupStart();
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+InFuzzFolder::InFuzzFolder()
+{
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(PrepareFuzzProcess().c_str()) != 0)
+        FuzzFail("into the temporary folder");
+    before = here;
+}
+
+InFuzzFolder::~InFuzzFolder()
+{
+    if (chdir(before.c_str()) != 0)
+        FuzzFail("back from the temporary folder");
+}
+
+void FuzzFail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "fuzz check failed: %s (%s)\n", what, detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+MemoryFile::MemoryFile()
+{
+    fd = memfd_create("fuzz-input", 0);
+    if (fd < 0)
+        FuzzFail("memfd_create");
+    name = "/proc/self/fd/" + std::to_string(fd);
+}
+
+MemoryFile::~MemoryFile()
+{
+    close(fd);
+}
+
+void MemoryFile::Fill(const uint8_t* data, size_t size)
+{
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+        FuzzFail("memory file reset");
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written <= 0)
+            FuzzFail("memory file write");
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        FuzzFail("memory file rewind");
+}
+
+Fingerprint GameFingerprint()
+{
+    Fingerprint out = PlacementFingerprint();
+    const auto add = [&out](const char* name, const auto& value) {
+        std::string bytes;
+        Append(bytes, value);
+        out.push_back({ name, bytes });
+    };
+    // The working position without the totals that every search computes afresh from the
+    // placement (counts, material, piece-square sum, pawn files): the game's generator keeps
+    // some of them by increments from wherever they stood, and nothing reads them in between.
+    const Position& p = engine.position;
+    add("position.pieceSquare", p.pieceSquare);
+    add("position.board", p.board);
+    add("position.pieceKind", p.pieceKind);
+    add("position.castleShort", p.castleShort);
+    add("position.castleLong", p.castleLong);
+    add("position.pieceValue", p.pieceValue);
+    add("position.hashKey", p.hashKey);
+    add("position.pawnHashKey", p.pawnHashKey);
+    add("position.phase", p.phase);
+    add("position.ply", p.ply);
+    add("position.lastMove", p.lastMove);
+    add("position.halfmoveClock", p.halfmoveClock);
+    static_assert(sizeof(Position) == 180 * 4, "a new field of Position belongs here");
+    add("gameOver", engine.gameOver);
+    add("gamePly", engine.gamePly);
+    std::string record;
+    for (int ply = 0; ply <= engine.gamePly && ply < engine.historyRoom; ++ply) {
+        Append(record, engine.history[ply].move);
+        Append(record, engine.history[ply].capturedSlot);
+        Append(record, engine.history[ply].castling);
+    }
+    out.push_back({ "history", record });
+    add("epSquare", engine.epSquare);
+    add("lastGameMove", engine.lastGameMove);
+    add("ponderMove", engine.ponderMove);
+    add("lastBookPly", engine.lastBookPly);
+    add("lowScoreCount", engine.lowScoreCount);
+    add("rootSide", rootSide);
+    if (gameRepetitionTable != nullptr)
+        out.push_back({ "gameRepetitionTable",
+            std::string(reinterpret_cast<const char*>(gameRepetitionTable),
+                REPETITION_ENTRIES * sizeof(RepetitionEntry)) });
+    return out;
+}
+
+Fingerprint PlacementFingerprint()
+{
+    Fingerprint out;
+    const auto add = [&out](const char* name, const auto& value) {
+        std::string bytes;
+        Append(bytes, value);
+        out.push_back({ name, bytes });
+    };
+    add("pieceSquare", engine.pieceSquare);
+    add("board", engine.board);
+    add("pieceKind", engine.pieceKind);
+    add("sideToMove", engine.sideToMove);
+    add("castleShort", engine.castleShort);
+    add("castleLong", engine.castleLong);
+    std::string list;
+    for (int i = 0; i < MAX_MOVES; ++i) {
+        Append(list, engine.moveList[i]);
+        if (engine.moveList[i] == 0)
+            break;
+    }
+    out.push_back({ "moveList", list });
+    return out;
+}
+
+std::string FirstDifference(const Fingerprint& before, const Fingerprint& after)
+{
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i].second != after[i].second)
+            return before[i].first;
+    return before.size() == after.size() ? "" : "fingerprint length";
+}
+
+void CheckGame(const char* where)
+{
+    if (const char* fault = FirstGameFault(engine))
+        FuzzFail(where, std::string("game fault in ") + fault);
+    if (engine.gameOver == GAME_ILLEGAL_SETUP) {
+        if (engine.moveList[0] != 0)
+            FuzzFail(where, "an illegal set-up lists moves");
+        return;
+    }
+    if (engine.gameOver != GAME_RUNNING)
+        return; // mate or stalemate: the list is what the generator gave, without legal moves
+    std::vector<Move> game = LegalMoves(engine.moveList);
+    game.erase(std::remove_if(
+                   game.begin(), game.end(), [](Move m) { return MoveKind(m) == MOVE_EN_PASSANT; }),
+        game.end());
+    const Position root = SearchRootOfGame();
+    SearchDivideEntry entries[MAX_MOVES];
+    const int count = SearchDivide(root, engine.sideToMove, 1, entries);
+    std::vector<Move> search;
+    for (int i = 0; i < count; ++i)
+        if (MoveKind(entries[i].move) != MOVE_EN_PASSANT)
+            search.push_back(entries[i].move & 0x7FFF);
+    std::sort(search.begin(), search.end());
+    if (game != search)
+        FuzzFail(where, "game list " + ListText(game) + "| search list " + ListText(search));
+}
+
+void CheckSetUpPosition(const char* where)
+{
+    CheckGame(where);
+    if (engine.gameOver != GAME_RUNNING)
+        return;
+    if (engine.gamePly != -1)
+        FuzzFail(where, "a set-up keeps moves in its record");
+    // Depth 1 with every record checked after its move, depth 2 by the leaf counts alone
+    // (checking every record of positions with a dozen queens would cost most of a run).
+    const int side = engine.sideToMove;
+    SearchPerftFault fault;
+    const Position root = SearchRootOfGame();
+    const uint64_t walked = SearchPerftChecked(root, side, 1, fault);
+    if (fault.field != nullptr)
+        FuzzFail(where, std::string("search walk: stale ") + fault.field);
+    const uint64_t perft1 = Perft(engine.position, engine.moveList, side, 1);
+    if (perft1 != walked)
+        FuzzFail(where,
+            "perft 1: game " + std::to_string(perft1) + ", search " + std::to_string(walked));
+    const uint64_t perft2 = Perft(engine.position, engine.moveList, side, 2);
+    const uint64_t walked2 = SearchPerft(root, side, 2);
+    if (perft2 != walked2)
+        FuzzFail(where,
+            "perft 2: game " + std::to_string(perft2) + ", search " + std::to_string(walked2));
+
+    // Each legal move played and taken back leaves the set-up as it was.
+    const Fingerprint before = PlacementFingerprint();
+    const std::vector<Move> moves = LegalMoves(engine.moveList);
+    for (const Move move : moves) {
+        const int code = engine.PlayMove(move);
+        if (code < 0 || code == PLAY_NEEDS_PROMOTION)
+            FuzzFail(where, "listed move " + MoveText(move) + " refused: " + std::to_string(code));
+        if (engine.TakeBack() != 0)
+            FuzzFail(where, "no take-back after " + MoveText(move));
+        const std::string changed = FirstDifference(before, PlacementFingerprint());
+        if (!changed.empty())
+            FuzzFail(where, "take-back of " + MoveText(move) + " changed " + changed);
+    }
+    if (engine.TakeBack() != 1)
+        FuzzFail(where, "a take-back beyond the set-up");
+}
+
+void StartNewGame()
+{
+    engine.NewGame();
+    engine.SetupStart();
+}
