@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "eval/prepare.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void EditMode(int side)
 
 int LoadPositionFile(const char* name)
 {
-    std::FILE* file = std::fopen(name, "r");
+    std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
         return -1;
     Position placement {};
@@ -222,7 +223,7 @@ int LoadPositionFile(const char* name)
 
 int LoadGameFile(const char* name)
 {
-    std::FILE* file = std::fopen(name, "r");
+    std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
         return -10;
     GameReplay before;

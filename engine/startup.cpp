@@ -14,6 +14,7 @@
 #include "engine/positionfile.h"
 #include "engine/searchthread.h"
 #include "platform/atomic.h"
+#include "platform/file.h"
 #include "search/tt.h"
 
 int hashBits = 0;
@@ -131,7 +132,7 @@ std::string ScrambleText(const std::string& text)
 
 void ReadConfig()
 {
-    std::FILE* file = std::fopen(CONFIG_FILE, "r");
+    std::FILE* file = OpenRegularFileForReading(CONFIG_FILE);
     if (file == nullptr)
         return;
     char piece[CONFIG_PIECE + 2];

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "board/notation.h"
@@ -130,6 +132,25 @@ TEST(PositionFile, RefusedGameFileKeepsThePhase)
     EXPECT_EQ(engine.position.phase, PHASE_ENDGAME);
     EXPECT_EQ(engine.gamePly, 0);
     EXPECT_EQ(FirstGameFault(engine), nullptr);
+}
+
+// Only regular files are read: a pipe without a writer, a device that never ends and a folder
+// are answered as files that cannot be opened, at once, and the game stays as it was.
+TEST(PositionFile, OnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    engine.NewGame();
+    engine.SetupStart();
+    const int ply = engine.gamePly;
+    for (const std::string& name : { fifo, std::string("/dev/zero"), dir.Path() }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadPositionFile(name.c_str()), -1);
+        EXPECT_EQ(LoadGameFile(name.c_str()), -10);
+        EXPECT_EQ(engine.gamePly, ply);
+        EXPECT_EQ(FirstGameFault(engine), nullptr);
+    }
 }
 
 TEST(PositionFile, EditMode)

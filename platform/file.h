@@ -1,0 +1,10 @@
+#pragma once
+// Opening the text files the engine is told to read (position and game files, its
+// configuration): only regular files, so that a name that leads to a device or a pipe can
+// neither block the command loop at its opening nor feed it without end.
+
+#include <cstdio>
+
+// Opens name for reading as std::fopen(name, "r") does, or returns nullptr when it cannot be
+// opened or is not a regular file.
+std::FILE* OpenRegularFileForReading(const char* name);
