@@ -228,6 +228,22 @@ int EngineProcess::Finish(int milliseconds, bool closeInput)
     return status;
 }
 
+size_t LineStart(const std::string& text, size_t at)
+{
+    if (at == 0)
+        return 0;
+    const size_t newline = text.rfind('\n', at - 1);
+    return newline == std::string::npos ? 0 : newline + 1;
+}
+
+void Sync(EngineProcess& process, int milliseconds)
+{
+    size_t offset = LineStart(process.Output(), process.Output().size());
+    process.SendLine("protover 2");
+    std::string line;
+    EXPECT_TRUE(process.WaitForLine("feature ", offset, line, milliseconds)) << process.Output();
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -63,6 +63,13 @@ private:
     bool finished = false;
 };
 
+// The start of the line that holds position at (the output's end when it ends a line).
+size_t LineStart(const std::string& text, size_t at);
+
+// Sends a command that is answered (protover) and waits for the answer: everything the engine
+// wrote before reading it is in the output afterwards.
+void Sync(EngineProcess& process, int milliseconds = 20000);
+
 // The output lines of a run, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
 

@@ -18,31 +18,12 @@
 namespace {
 
 constexpr int SEARCH_WAIT_MS = 60000;
-constexpr int SYNC_WAIT_MS = 20000;
 // Long enough for a search to be well under way, for a command to be read and acted on.
 constexpr int SETTLE_MS = 300;
 
 void Settle()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
-}
-
-// The start of the line that holds position at.
-size_t LineStart(const std::string& text, size_t at)
-{
-    if (at == 0)
-        return 0;
-    const size_t newline = text.rfind('\n', at - 1);
-    return newline == std::string::npos ? 0 : newline + 1;
-}
-
-// Everything the engine wrote before reading this is in the output afterwards.
-void Sync(EngineProcess& process)
-{
-    size_t offset = LineStart(process.Output(), process.Output().size());
-    process.SendLine("protover 2");
-    std::string line;
-    EXPECT_TRUE(process.WaitForLine("feature ", offset, line, SYNC_WAIT_MS)) << process.Output();
 }
 
 int CountLines(const std::string& text, const std::string& prefix)

@@ -126,25 +126,6 @@ std::string NextMove(EngineProcess& process, size_t& offset, int milliseconds = 
     return line.substr(5);
 }
 
-// The start of the line that holds position at (the output's end when it ends a line).
-size_t LineStart(const std::string& text, size_t at)
-{
-    if (at == 0)
-        return 0;
-    const size_t newline = text.rfind('\n', at - 1);
-    return newline == std::string::npos ? 0 : newline + 1;
-}
-
-// Sends a command that is answered (protover) and waits for the answer: everything the engine
-// wrote before reading it is in the output afterwards.
-void Sync(EngineProcess& process)
-{
-    size_t offset = LineStart(process.Output(), process.Output().size());
-    process.SendLine("protover 2");
-    std::string line;
-    EXPECT_TRUE(process.WaitForLine("feature ", offset, line, SYNC_WAIT_MS)) << process.Output();
-}
-
 // The engine's log and configuration stay in a directory of their own.
 struct Session {
     TempDir dir;
