@@ -56,14 +56,8 @@ TEST(ProbeCommand, UsageAndInputErrors)
         { "search --tb /tmp", "tolvane-tool: search: wrong arguments" },
         { "search --tb /tmp --seconds 1", "tolvane-tool: search: wrong arguments" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = RunTool(c.arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.out.empty());
-        ASSERT_FALSE(run.err.empty());
-        EXPECT_EQ(run.err[0], c.firstLine);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.arguments, c.firstLine);
 }
 
 // With --tb the search scores the table's mate in 10 exactly (19 plies) at iteration 2;

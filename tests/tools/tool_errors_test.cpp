@@ -52,14 +52,8 @@ TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
         { "divide " + rook + " 0",
             "tolvane-tool: divide: depth '0': not a whole number from 1 to 20" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = RunTool(c.arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.out.empty());
-        ASSERT_FALSE(run.err.empty());
-        EXPECT_EQ(run.err[0], c.firstLine);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.arguments, c.firstLine);
 }
 
 TEST(ToolErrors, EverySubcommandRefusesAFenInTheSameWords)

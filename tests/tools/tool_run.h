@@ -2,6 +2,8 @@
 // Runs the built tolvane-tool as a shell would, with a shell-quoted argument text, and keeps
 // its exit status and its output lines, standard output and standard error apart.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -45,4 +47,16 @@ inline ToolRun RunTool(const std::string& arguments)
     run.out = SplitLines(text);
     run.err = SplitLines(dir.Read("stderr"));
     return run;
+}
+
+// The tool refuses arguments with status 2, nothing on standard output and firstLine as the
+// first line on standard error.
+inline void ExpectRefused(const std::string& arguments, const std::string& firstLine)
+{
+    SCOPED_TRACE(arguments);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty());
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err[0], firstLine);
 }
