@@ -1,3 +1,3 @@
 #include "engine/searchhooks.h"
 
-constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr };
+constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr, nullptr };

@@ -19,5 +19,8 @@ struct SearchHooks {
     void (*copyShownPv)(Move* out);
     // Writes the log's score text of score (ending with a blank) into out.
     void (*formatScore)(char* out, int score);
+    // Thinks on the game position for an answer that is not played (UCI, analysis), with the
+    // deadline already set; null: the search itself. Lets a quick stand-in take its place.
+    uint32_t (*thinkAside)();
 };
 extern SearchHooks searchHooks;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/game.h"
+#include "engine/searchhooks.h"
 #include "engine/searchthread.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
@@ -41,7 +42,8 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     SetSearchDeadline(deadlineActive, deadlineTick);
-    const uint32_t result = Think(engine);
+    const uint32_t result
+        = searchHooks.thinkAside != nullptr ? searchHooks.thinkAside() : Think(engine);
     SetSearchDeadline(false, 0);
     engine.lastScore = AtomicRead(lastScore);
     engine.position = position;

@@ -6,7 +6,7 @@
 # input in build-fuzz/findings/ and prints it.
 #
 #   fuzz.sh [--runs N] [--seconds S] [TARGET...]   targets: fen positionfile gamefile config
-#                                                  commands (default: all)
+#                                                  commands book uci xboardext (default: all)
 #   fuzz.sh --build-only                            only build (scripts/fuzz_long.sh uses it)
 #
 # Each target stops after N runs (default 20000) or S seconds (default 30), whichever comes
@@ -17,7 +17,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all_targets=(fen positionfile gamefile config commands)
+all_targets=(fen positionfile gamefile config commands book uci xboardext)
 runs=20000
 seconds=30
 build_only=0

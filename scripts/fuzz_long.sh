@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(fen commands gamefile positionfile config)
+[ ${#targets[@]} -gt 0 ] || targets=(fen commands gamefile positionfile config book uci xboardext)
 
 TOLVANE_JOBS=${TOLVANE_JOBS:-$jobs} bash scripts/fuzz.sh --build-only || exit 1
 build="$root/${TOLVANE_FUZZ_BUILD:-build-fuzz}"

@@ -1,0 +1,127 @@
+// Fuzz target: a whole UCI session in process. The first line is "uci", the rest comes from
+// the input; every line goes to the UCI command handler and after each one the game must be
+// consistent. The search is a quick stand-in that answers at once with a legal move of the
+// position it is asked about (checked as it answers), so "go" lines of any kind cost
+// microseconds; "go infinite" and "go ponder" still hold their answer until "stop".
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
+
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/searchhooks.h"
+#include "engine/searchlink.h"
+#include "engine/searchthread.h"
+#include "engine/uci.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/atomic.h"
+
+namespace {
+
+// How long a search thread gets to reach the stand-in before it is taken for one that holds.
+constexpr auto SETTLE_BOUND = std::chrono::microseconds(300);
+
+uint32_t sessionSeed = 0;
+std::atomic<uint32_t> thinksBegun { 0 };
+std::atomic<uint32_t> thinksEnded { 0 };
+
+// Scores in turn: ordinary, mate-like and the marker of a search without a finished iteration.
+constexpr int16_t FAKE_SCORES[] = { 12, -5000, 1, -200, 32761, -4001, 400, 0 };
+
+uint32_t FakeThinkAside()
+{
+    thinksBegun.fetch_add(1);
+    uint32_t result = NO_SEARCH_RESULT;
+    int legal = 0;
+    for (int i = 0; engine.moveList[i] != 0; ++i)
+        legal += (engine.moveList[i] & MOVE_ILLEGAL) == 0;
+    if (legal > 0) {
+        int pick = static_cast<int>((sessionSeed + 7u * static_cast<uint32_t>(engine.gamePly + 1))
+            % static_cast<uint32_t>(legal));
+        Move chosen = 0;
+        for (int i = 0; engine.moveList[i] != 0; ++i)
+            if ((engine.moveList[i] & MOVE_ILLEGAL) == 0 && pick-- == 0)
+                chosen = engine.moveList[i] & MOVE_LOW_MASK;
+        if (chosen == 0)
+            FuzzFail("the stand-in found no legal move to answer with");
+        const int16_t score
+            = FAKE_SCORES[sessionSeed % (sizeof FAKE_SCORES / sizeof FAKE_SCORES[0])];
+        result = chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    }
+    thinksEnded.fetch_add(1);
+    return result;
+}
+
+void FakeShownPv(Move* out)
+{
+    for (int i = 0; i < PV_WORDS; ++i)
+        out[i] = 0;
+}
+
+void PrepareOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    PrepareFuzzProcess();
+    searchHooks.thinkAside = FakeThinkAside;
+    searchHooks.copyShownPv = FakeShownPv;
+}
+
+// After a line: a search it started has passed the stand-in, or has ended. A search that holds
+// its answer (go infinite, go ponder) stays; a thread that has not reached the stand-in within
+// a fraction of a millisecond is taken for such a search of an earlier line.
+void SettleSearch(uint32_t endedBefore)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (AtomicRead(searchRunning) != 0) {
+        if (thinksEnded.load() != endedBefore && thinksBegun.load() == thinksEnded.load())
+            return;
+        if (std::chrono::steady_clock::now() - start > SETTLE_BOUND)
+            return;
+        sched_yield();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PrepareOnce();
+    const InFuzzFolder inFolder;
+    static MemoryFile input;
+    input.Fill(data, size);
+    if (dup2(input.Descriptor(), STDIN_FILENO) < 0)
+        FuzzFail("standard input");
+    RestartInput();
+    sessionSeed = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        sessionSeed = (sessionSeed ^ data[i]) * 16777619u;
+    // Each session starts as the engine does: a new game, then "uci".
+    StopSearch();
+    StartNewGame();
+    if (!HandleUciCommand("ucinewgame") || !HandleUciCommand("position startpos")
+        || !HandleUciCommand("uci"))
+        FuzzFail("session start");
+    CheckGame("after uci");
+
+    std::string line;
+    while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line) {
+        const uint32_t endedBefore = thinksEnded.load();
+        const bool goOn = HandleUciCommand(line);
+        SettleSearch(endedBefore);
+        // A search still running only holds its answer; it reads the game and changes nothing.
+        CheckGame("after a UCI line");
+        if (!goOn)
+            break;
+    }
+    StopSearch();
+    CheckGame("after the session");
+    return 0;
+}
