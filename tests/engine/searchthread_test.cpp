@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
+#include "engine/searchlink.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
 
@@ -368,6 +370,27 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
         EXPECT_EQ(output, "");
         EXPECT_EQ(engine.gamePly, -1);
     }
+}
+
+// The answer outside play (UCI, analysis) comes from the stand-in when one is set, and the game
+// keeps its position and move list whatever the stand-in leaves behind.
+TEST_F(SearchThreadTest, AnAnswerOutsidePlayComesFromTheStandIn)
+{
+    searchHooks.thinkAside = [] {
+        const uint32_t result = FirstLegalMove(-7);
+        engine.moveList[0] = 0;
+        engine.position.pawnFiles[0] = 0;
+        return result;
+    };
+    ASSERT_TRUE(HandleCommand("e2e4"));
+    const Position before = engine.position;
+    const Move firstListed = engine.moveList[0];
+    const uint32_t result = ThinkWithoutPlaying(false, 0);
+    EXPECT_EQ(result, FirstLegalMove(-7));
+    EXPECT_NE(result, 0u);
+    EXPECT_EQ(engine.moveList[0], firstListed);
+    EXPECT_EQ(std::memcmp(&engine.position, &before, sizeof before), 0);
+    EXPECT_EQ(engine.gamePly, 0);
 }
 
 } // namespace
