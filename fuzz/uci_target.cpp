@@ -2,16 +2,23 @@
 // the input; every line goes to the UCI command handler and after each one the game must be
 // consistent. The search is a quick stand-in that answers at once with a legal move of the
 // position it is asked about (checked as it answers), so "go" lines of any kind cost
-// microseconds; "go infinite" and "go ponder" still hold their answer until "stop".
+// microseconds; "go infinite" and "go ponder" still hold their answer until "stop". Every
+// "bestmove" printed must be 0000 or a legal move of a position the stand-in was asked about
+// since the answers checked last (a held answer leaves on a later line, so the position of
+// the answer is not always the game's by then).
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <sched.h>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "board/notation.h"
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/searchhooks.h"
@@ -33,9 +40,28 @@ std::atomic<uint32_t> thinksEnded { 0 };
 // Scores in turn: ordinary, mate-like and the marker of a search without a finished iteration.
 constexpr int16_t FAKE_SCORES[] = { 12, -5000, 1, -200, 32761, -4001, 400, 0 };
 
+using MoveTexts = std::set<std::string>;
+std::mutex askedLock;
+std::vector<MoveTexts> asked; // the legal moves of each position asked about, in turn
+
+std::string TextOf(Move move)
+{
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(move, text);
+    return text;
+}
+
 uint32_t FakeThinkAside()
 {
     thinksBegun.fetch_add(1);
+    MoveTexts legalTexts;
+    for (int i = 0; engine.moveList[i] != 0; ++i)
+        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
+            legalTexts.insert(TextOf(engine.moveList[i] & MOVE_LOW_MASK));
+    {
+        const std::lock_guard<std::mutex> guard(askedLock);
+        asked.push_back(legalTexts);
+    }
     uint32_t result = NO_SEARCH_RESULT;
     int legal = 0;
     for (int i = 0; engine.moveList[i] != 0; ++i)
@@ -89,6 +115,43 @@ void SettleSearch(uint32_t endedBefore)
     }
 }
 
+// The engine's output of the session goes to a file in memory, read as it grows.
+int outputFd = -1;
+off_t outputRead = 0;
+std::string pendingOutput;
+
+// Checks the "bestmove" lines printed since the last call; the positions asked about before
+// them are forgotten except the last one.
+void CheckAnswers()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = pread(outputFd, buffer, sizeof buffer, outputRead);
+        if (got <= 0)
+            break;
+        outputRead += got;
+        pendingOutput.append(buffer, static_cast<size_t>(got));
+    }
+    const std::lock_guard<std::mutex> guard(askedLock);
+    size_t end;
+    while ((end = pendingOutput.find('\n')) != std::string::npos) {
+        const std::string line = pendingOutput.substr(0, end);
+        pendingOutput.erase(0, end + 1);
+        if (line.compare(0, 9, "bestmove ") != 0)
+            continue;
+        const std::string move = line.substr(9, line.find(' ', 9) - 9);
+        if (move == "0000")
+            continue;
+        bool legal = false;
+        for (const MoveTexts& texts : asked)
+            legal = legal || texts.count(move) != 0;
+        if (!legal)
+            FuzzFail("a bestmove that is no legal move of a position asked about", line);
+    }
+    if (asked.size() > 1)
+        asked.erase(asked.begin(), asked.end() - 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -105,6 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sessionSeed = (sessionSeed ^ data[i]) * 16777619u;
     // Each session starts as the engine does: a new game, then "uci".
     StopSearch();
+    if (outputFd < 0) {
+        static MemoryFile output;
+        outputFd = output.Descriptor();
+    }
+    if (ftruncate(outputFd, 0) != 0 || lseek(outputFd, 0, SEEK_SET) != 0
+        || dup2(outputFd, STDOUT_FILENO) < 0)
+        FuzzFail("standard output to memory");
+    outputRead = 0;
+    pendingOutput.clear();
+    {
+        const std::lock_guard<std::mutex> guard(askedLock);
+        asked.clear();
+    }
     StartNewGame();
     if (!HandleUciCommand("ucinewgame") || !HandleUciCommand("position startpos")
         || !HandleUciCommand("uci"))
@@ -118,10 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SettleSearch(endedBefore);
         // A search still running only holds its answer; it reads the game and changes nothing.
         CheckGame("after a UCI line");
+        CheckAnswers();
         if (!goOn)
             break;
     }
     StopSearch();
     CheckGame("after the session");
+    CheckAnswers();
     return 0;
 }
