@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/notation.h"
+#include "board/types.h"
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/searchhooks.h"
@@ -44,10 +44,14 @@ using MoveTexts = std::set<std::string>;
 std::mutex askedLock;
 std::vector<MoveTexts> asked; // the legal moves of each position asked about, in turn
 
+// A move's from- and to-square as UCI writes them (castling as the king's move).
 std::string TextOf(Move move)
 {
-    char text[MOVE_TEXT_SIZE];
-    MoveToText(move, text);
+    std::string text;
+    for (const int square : { MoveFrom(move), MoveTo(move) }) {
+        text += static_cast<char>('a' + square % 8);
+        text += static_cast<char>('1' + square / 8);
+    }
     return text;
 }
 
@@ -142,9 +146,12 @@ void CheckAnswers()
         const std::string move = line.substr(9, line.find(' ', 9) - 9);
         if (move == "0000")
             continue;
-        bool legal = false;
+        bool legal = move.size() == 4
+            || (move.size() == 5 && std::string("qrbn").find(move[4]) != std::string::npos);
+        bool listed = false;
         for (const MoveTexts& texts : asked)
-            legal = legal || texts.count(move) != 0;
+            listed = listed || texts.count(move.substr(0, 4)) != 0;
+        legal = legal && listed;
         if (!legal)
             FuzzFail("a bestmove that is no legal move of a position asked about", line);
     }
