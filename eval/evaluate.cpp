@@ -521,6 +521,8 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
         if constexpr (Trace) {
             trace->value[term] = value;
             trace->used[term] = true;
+        } else {
+            static_cast<void>(trace);
         }
     };
 
