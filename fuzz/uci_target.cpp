@@ -26,6 +26,7 @@
 #include "engine/searchthread.h"
 #include "engine/uci.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/session.h"
 #include "platform/atomic.h"
 
 namespace {
@@ -33,7 +34,6 @@ namespace {
 // How long a search thread gets to reach the stand-in before it is taken for one that holds.
 constexpr auto SETTLE_BOUND = std::chrono::microseconds(300);
 
-uint32_t sessionSeed = 0;
 std::atomic<uint32_t> thinksBegun { 0 };
 std::atomic<uint32_t> thinksEnded { 0 };
 
@@ -165,14 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     PrepareOnce();
     const InFuzzFolder inFolder;
-    static MemoryFile input;
-    input.Fill(data, size);
-    if (dup2(input.Descriptor(), STDIN_FILENO) < 0)
-        FuzzFail("standard input");
-    RestartInput();
-    sessionSeed = 2166136261u;
-    for (size_t i = 0; i < size; ++i)
-        sessionSeed = (sessionSeed ^ data[i]) * 16777619u;
+    FeedSession(data, size);
     // Each session starts as the engine does: a new game, then "uci".
     StopSearch();
     if (outputFd < 0) {
