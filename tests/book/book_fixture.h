@@ -17,24 +17,24 @@
 namespace booktest {
 
 // One record as a test writes it: key and up to five (games, points, move) entries.
-struct RecordSpec {
+struct RecordPlan {
     std::string key;
     std::vector<BookEntry> entries;
 };
 
-inline BookRecord Build(const RecordSpec& spec)
+inline BookRecord Build(const RecordPlan& plan)
 {
-    BookRecord record = MakeBookRecord(spec.key);
-    for (size_t i = 0; i < spec.entries.size(); ++i)
-        SetBookEntry(record, static_cast<int>(i), spec.entries[i]);
+    BookRecord record = MakeBookRecord(plan.key);
+    for (size_t i = 0; i < plan.entries.size(); ++i)
+        SetBookEntry(record, static_cast<int>(i), plan.entries[i]);
     return record;
 }
 
-inline std::string Bytes(const std::vector<RecordSpec>& specs)
+inline std::string Bytes(const std::vector<RecordPlan>& plans)
 {
     std::string bytes;
-    for (const RecordSpec& spec : specs) {
-        const BookRecord record = Build(spec);
+    for (const RecordPlan& plan : plans) {
+        const BookRecord record = Build(plan);
         bytes.append(reinterpret_cast<const char*>(record.bytes), BOOK_RECORD_SIZE);
     }
     return bytes;
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override { bookFileName = BOOK_FILE_NAME; }
 
-    void WriteBook(const std::vector<RecordSpec>& specs) const { WriteRaw(Bytes(specs)); }
+    void WriteBook(const std::vector<RecordPlan>& plans) const { WriteRaw(Bytes(plans)); }
     void WriteRaw(const std::string& bytes) const
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -11,7 +11,7 @@
 namespace {
 
 using booktest::BookFiles;
-using booktest::RecordSpec;
+using booktest::RecordPlan;
 using booktest::Word;
 
 constexpr const char* START_KEY = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -";
@@ -140,7 +140,7 @@ TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
     struct Case {
         const char* name;
         const char* fen;
-        std::vector<RecordSpec> book;
+        std::vector<RecordPlan> book;
         bool hit;
         uint16_t played; // the root move expected at the front on a hit
         int missesLeft;

@@ -103,11 +103,11 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
     // The first game move by move: White won, so White's moves have 2 points, Black's 0.
     engine.NewGame();
     engine.SetupStart();
-    struct Special {
+    struct KindedMove {
         const char* move;
         uint16_t word;
     };
-    const Special specials[]
+    const KindedMove kindedMoves[]
         = { { "e5f6", static_cast<uint16_t>(MakeMove(E5, F6, MOVE_EN_PASSANT)) },
               { "g7h8q", static_cast<uint16_t>(MakeMove(G7, H8, MOVE_PROMOTE_QUEEN)) },
               { "e8c8", static_cast<uint16_t>(BLACK_CASTLE_LONG) },
@@ -116,7 +116,7 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
         SCOPED_TRACE(text);
         const std::string key = BookKey(engine);
         const uint16_t word = booktest::Word(text);
-        for (const Special& s : specials)
+        for (const KindedMove& s : kindedMoves)
             if (std::string(s.move) == text) {
                 EXPECT_EQ(word, s.word);
             }

@@ -12,7 +12,7 @@
 namespace {
 
 using booktest::BookFiles;
-using booktest::RecordSpec;
+using booktest::RecordPlan;
 using booktest::Word;
 
 // The keys and listed words of the positions of a game, and the book: one record per
@@ -20,7 +20,7 @@ using booktest::Word;
 struct GameBook {
     std::vector<std::string> keys;
     std::vector<uint16_t> played;
-    std::vector<RecordSpec> records;
+    std::vector<RecordPlan> records;
 };
 
 GameBook PlayWithBook(const std::vector<const char*>& moves, BookEntry counts)
