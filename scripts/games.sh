@@ -10,14 +10,21 @@
 # The engine's log must hold every move of each xboard game. One more test each for the
 # harness's set-up and for each xboard run's exit.
 #
-# The harness comes from ../shared/harness beside the repository (TOLVANE_HARNESS overrides);
-# it may be read-only, so it is copied first. Everything is kept in build-release/games
+# The harness comes from ../shared/harness beside the repository, or, for a clone made
+# elsewhere, beside the repository it was cloned from (TOLVANE_HARNESS overrides); it may be
+# read-only, so it is copied first. Everything is kept in build-release/games
 # (TOLVANE_GAMES_OUT overrides): PGNs, xboard's debug logs, the runner's transcripts.
 # The last line is "N passed, N failed"; the exit status is 0 only when nothing failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 engine=${1:-$root/build-release/tolvane}
 harness=${TOLVANE_HARNESS:-$root/../shared/harness}
+if [ -z "${TOLVANE_HARNESS:-}" ] && [ ! -d "$harness" ]; then
+    origin=$(git -C "$root" config --get remote.origin.url 2>/dev/null || true)
+    if [ -n "$origin" ] && [ -d "$origin/../shared/harness" ]; then
+        harness=$(cd "$origin/../shared/harness" && pwd)
+    fi
+fi
 out=${TOLVANE_GAMES_OUT:-$root/build-release/games}
 export PATH="$PATH:/usr/games" # Debian puts xboard and the engines there
 
