@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -60,21 +59,6 @@ int SearchUsage()
 }
 
 } // namespace
-
-bool ParseToolNumber(
-    const char* command, const char* what, const char* text, int low, int high, int& value)
-{
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < low || n > high) {
-        ToolError(command,
-            std::string(what) + " '" + text + "': not a whole number from " + std::to_string(low)
-                + " to " + std::to_string(high));
-        return false;
-    }
-    value = static_cast<int>(n);
-    return true;
-}
 
 bool PrepareToolSearch(const char* command)
 {

@@ -138,16 +138,7 @@ int WrongArguments(const char* name)
 
 bool ParseDepth(const char* command, const char* text, int& depth)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > MAX_DEPTH) {
-        char range[64];
-        std::snprintf(range, sizeof range, "not a whole number from 1 to %d", MAX_DEPTH);
-        ToolError(command, std::string("depth '") + text + "': " + range);
-        return false;
-    }
-    depth = static_cast<int>(value);
-    return true;
+    return ParseToolNumber(command, "depth", text, 1, MAX_DEPTH, depth);
 }
 
 // Sets up the game from a FEN text with the engine's reader; says why on refusal.
@@ -310,6 +301,21 @@ int RunBench(int argc, char** argv)
 }
 
 } // namespace
+
+bool ParseToolNumber(
+    const char* command, const char* what, const char* text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < low || n > high) {
+        ToolError(command,
+            std::string(what) + " '" + text + "': not a whole number from " + std::to_string(low)
+                + " to " + std::to_string(high));
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
 
 int ToolError(const char* command, const std::string& message)
 {
