@@ -5,8 +5,10 @@
 #     20 s each, one with pondering on for both engines at 40 moves in 20 s;
 #   - through the harness's match runner and its arbiter: two games at a fast clock with
 #     increment and two at a moves-per-control clock.
-# Each game is one test. It fails on an illegal or refused move, a false claim, a time
-# forfeit, a crash or a lost connection of either engine, and on a game that was not played.
+# Each game is one test. It fails on an illegal or refused move, a false claim, a crash or a
+# lost connection of either engine, on a time forfeit of the engine, and on a game that was
+# not played. The opponent's own time losses (fairymax flags now and then on a loaded
+# machine) are shown as notes: they say nothing of the engine.
 # The engine's log must hold every move of each xboard game. One more test each for the
 # harness's set-up and for each xboard run's exit.
 #
@@ -110,11 +112,14 @@ for (let i = 0; i < planned; i++) {
     .replace(/(1-0|0-1|1\/2-1\/2|\*)\s*$/, '').split(/\s+/).filter((w) => w).length;
   const name = `game ${i + 1} ${tag('White')} - ${tag('Black')} ${tag('Result')} {${ending}}, ${plies} plies`;
   const faults = [];
-  if (tag('Result') === '*' || bad.test(ending)) faults.push(ending);
+  const enginePlaysWhite = /tolvane/i.test(tag('White'));
+  const engineWon = tag('Result') === (enginePlaysWhite ? '1-0' : '0-1');
+  const opponentFlagged = engineWon && /on time|flag/i.test(ending)
+    && !bad.test(ending.replace(/on time|forfeit/gi, ''));
+  if (tag('Result') === '*' || (bad.test(ending) && !opponentFlagged)) faults.push(ending);
   const logged = sections[i] ? sections[i].length : 0;
   // The front end ends a game on the opponent's last move without sending it, and a
   // resignation leaves the engine's last move in its own record only.
-  const enginePlaysWhite = /tolvane/i.test(tag('White'));
   const opponentMovedLast = (plies % 2 === 1) !== enginePlaysWhite;
   const expected = [plies];
   if (opponentMovedLast) expected.push(plies - 1);
@@ -122,6 +127,7 @@ for (let i = 0; i < planned; i++) {
   if (!expected.includes(logged)) faults.push(`the engine's log has ${logged} moves`);
   else if (!sections[i].some((l) => /\{[+-]\d/.test(l))) faults.push("no score in the engine's log");
   console.log(faults.length ? `FAIL ${name}: ${faults.join('; ')}` : `ok ${name}`);
+  if (opponentFlagged && !faults.length) console.log(`note game ${i + 1}: the opponent lost on time`);
 }
 // Refusals and forfeits that the front end wrote only to its debug log.
 const lines = debug.split('\n').filter((l) =>
@@ -154,7 +160,11 @@ xboard_run() {
 verdicts() {
     local verdict rest
     while read -r verdict rest; do
-        if [ "$verdict" = ok ]; then pass "$1: $rest"; else fail "$1: $rest"; fi
+        case $verdict in
+        ok) pass "$1: $rest" ;;
+        note) echo "  note  $1: $rest" ;;
+        *) fail "$1: $rest" ;;
+        esac
     done
 }
 
@@ -175,15 +185,20 @@ const [file, planned] = [process.argv[2], Number(process.argv[3])];
 let s = { games: [], tallies: {} };
 try { s = JSON.parse(fs.readFileSync(file, 'utf8')); } catch (e) { console.log(`FAIL no summary: ${e.message}`); }
 const counters = ['illegal', 'rejected', 'falseClaims', 'forfeits', 'crashes', 'hangs', 'outOfTurn'];
+const isEngine = (who) => /tolvane/i.test(who);
 for (const [who, t] of Object.entries(s.tallies)) {
-  const counted = counters.filter((k) => t[k]).map((k) => `${k} ${t[k]}`);
+  const counted = counters.filter((k) => t[k] && (isEngine(who) || k !== 'forfeits'))
+    .map((k) => `${k} ${t[k]}`);
   if (counted.length) console.log(`FAIL ${who}: ${counted.join(', ')}`);
+  else if (t.forfeits) console.log(`note ${who}: lost ${t.forfeits} on time`);
 }
 for (let i = 0; i < planned; i++) {
   const g = s.games.find((x) => x.round === i + 1);
   if (!g) { console.log(`FAIL game ${i + 1}: not played`); continue; }
   const name = `game ${g.round} ${g.white} - ${g.black} ${g.result} {${g.reason}}, ${g.plies} plies`;
-  const sound = g.termination === 'normal' || g.termination === 'adjudication';
+  const loser = g.result === '1-0' ? g.black : g.result === '0-1' ? g.white : '';
+  const opponentFlagged = g.termination === 'time forfeit' && loser && !isEngine(loser);
+  const sound = g.termination === 'normal' || g.termination === 'adjudication' || opponentFlagged;
   console.log(`${sound ? 'ok' : 'FAIL'} ${name}`);
 }
 EOF
