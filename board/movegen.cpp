@@ -278,7 +278,10 @@ bool LeavesKingAttacked(
 }
 
 // Plays the opponent's move (if any) and lists the moves of Us; see the header for results.
-template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& position)
+// legalCount receives the number of legal moves listed (left alone without a list or when the
+// move was illegal).
+template <int Us>
+uint32_t Generate(Move* list, Move opponentMove, Position& position, int& legalCount)
 {
     constexpr int Them = Us ^ 1;
     using U = SideTraits<Us>;
@@ -321,6 +324,7 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
     }
     list[n] = 0;
     CopyPosition(position, cp);
+    legalCount = legal;
 
     if (legal == 0)
         return inCheck ? STATUS_MATE : STATUS_STALEMATE;
@@ -333,12 +337,24 @@ template <int Us> uint32_t Generate(Move* list, Move opponentMove, Position& pos
 
 uint32_t GenerateWhite(Move* list, Move blackMove, Position& position)
 {
-    return Generate<WHITE>(list, blackMove, position);
+    int legal;
+    return Generate<WHITE>(list, blackMove, position, legal);
 }
 
 uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position)
 {
-    return Generate<BLACK>(list, whiteMove, position);
+    int legal;
+    return Generate<BLACK>(list, whiteMove, position, legal);
+}
+
+uint32_t GenerateWhite(Move* list, Move blackMove, Position& position, int& legalCount)
+{
+    return Generate<WHITE>(list, blackMove, position, legalCount);
+}
+
+uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position, int& legalCount)
+{
+    return Generate<BLACK>(list, whiteMove, position, legalCount);
 }
 
 bool IsInsufficientMaterial(const Position& p)
@@ -349,12 +365,11 @@ bool IsInsufficientMaterial(const Position& p)
         const int base = side * BLACK_BASE;
         for (int slot = base + 1; slot < base + 16; ++slot) {
             if (p.pieceSquare[slot] >= 0) {
-                ++pieces[side];
+                if (++pieces[side] > 1)
+                    return false;
                 lastSlot[side] = slot;
             }
         }
-        if (pieces[side] > 1)
-            return false;
     }
     auto isMinor
         = [&](int slot) { return p.pieceKind[slot] == BISHOP || p.pieceKind[slot] == KNIGHT; };

@@ -18,6 +18,11 @@
 uint32_t GenerateWhite(Move* list, Move blackMove, Position& position);
 uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position);
 
+// The same with a list, also giving in legalCount how many of the listed moves are legal (set
+// only when the move played first was legal).
+uint32_t GenerateWhite(Move* list, Move blackMove, Position& position, int& legalCount);
+uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position, int& legalCount);
+
 // No sequence of legal moves can give mate: K v K, K+minor v K, K+B v K+B on one square colour.
 [[nodiscard]] bool IsInsufficientMaterial(const Position& position);
 

@@ -21,11 +21,14 @@ template <int Us> uint64_t PerftFrom(const Position& position, const Move* list,
             continue;
         alignas(POSITION_ALIGNMENT) Position child;
         CopyPosition(child, position);
+        // One ply from the leaves, the generator's own count of the legal replies is the count.
+        int legal = 0;
         if constexpr (Us == WHITE)
-            GenerateBlack(replies, *m, child);
+            GenerateBlack(replies, *m, child, legal);
         else
-            GenerateWhite(replies, *m, child);
-        total += PerftFrom<Us ^ 1>(child, replies, depth - 1);
+            GenerateWhite(replies, *m, child, legal);
+        total += depth == 2 ? static_cast<uint64_t>(legal)
+                            : PerftFrom<Us ^ 1>(child, replies, depth - 1);
     }
     return total;
 }
