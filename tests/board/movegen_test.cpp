@@ -197,6 +197,7 @@ TEST(GameGenerator, MovesIntoCheckAreMarkedAndARefusedMoveChangesNothing)
     EXPECT_EQ(list[0], 0u);
 }
 
+// The status of a position, and the generator's count of legal moves agreeing with its marks.
 TEST(GameGenerator, MateStalemateAndInsufficientMaterial)
 {
     struct Case {
@@ -222,7 +223,12 @@ TEST(GameGenerator, MateStalemateAndInsufficientMaterial)
         SCOPED_TRACE(c.name);
         Position p = Load(c.fen);
         MoveList list;
-        EXPECT_EQ(GenerateWhite(list, 0, p), c.status);
+        int legal = -1;
+        EXPECT_EQ(GenerateWhite(list, 0, p, legal), c.status);
+        int unmarked = 0;
+        for (const Move* m = list; *m; ++m)
+            unmarked += (*m & MOVE_ILLEGAL) == 0;
+        EXPECT_EQ(legal, unmarked);
         if (c.status == STATUS_MATE || c.status == STATUS_STALEMATE) {
             ASSERT_NE(list[0], 0u);
             for (const Move* m = list; *m; ++m)
