@@ -143,6 +143,9 @@ template <int Mover>
     using M = SideTraits<Mover>;
     constexpr int Victim = M::them;
 
+    constexpr uint32_t castlingSlots
+        = 1u << M::kingSlot | 1u << M::rookShortSlot | 1u << M::rookLongSlot;
+
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
     const int s = src.board[from];
@@ -183,7 +186,7 @@ template <int Mover>
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
         // Only a move of the king or of a castling rook can take rights away.
-        if ((s == M::kingSlot || s == M::rookShortSlot || s == M::rookLongSlot)
+        if ((castlingSlots >> s & 1) != 0
             && (p.castleShort[Mover] == CASTLE_AVAILABLE
                 || p.castleLong[Mover] == CASTLE_AVAILABLE)) {
             const int before = CastleComponent(p, Mover);
