@@ -315,9 +315,15 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position, int& legalC
     const SideMen men = FindMen<Them>(cp);
     const bool inCheck = AttackedByMen<Them>(cp, king, men, 0);
     const uint64_t lines = inCheck ? 0 : LinesToKing<Us>(cp, king);
+    // Out of check, a move from a square off the lines to the king, other than the king's own
+    // and en passant, is legal at once.
+    const uint64_t looked = inCheck ? ~uint64_t { 0 } : lines | uint64_t { 1 } << king;
     int legal = 0;
     for (int i = 0; i < n; ++i) {
-        if (LeavesKingAttacked<Us>(cp, list[i], king, inCheck, lines, men))
+        const Move m = list[i];
+        if ((looked >> MoveFrom(m) & 1) == 0 && MoveKind(m) != MOVE_EN_PASSANT)
+            ++legal;
+        else if (LeavesKingAttacked<Us>(cp, m, king, inCheck, lines, men))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;
