@@ -8,6 +8,7 @@
 // them from several places, and a call to a file-local copy is cheaper than inlined copies.
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/position.h"
@@ -154,4 +155,29 @@ template <int Attacker, bool WithKing>
         if (next < 0 || next > 63 || lineStep[king][next] != step)
             return false;
     }
+}
+
+// The squares strictly between the king of Us on king and each enemy queen, rook or bishop that
+// stands on a line of its kind through it, whatever stands between: only a piece that leaves one
+// of them can uncover an attack on the king.
+template <int Us> [[nodiscard]] inline uint64_t LinesToKing(const Position& p, int king)
+{
+    using T = SideTraits<Us ^ 1>;
+    uint64_t lines = 0;
+    for (int slot = T::base + SLOT_QUEEN; slot < T::base + 16; ++slot) {
+        const int q = p.pieceSquare[slot];
+        if (q < 0)
+            continue;
+        const int kind = p.pieceKind[slot];
+        const int step = lineStep[king][q];
+        if (step == 0 || kind < QUEEN || kind > BISHOP)
+            continue;
+        const int line = stepClass[std::abs(step)];
+        if (line == STEP_KNIGHT || (kind == ROOK && line != STEP_STRAIGHT)
+            || (kind == BISHOP && line != STEP_DIAGONAL))
+            continue;
+        for (int t = king + step; t != q; t += step)
+            lines |= uint64_t { 1 } << t;
+    }
+    return lines;
 }

@@ -227,31 +227,6 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
     return attacked;
 }
 
-// The squares strictly between the king of Us on king and each enemy queen, rook or bishop that
-// stands on a line of its kind through it, whatever stands between: only a piece that leaves one
-// of them can uncover an attack on the king.
-template <int Us> uint64_t LinesToKing(const Position& p, int king)
-{
-    using T = SideTraits<Us ^ 1>;
-    uint64_t lines = 0;
-    for (int slot = T::base + SLOT_QUEEN; slot < T::base + 16; ++slot) {
-        const int q = p.pieceSquare[slot];
-        if (q < 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        const int step = lineStep[king][q];
-        if (step == 0 || kind < QUEEN || kind > BISHOP)
-            continue;
-        const int line = stepClass[std::abs(step)];
-        if (line == STEP_KNIGHT || (kind == ROOK && line != STEP_STRAIGHT)
-            || (kind == BISHOP && line != STEP_DIAGONAL))
-            continue;
-        for (int t = king + step; t != q; t += step)
-            lines |= uint64_t { 1 } << t;
-    }
-    return lines;
-}
-
 // Out of check, a move of another piece than the king (not en passant) can expose the king only
 // along the line it leaves, which is read without playing the move, and only when it leaves one of
 // the lines to the king; every other move is tried.

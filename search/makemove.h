@@ -305,18 +305,28 @@ template <int Side> inline bool IsInCheck(const Position& p)
 // The child step of a search node: plays m of Us on child (a copy of parent just made), tests
 // its legality with the parent's true check state, and on a legal move records lastMove (m and
 // the captured slot) and counts the ply. Returns false for an illegal move; child is then
-// spoiled.
+// spoiled. lines is LinesToKing of the parent's king out of check (anything in check): out of
+// check, a move of another piece than the king (not castling, not en passant) from a square off
+// those lines is legal without a look.
 template <int Us>
 [[nodiscard]] inline bool PlayChild(
-    Position& child, const Position& parent, Move m, bool parentInCheck)
+    Position& child, const Position& parent, Move m, bool parentInCheck, uint64_t lines)
 {
     const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
-    if (IsMoverKingAttacked<Us>(child, m, parentInCheck))
+    const bool unlooked = !parentInCheck && (lines >> MoveFrom(m) & 1) == 0
+        && made.moved != SideTraits<Us>::kingSlot && (MoveKind(m) == MOVE_NORMAL || IsPromotion(m));
+    if (!unlooked && IsMoverKingAttacked<Us>(child, m, parentInCheck))
         return false;
     child.lastMove
         = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
     child.ply += 1;
     return true;
+}
+
+// The lines argument of PlayChild for a node of Us.
+template <int Us> [[nodiscard]] inline uint64_t ChildLines(const Position& p, bool inCheck)
+{
+    return inCheck ? 0 : LinesToKing<Us>(p, p.pieceSquare[SideTraits<Us>::kingSlot]);
 }
 
 inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m)

@@ -173,8 +173,9 @@ TEST(MoverKingAttacked, IsInCheckIgnoresTheEnemyKing)
     EXPECT_TRUE(IsSquareAttacked(Sq("d4"), BLACK, kings));
 }
 
-// The shortcut for a mover known to be in or out of check must agree with the full test on
-// every move: pins on files, ranks and diagonals, checks, en passant exposing the king.
+// The shortcuts for a mover known to be in or out of check, and the child step with the lines to
+// the king, must agree with the full test on every move: pins on files, ranks and diagonals,
+// checks, en passant exposing the king.
 TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
 {
     struct Case {
@@ -198,14 +199,18 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
         Position root = engine.position;
         PrepareSearchRoot(root);
         const bool inCheck = IsInCheck<WHITE>(root);
+        const uint64_t lines = ChildLines<WHITE>(root, inCheck);
         MoveList list;
         GenerateSearchMoves<WHITE>(root, c.incoming, list);
         for (const Move* m = list; *m; ++m) {
             Position child = root;
             MakeSearchMove<WHITE>(child, *m);
-            EXPECT_EQ(IsMoverKingAttacked<WHITE>(child, *m, inCheck),
-                IsMoverKingAttacked<WHITE>(child, *m))
+            const bool attacked = IsMoverKingAttacked<WHITE>(child, *m);
+            EXPECT_EQ(IsMoverKingAttacked<WHITE>(child, *m, inCheck), attacked)
                 << "move " << std::hex << *m;
+            Position stepped = root;
+            EXPECT_EQ(PlayChild<WHITE>(stepped, root, *m, inCheck, lines), !attacked)
+                << "child step, move " << std::hex << *m;
         }
     }
 }
