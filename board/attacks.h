@@ -3,7 +3,8 @@
 // attacker's pieces (IsSquareAttacked, the game generator's test), the look-out from the square
 // itself (SquareAttackedBy, the search's test) and the one attack that a move can uncover (out
 // of check, a piece other than the king that leaves a line through its own king's square can
-// expose the king only along that line). All live in this header so that each caller's file
+// expose the king only along that line), with the lines to a king that such a move must leave
+// (LinesToKing, LookedSquares). All live in this header so that each caller's file
 // compiles its own copy. The two loops are static and not declared inline: the generators call
 // them from several places, and a call to a file-local copy is cheaper than inlined copies.
 
@@ -180,4 +181,13 @@ template <int Us> [[nodiscard]] inline uint64_t LinesToKing(const Position& p, i
             lines |= uint64_t { 1 } << t;
     }
     return lines;
+}
+
+// The squares from which a move of Us must be looked at for legality: out of check the lines to
+// the king and the king's own square (any other move than en passant from elsewhere is legal),
+// in check every square.
+template <int Us> [[nodiscard]] inline uint64_t LookedSquares(const Position& p, bool inCheck)
+{
+    const int king = p.pieceSquare[SideTraits<Us>::kingSlot];
+    return inCheck ? ~uint64_t { 0 } : LinesToKing<Us>(p, king) | uint64_t { 1 } << king;
 }

@@ -229,10 +229,10 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
 
 // Out of check, a move of another piece than the king (not en passant) can expose the king only
 // along the line it leaves, which is read without playing the move, and only when it leaves one of
-// the lines to the king; every other move is tried.
+// the lines to the king; every other move is tried. The move is en passant, or comes from the
+// king's square or one of those lines, or the king is in check.
 template <int Us>
-bool LeavesKingAttacked(
-    Position& p, Move m, int king, bool inCheck, uint64_t lines, const SideMen& men)
+bool LookedLeavesKingAttacked(Position& p, Move m, int king, bool inCheck, const SideMen& men)
 {
     const int from = MoveFrom(m);
     const Move kind = MoveKind(m);
@@ -247,8 +247,6 @@ bool LeavesKingAttacked(
     }
     if (inCheck || from == king || kind == MOVE_EN_PASSANT)
         return TrialLeavesKingAttacked<Us>(p, m, men);
-    if ((lines >> from & 1) == 0)
-        return false;
     return LineOpenedToKing(p, king, from, MoveTo(m), SideTraits<Us ^ 1>::occupant);
 }
 
@@ -289,16 +287,15 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position, int& legalC
     const int king = cp.pieceSquare[U::base + SLOT_KING];
     const SideMen men = FindMen<Them>(cp);
     const bool inCheck = AttackedByMen<Them>(cp, king, men, 0);
-    const uint64_t lines = inCheck ? 0 : LinesToKing<Us>(cp, king);
+    const uint64_t looked = LookedSquares<Us>(cp, inCheck);
     // Out of check, a move from a square off the lines to the king, other than the king's own
-    // and en passant, is legal at once.
-    const uint64_t looked = inCheck ? ~uint64_t { 0 } : lines | uint64_t { 1 } << king;
+    // and en passant, is legal at once; the others are looked at.
     int legal = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
         if ((looked >> MoveFrom(m) & 1) == 0 && MoveKind(m) != MOVE_EN_PASSANT)
             ++legal;
-        else if (LeavesKingAttacked<Us>(cp, m, king, inCheck, lines, men))
+        else if (LookedLeavesKingAttacked<Us>(cp, m, king, inCheck, men))
             list[i] |= MOVE_ILLEGAL;
         else
             ++legal;

@@ -44,10 +44,14 @@ template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, M
 
 // The same answer, faster, for a caller that knows whether Mover was in check before m: out of
 // check, a move of another piece than the king (not castling, not en passant) can expose the
-// king only along the line from the king through m's from-square. wasInCheck must be the true
-// state (IsInCheck of the parent), never a guess: a wrong false lets an illegal move through.
+// king only along the line from the king through m's from-square, and only when it leaves one
+// of the lines that LinesToKing found before m. looked, when given, is LookedSquares before m:
+// out of check, any other move than castling or en passant from a square off it is let through
+// at once. wasInCheck and looked must be the true state of the parent,
+// never a guess: a wrong one lets an illegal move through.
 template <int Mover>
-[[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m, bool wasInCheck);
+[[nodiscard]] bool IsMoverKingAttacked(
+    const Position& p, Move m, bool wasInCheck, uint64_t looked = ~uint64_t { 0 });
 
 // With Side to move: is its king attacked by an enemy piece other than the enemy king?
 template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
@@ -284,14 +288,17 @@ template <int Mover> inline bool IsMoverKingAttacked(const Position& p, Move m)
 }
 
 template <int Mover>
-[[gnu::always_inline]] inline bool IsMoverKingAttacked(const Position& p, Move m, bool wasInCheck)
+[[gnu::always_inline]] inline bool IsMoverKingAttacked(
+    const Position& p, Move m, bool wasInCheck, uint64_t looked)
 {
     using M = SideTraits<Mover>;
-    const int king = p.pieceSquare[M::kingSlot];
     const Move kind = MoveKind(m);
-    if (wasInCheck || MoveTo(m) == king || (kind != MOVE_NORMAL && !IsPromotion(m)))
+    const bool plain = kind == MOVE_NORMAL || IsPromotion(m);
+    if (!wasInCheck && (looked >> MoveFrom(m) & 1) == 0 && plain)
+        return false;
+    const int king = p.pieceSquare[M::kingSlot];
+    if (wasInCheck || MoveTo(m) == king || !plain)
         return IsMoverKingAttacked<Mover>(p, m);
-
     return LineOpenedToKing(p, king, MoveFrom(m), MoveTo(m), SideTraits<M::them>::occupant);
 }
 
@@ -305,28 +312,18 @@ template <int Side> inline bool IsInCheck(const Position& p)
 // The child step of a search node: plays m of Us on child (a copy of parent just made), tests
 // its legality with the parent's true check state, and on a legal move records lastMove (m and
 // the captured slot) and counts the ply. Returns false for an illegal move; child is then
-// spoiled. lines is LinesToKing of the parent's king out of check (anything in check): out of
-// check, a move of another piece than the king (not castling, not en passant) from a square off
-// those lines is legal without a look.
+// spoiled. looked is LookedSquares of the parent.
 template <int Us>
 [[nodiscard]] inline bool PlayChild(
-    Position& child, const Position& parent, Move m, bool parentInCheck, uint64_t lines)
+    Position& child, const Position& parent, Move m, bool parentInCheck, uint64_t looked)
 {
     const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
-    const bool unlooked = !parentInCheck && (lines >> MoveFrom(m) & 1) == 0
-        && made.moved != SideTraits<Us>::kingSlot && (MoveKind(m) == MOVE_NORMAL || IsPromotion(m));
-    if (!unlooked && IsMoverKingAttacked<Us>(child, m, parentInCheck))
+    if (IsMoverKingAttacked<Us>(child, m, parentInCheck, looked))
         return false;
     child.lastMove
         = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
     child.ply += 1;
     return true;
-}
-
-// The lines argument of PlayChild for a node of Us.
-template <int Us> [[nodiscard]] inline uint64_t ChildLines(const Position& p, bool inCheck)
-{
-    return inCheck ? 0 : LinesToKing<Us>(p, p.pieceSquare[SideTraits<Us>::kingSlot]);
 }
 
 inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m)

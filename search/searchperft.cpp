@@ -16,12 +16,12 @@ uint64_t Walk(const Position& p, Move incoming, int depth, int ply, SearchPerftF
     MoveList list;
     GenerateSearchMoves<Us>(p, incoming, list);
     const bool inCheck = IsInCheck<Us>(p);
-    const uint64_t lines = ChildLines<Us>(p, inCheck);
+    const uint64_t looked = LookedSquares<Us>(p, inCheck);
     uint64_t total = 0;
     for (const Move* m = list; *m; ++m) {
         alignas(POSITION_ALIGNMENT) Position child;
         CopyPosition(child, p);
-        if (!PlayChild<Us>(child, p, *m, inCheck, lines))
+        if (!PlayChild<Us>(child, p, *m, inCheck, looked))
             continue;
         if constexpr (Checked) {
             if (const char* field = FirstStaleField(child)) {
@@ -78,13 +78,13 @@ int SearchDivide(const Position& root, int side, int depth, SearchDivideEntry* o
     else
         GenerateSearchMoves<BLACK>(root, 0, list);
     const bool inCheck = side == WHITE ? IsInCheck<WHITE>(root) : IsInCheck<BLACK>(root);
-    const uint64_t lines
-        = side == WHITE ? ChildLines<WHITE>(root, inCheck) : ChildLines<BLACK>(root, inCheck);
+    const uint64_t looked
+        = side == WHITE ? LookedSquares<WHITE>(root, inCheck) : LookedSquares<BLACK>(root, inCheck);
     int n = 0;
     for (const Move* m = list; *m; ++m) {
         Position child = root;
-        const bool legal = side == WHITE ? PlayChild<WHITE>(child, root, *m, inCheck, lines)
-                                         : PlayChild<BLACK>(child, root, *m, inCheck, lines);
+        const bool legal = side == WHITE ? PlayChild<WHITE>(child, root, *m, inCheck, looked)
+                                         : PlayChild<BLACK>(child, root, *m, inCheck, looked);
         if (!legal)
             continue;
         uint64_t count = 1;

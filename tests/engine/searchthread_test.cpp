@@ -317,9 +317,7 @@ TEST_F(SearchThreadTest, PondersOnlyWhileTheGameGoesOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
-        char fen[100];
-        std::snprintf(fen, sizeof fen, "%s", c.fen);
-        ASSERT_EQ(SetupFromFen(engine, fen), 0);
+        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         scripted = c.scores;
         nextScore = 0;
         pondersStarted = 0;
@@ -356,9 +354,7 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
-        char fen[100];
-        std::snprintf(fen, sizeof fen, "%s", c.fen);
-        ASSERT_EQ(SetupFromFen(engine, fen), 0);
+        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         searchHooks.think = c.think;
         scripted = { 0 };
         nextScore = 0;

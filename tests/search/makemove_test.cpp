@@ -199,7 +199,7 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
         Position root = engine.position;
         PrepareSearchRoot(root);
         const bool inCheck = IsInCheck<WHITE>(root);
-        const uint64_t lines = ChildLines<WHITE>(root, inCheck);
+        const uint64_t looked = LookedSquares<WHITE>(root, inCheck);
         MoveList list;
         GenerateSearchMoves<WHITE>(root, c.incoming, list);
         for (const Move* m = list; *m; ++m) {
@@ -209,7 +209,7 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
             EXPECT_EQ(IsMoverKingAttacked<WHITE>(child, *m, inCheck), attacked)
                 << "move " << std::hex << *m;
             Position stepped = root;
-            EXPECT_EQ(PlayChild<WHITE>(stepped, root, *m, inCheck, lines), !attacked)
+            EXPECT_EQ(PlayChild<WHITE>(stepped, root, *m, inCheck, looked), !attacked)
                 << "child step, move " << std::hex << *m;
         }
     }
