@@ -1,8 +1,8 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
-#include "book/learn.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
@@ -27,7 +27,7 @@ void EndTablebases()
 int main(int argc, char** argv)
 {
     LinkSearch();
-    learnFromResultHook = LearnFromResult;
+    learnFromResultHook = [](int code, int side) { LearnFromGame(engine, code, side); };
     InstallSignalHandlers();
     forceMode = 0;
     engineSide = 1;

@@ -14,7 +14,6 @@
 
 int32_t searchRunning = 0;
 int32_t stopRequested = 0;
-int32_t abortSearch = 0;
 int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
 int32_t searchMovePlayed = 0;

@@ -10,11 +10,12 @@
 
 #include "board/types.h"
 #include "engine/searchhooks.h"
+#include "search/control.h"
+#include "search/root.h"
 
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
 extern int32_t searchRunning; // a search thread exists
 extern int32_t stopRequested; // StopSearch waits for the thread to end
-extern int32_t abortSearch; // the running search must stop at once
 extern int32_t ponderEnabled; // think on the opponent's time (HARD / EASY)
 extern int32_t postEnabled; // print thinking lines (POST / NOPOST)
 // The running search thread has played its move: it is pondering or about to end. Raised by
@@ -28,12 +29,6 @@ extern int32_t discardSearchMove;
 // nested internal-deepening frames on top, several times over (sanitizer builds need more).
 constexpr size_t SEARCH_STACK_BYTES = size_t { 16 } << 20;
 
-// Score markers in the high half of a search result.
-constexpr int SCORE_BOOK_MOVE = 1;
-constexpr int SCORE_NO_CLOCK = -32767; // the search's clock could not be started: no search
-// A think result with no move: the game is over, or a set-up that is already mate or
-// stalemate left the side to move without a legal move.
-constexpr uint32_t NO_SEARCH_RESULT = 0xFFFFFFFF;
 // Three announced moves in a row scored below this make the engine resign.
 constexpr int RESIGN_SCORE = -4000;
 constexpr int RESIGN_AFTER = 3;

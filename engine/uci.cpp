@@ -130,23 +130,6 @@ Move ParseMoveWord(const std::string& word)
     return ParseMove(text.data(), engine.sideToMove);
 }
 
-// Is move (low half) a legal move of list?
-bool IsListedLegal(const Move* list, Move move)
-{
-    for (const Move* e = list; *e != 0; ++e)
-        if ((*e & MOVE_ILLEGAL) == 0 && (*e & MOVE_LOW_MASK) == (move & MOVE_LOW_MASK))
-            return true;
-    return false;
-}
-
-Move FirstLegal(const Move* list)
-{
-    for (const Move* e = list; *e != 0; ++e)
-        if ((*e & MOVE_ILLEGAL) == 0)
-            return *e & MOVE_LOW_MASK;
-    return 0;
-}
-
 // Is reply legal after the game's side to move plays best?
 bool IsLegalReply(Move best, Move reply)
 {
@@ -186,8 +169,11 @@ std::string ScoreText(int score)
     return "cp " + std::to_string(score / 4);
 }
 
-void SendThinking(int score, uint64_t nodes, int iteration)
+void SendThinking(void*, const ThinkingReport& report)
 {
+    const int score = report.score;
+    const uint64_t nodes = report.nodes;
+    const int iteration = report.iteration;
     const uint32_t ms = TickCount() - searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
     Move pv[PV_WORDS];
@@ -206,7 +192,8 @@ void SendThinking(int score, uint64_t nodes, int iteration)
 
 void UciSearchThread()
 {
-    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
+    const uint32_t result
+        = ThinkWithoutPlaying(deadlineActive, deadlineTick, { SendThinking, nullptr });
     const Move ponder = engine.ponderMove;
     while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -538,14 +525,12 @@ bool IsUciStart(const std::string& line)
 
 void UciLoop()
 {
-    thinkingHook = SendThinking;
     SendIdentity();
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)
         if (!HandleUciCommand(line))
             break;
     StopSearch();
-    thinkingHook = nullptr;
 }
 
 bool HandleUciCommand(const std::string& line)

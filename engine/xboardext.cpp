@@ -19,7 +19,7 @@
 #include "platform/atomic.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "search/nodecount.h"
+#include "search/control.h"
 #include "search/root.h"
 
 namespace {
@@ -71,7 +71,7 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
 // Thinks on the game position without a clock until stopped; plays and announces nothing.
 void AnalysisThread()
 {
-    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0);
+    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0, PostedThinking());
     while (AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     AtomicExchange(searchRunning, 0);

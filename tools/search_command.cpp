@@ -11,10 +11,11 @@
 #include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
-#include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
+#include "platform/output.h"
+#include "search/control.h"
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/root.h"
@@ -48,6 +49,16 @@ constexpr BenchPosition benchPositions[] = {
     { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9 },
     { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14 },
 };
+
+// The thinking lines of a search with POST: every new best move from the second iteration on.
+void PrintThinkingLine(void*, const ThinkingReport& report)
+{
+    if (report.iteration <= 1)
+        return;
+    Move pv[PV_LINE_WORDS];
+    CopyShownPv(pv);
+    SendOutput(ThinkingLine(report.score, report.nodes, report.seconds, report.iteration, pv));
+}
 
 int SearchUsage()
 {
@@ -112,20 +123,23 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     ClearKillers();
     ClearPv();
     drawScore = 0;
-    bookMissesLeft = 0; // no book
-    engine.lastGameMove = 0; // no ponder hit
-    engine.ponderMove = 0;
-    engine.ponderReply = 0;
-    engine.depthLimit = depth;
-    engine.timeTarget = seconds;
-    engine.timeLimit = seconds;
-    AtomicExchange(postEnabled, post ? 1 : 0);
     AtomicExchange(abortSearch, 0);
     std::fflush(stdout); // the thinking lines go straight to the output
 
-    // Think takes the game position to the search root and refreshes the repetition table from
-    // the game; with no ponder move and no book it is the plain iterative deepening.
-    const uint32_t word = Think(engine);
+    // The plain iterative deepening on the game position, with no book and no ponder
+    // carry-over; the repetition table comes from the game.
+    engine.SaveToPosition();
+    PonderCarry carry;
+    SearchRequest request;
+    request.position = &engine.position;
+    request.side = engine.sideToMove;
+    request.rootMoves = engine.moveList;
+    request.timeTarget = request.timeLimit = seconds;
+    request.depthLimit = depth;
+    request.carry = &carry;
+    if (post)
+        request.listener = { PrintThinkingLine, nullptr };
+    const uint32_t word = Think(request).word;
     AtomicExchange(abortSearch, 0);
     return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), nodeCount };
 }

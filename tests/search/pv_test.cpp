@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/searchlink.h"
 #include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "search/search.h"
@@ -144,9 +145,10 @@ TEST_F(PvTest, ThinkingLineFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AtomicExchange(postEnabled, c.post);
-        nodeCount = c.nodes;
-        const std::string output = CaptureOutput(
-            [&] { PrintThinking(0x12345678, c.score, c.nodesAtStart, c.seconds, c.iteration); });
+        const std::string output = CaptureOutput([&] {
+            PostedThinking().thinking(
+                nullptr, { c.score, c.nodes - c.nodesAtStart, c.seconds, c.iteration });
+        });
         EXPECT_EQ(output, c.text);
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "engine/searchlink.h"
 #include "platform/thread.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
@@ -178,7 +179,7 @@ TEST_F(RootSearch, NoLegalMove)
         roottest::SetUpGame(fen);
         engine.depthLimit = 5;
         engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-        EXPECT_EQ(Think(engine), 0xFFFFFFFFu);
+        EXPECT_EQ(ThinkForGame(engine, false, 0, {}).word, 0xFFFFFFFFu);
         EXPECT_EQ(lastScore, SCORE_NONE);
         EXPECT_EQ(roottest::SearchGame(5).score, SCORE_NONE);
     }
@@ -199,7 +200,7 @@ TEST_F(RootSearch, ThinkWordAndPonderPreparation)
     roottest::SetUpGame("q3k3/8/8/3N4/8/8/4P3/4K3 w - - 0 1");
     engine.depthLimit = 4;
     engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-    const uint32_t word = Think(engine);
+    const uint32_t word = ThinkForGame(engine, false, 0, {}).word;
     EXPECT_EQ(Text(word & MOVE_LOW_MASK), "d5c7");
     EXPECT_EQ(static_cast<int16_t>(word >> 16), lastScore);
     EXPECT_EQ(engine.lastScore, lastScore);

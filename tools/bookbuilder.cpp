@@ -1,4 +1,4 @@
-#include "book/builder.h"
+#include "tools/bookbuilder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 
 namespace {
 
