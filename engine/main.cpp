@@ -1,14 +1,13 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
 #include "egtb/tablebase.h"
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "engine/uci.h"
@@ -64,7 +64,7 @@ void GoStep()
     engineSide = engine.sideToMove;
     ComputeTimeBudget();
     ApplySearchLimits();
-    [[maybe_unused]] const bool started = StartSearchThread();
+    [[maybe_unused]] const bool started = StartSearch(SearchJob {});
 }
 
 Outcome Go(Command&)
@@ -241,24 +241,15 @@ Outcome Result(Command& command)
 // A line that is no command: a move of the side to move, or an unknown command.
 Outcome MoveStep(Command& command)
 {
-    // Whether the word is a move does not depend on the side; the move itself does, and the
-    // side is the game's, which a running search may change until StopSearch returns.
-    std::string text = command.upper;
-    if (ParseMove(text.data(), WHITE) == 0) {
+    const std::optional<int> code = PlayUserMove(command.upper);
+    if (!code) {
         SendOutput("Error (unknown command): " + command.upper + "\n");
         return Outcome::Done;
     }
-    StopSearch();
-    text = command.upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move, false);
-    const int code = engine.PlayMove(move);
-    if (code != PLAY_OK) {
-        // Refused, or the game ended with it: mate, stalemate, or the draw just claimed, after
-        // which the front end plays no more. GO still makes the engine play on.
-        ReportMoveResult(code, command.upper.c_str());
+    // Refused, or the game ended with it: mate, stalemate, or the draw just claimed, after
+    // which the front end plays no more. GO still makes the engine play on.
+    if (*code != PLAY_OK)
         return Outcome::Done;
-    }
     if (forceMode == 0)
         GoStep();
     return Outcome::Done;

@@ -8,11 +8,11 @@
 #include <strings.h>
 
 #include "egtb/tablebase.h"
+#include "engine/core.h"
 #include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
-#include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
 #include "search/tt.h"
@@ -92,8 +92,8 @@ void RunBatch()
     TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
-    if (searchHooks.think != nullptr)
-        searchHooks.think();
+    if (searchBackend.think != nullptr) [[maybe_unused]]
+        const uint32_t result = ThinkOnGame();
     SendOutput("");
 }
 

@@ -9,14 +9,13 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/fensetup.h"
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
@@ -28,7 +27,6 @@
 
 namespace {
 
-constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
@@ -58,9 +56,6 @@ GoRequest ponderRequest;
 
 // ---- Shared with the search thread ----
 
-int32_t holdAnswer = 0; // 1: the answer waits for "stop" (go infinite, go ponder)
-int32_t silentEnd = 0; // 1: the search ends without an answer (a ponder hit restarts it)
-int32_t answered = 0; // 1: the thread has given its answer and is about to end
 // Written before the thread starts, read by it.
 bool deadlineActive = false;
 uint32_t deadlineTick = 0;
@@ -176,12 +171,12 @@ void SendThinking(void*, const ThinkingReport& report)
     const int iteration = report.iteration;
     const uint32_t ms = TickCount() - searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
-    Move pv[PV_WORDS];
+    Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
     std::string line = "info depth " + std::to_string(iteration) + " score " + ScoreText(score)
         + " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
         + std::to_string(ms) + " pv";
-    for (int i = 0; i < PV_WORDS && pv[i] != 0; ++i) {
+    for (int i = 0; i < PV_LINE_WORDS && pv[i] != 0; ++i) {
         line += ' ';
         line += MoveText(pv[i]);
     }
@@ -190,18 +185,9 @@ void SendThinking(void*, const ThinkingReport& report)
 
 // ---- The search ----
 
-void UciSearchThread()
+void SendBestMove(void*, uint32_t result, Move ponder)
 {
-    const uint32_t result
-        = ThinkWithoutPlaying(deadlineActive, deadlineTick, { SendThinking, nullptr });
-    const Move ponder = engine.ponderMove;
-    while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
-        SleepMilliseconds(HOLD_POLL_MS);
-    // Raised before the answer leaves: a "go" that follows it must wait for this thread's end.
-    AtomicExchange(answered, 1);
-    if (AtomicRead(silentEnd) == 0)
-        SendOutput(BestMoveLine(result, ponder));
-    AtomicExchange(searchRunning, 0);
+    SendOutput(BestMoveLine(result, ponder));
 }
 
 int ClampInt(int64_t value)
@@ -288,17 +274,17 @@ void StartUciSearch(const GoRequest& go)
             = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
     // With no limit at all the search runs until "stop", as "go infinite" does.
     const bool unlimited = !timed && go.depth <= 0;
-    AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
-    AtomicExchange(silentEnd, 0);
-    AtomicExchange(answered, 0);
-    AtomicExchange(abortSearch, 0);
-    AtomicExchange(searchMovePlayed, 0);
+    SearchJob job;
+    job.mode = SearchMode::Answer;
+    job.deadlineActive = deadlineActive;
+    job.deadlineTick = deadlineTick;
+    job.holdAnswer = go.infinite || go.ponder || unlimited;
+    job.listener = { SendThinking, nullptr };
+    job.answer = SendBestMove;
     pondering = go.ponder;
     if (pondering)
         ponderRequest = go;
-    AtomicExchange(searchRunning, 1);
-    if (!StartThread(UciSearchThread, SEARCH_STACK_BYTES)) {
-        AtomicExchange(searchRunning, 0);
+    if (!StartSearch(job)) {
         pondering = false;
         SendInfo("the search could not be started");
         SendOutput(BestMoveLine(NO_SEARCH_RESULT, 0));
@@ -428,7 +414,7 @@ bool ReadGo(const Words& words, GoRequest& go)
 // Is no search running? A search that has answered already is waited for: it is ending.
 bool Idle()
 {
-    if (AtomicRead(searchRunning) != 0 && AtomicRead(answered) != 0)
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) != 0)
         StopSearch();
     return AtomicRead(searchRunning) == 0;
 }
@@ -453,8 +439,7 @@ void PonderHit()
     }
     // The expected move was played: search again on the engine's own clock, which runs from
     // now; the hash table keeps what the ponder search found.
-    AtomicExchange(silentEnd, 1);
-    StopSearch();
+    StopSearchDiscardingMove();
     GoRequest go = ponderRequest;
     go.ponder = false;
     StartUciSearch(go);

@@ -7,14 +7,13 @@
 #include <strings.h>
 
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/fensetup.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "platform/atomic.h"
 #include "platform/thread.h"
@@ -23,8 +22,6 @@
 #include "search/root.h"
 
 namespace {
-
-constexpr int HOLD_POLL_MS = 5;
 
 bool analysing = false;
 uint32_t analysisStart = 0;
@@ -68,15 +65,6 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
 
 // ---- Analysis ----
 
-// Thinks on the game position without a clock until stopped; plays and announces nothing.
-void AnalysisThread()
-{
-    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0, PostedThinking());
-    while (AtomicRead(stopRequested) == 0)
-        SleepMilliseconds(HOLD_POLL_MS);
-    AtomicExchange(searchRunning, 0);
-}
-
 void StartAnalysis()
 {
     StopSearch();
@@ -84,12 +72,14 @@ void StartAnalysis()
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
     ClearRootProgress();
-    AtomicExchange(abortSearch, 0);
-    AtomicExchange(searchMovePlayed, 0); // GO waits, as during any search of the engine's move
     analysisStart = TickCount();
-    AtomicExchange(searchRunning, 1);
-    if (!StartThread(AnalysisThread, SEARCH_STACK_BYTES))
-        AtomicExchange(searchRunning, 0);
+    // Thinks on the game position without a clock until stopped; plays and announces nothing.
+    // Until then GO waits, as during any search of the engine's move.
+    SearchJob job;
+    job.mode = SearchMode::Answer;
+    job.holdAnswer = true;
+    job.listener = PostedThinking();
+    [[maybe_unused]] const bool started = StartSearch(job);
 }
 
 void StopAnalysis()
@@ -119,16 +109,8 @@ void SendStatus()
 // from the new position. false when the line is no move.
 bool AnalysisMove(const std::string& upper)
 {
-    std::string text = upper;
-    if (ParseMove(text.data(), WHITE) == 0)
+    if (!PlayUserMove(upper))
         return false;
-    StopSearch();
-    text = upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move, false);
-    const int code = engine.PlayMove(move);
-    if (code != PLAY_OK)
-        ReportMoveResult(code, upper.c_str());
     StartAnalysis();
     return true;
 }

@@ -15,11 +15,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/protocol.h"
-#include "engine/searchthread.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
 #include "fuzz/fuzz_support.h"

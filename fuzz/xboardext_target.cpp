@@ -20,12 +20,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core.h"
 #include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/protocol.h"
-#include "engine/searchthread.h"
 #include "engine/timecontrol.h"
 #include "engine/xboardext.h"
 #include "eval/evaluate.h"
@@ -42,11 +42,11 @@ constexpr auto SETTLE_BOUND = std::chrono::microseconds(300);
 std::atomic<uint32_t> asidesBegun { 0 };
 std::atomic<uint32_t> asidesEnded { 0 };
 
-// The analysis's stand-in: the same pick, played nowhere.
-uint32_t FakeThinkAside()
+// The stand-in, counted so that an analysis can be seen to have passed it.
+SearchResult FakeThinkAside(SearchRequest& request)
 {
     asidesBegun.fetch_add(1);
-    const uint32_t result = FakeThink();
+    const SearchResult result = FakeThink(request);
     asidesEnded.fetch_add(1);
     return result;
 }
@@ -55,7 +55,7 @@ uint32_t FakeThinkAside()
 void PrepareOnce()
 {
     PrepareSessionOnce();
-    searchHooks.thinkAside = FakeThinkAside;
+    searchBackend = { FakeThinkAside, nullptr };
     SetExtendedSwitch("1");
 }
 

@@ -8,9 +8,8 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/game.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -172,7 +171,7 @@ TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
         EXPECT_EQ(LineMoves(pvLine), expected);
         EXPECT_EQ(pvLine[PV_LINE_WORDS - 1], 0u);
         EXPECT_EQ(std::memcmp(pvLine, shownPv, sizeof pvLine), 0);
-        Move copied[PV_WORDS];
+        Move copied[PV_LINE_WORDS];
         CopyShownPv(copied);
         EXPECT_EQ(std::memcmp(copied, shownPv, sizeof copied), 0);
     }
@@ -233,7 +232,7 @@ TEST_F(PvTest, ClearAndShift)
     // when the next one stops before its first result) and the first node of every chain.
     ClearPv();
     EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
-    Move shown[PV_WORDS];
+    Move shown[PV_LINE_WORDS];
     CopyShownPv(shown);
     EXPECT_EQ(LineMoves(shown), std::vector<Move> {});
     for (int ply = 0; ply < PV_PLIES; ++ply)
