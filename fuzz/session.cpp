@@ -8,9 +8,9 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
-#include "engine/protocol.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
+#include "frontend/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
@@ -96,8 +96,7 @@ void PrepareSessionOnce()
 
 void ResetSession()
 {
-    forceMode = 0;
-    engineSide = 1;
+    xboardSession = {};
     AtomicExchange(postEnabled, 0);
     AtomicExchange(ponderEnabled, 0);
     AtomicExchange(drawScore, 0);

@@ -22,7 +22,7 @@
 #include "engine/core.h"
 #include "engine/game.h"
 #include "engine/input.h"
-#include "engine/uci.h"
+#include "frontend/uci.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
 #include "platform/atomic.h"
@@ -175,15 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         asked.clear();
     }
     StartNewGame();
-    if (!HandleUciCommand("ucinewgame") || !HandleUciCommand("position startpos")
-        || !HandleUciCommand("uci"))
+    UciSession session; // fresh for every session; no search outlives it
+    if (!HandleUciCommand(session, "ucinewgame") || !HandleUciCommand(session, "position startpos")
+        || !HandleUciCommand(session, "uci"))
         FuzzFail("session start");
     CheckGame("after uci");
 
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line) {
         const uint32_t endedBefore = thinksEnded.load();
-        const bool goOn = HandleUciCommand(line);
+        const bool goOn = HandleUciCommand(session, line);
         SettleSearch(endedBefore);
         // A search still running only holds its answer; it reads the game and changes nothing.
         CheckGame("after a UCI line");

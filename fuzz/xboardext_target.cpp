@@ -25,10 +25,10 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
-#include "engine/protocol.h"
 #include "engine/timecontrol.h"
-#include "engine/xboardext.h"
 #include "eval/evaluate.h"
+#include "frontend/xboard.h"
+#include "frontend/xboardext.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
 #include "platform/atomic.h"
@@ -62,7 +62,7 @@ void PrepareOnce()
 // Out of analysis and without depth or time limits, then as a freshly started engine.
 void ResetExtendedSession()
 {
-    if (Analysing() && !HandleCommand("exit"))
+    if (Analysing(xboardSession.extended) && !HandleCommand("exit"))
         FuzzFail("exit from analysis");
     StopSearch();
     if (!HandleCommand("sd 0") || !HandleCommand("st 0"))
@@ -77,7 +77,7 @@ void WaitForSearchThread(uint32_t endedBefore)
 {
     const auto start = std::chrono::steady_clock::now();
     while (AtomicRead(searchRunning) != 0) {
-        if (Analysing()
+        if (Analysing(xboardSession.extended)
             && ((asidesEnded.load() != endedBefore && asidesBegun.load() == asidesEnded.load())
                 || std::chrono::steady_clock::now() - start > SETTLE_BOUND))
             return;

@@ -16,7 +16,7 @@
 #include "engine/core.h"
 #include "engine/game.h"
 #include "engine/output.h"
-#include "engine/protocol.h"
+#include "frontend/xboard.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
 

@@ -1,25 +1,24 @@
-#include "engine/protocol.h"
+#include "frontend/xboard.h"
 
 #include <cstring>
 
 #include "board/notation.h"
 #include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
-#include "engine/uci.h"
-#include "engine/xboardext.h"
 #include "eval/evaluate.h"
+#include "frontend/uci.h"
+#include "frontend/xboardext.h"
 #include "platform/atomic.h"
 #include "search/tt.h"
 
-int forceMode = 0;
-int engineSide = 1;
-void (*learnFromResultHook)(int code, int side) = nullptr;
+XboardSession xboardSession;
 
 namespace {
 
@@ -28,8 +27,9 @@ namespace {
 // What a handler tells the loop.
 enum class Outcome { Done, Pass, Quit };
 
-// The line being handled: as typed, and upper-cased for matching.
+// The line being handled: as typed, and upper-cased for matching, in its session.
 struct Command {
+    XboardSession& session;
     std::string typed;
     std::string upper;
 };
@@ -50,7 +50,7 @@ void SetFlag(int32_t& flag, int32_t value)
 // Starts the engine thinking on the side to move, unless it is thinking already, or the game
 // is over, or a set-up left the side to move without a legal move. A search that has played
 // its move and ponders is stopped first.
-void GoStep()
+void GoStep(XboardSession& session)
 {
     if (AtomicRead(searchRunning) == 1) {
         if (AtomicRead(searchMovePlayed) == 0)
@@ -59,24 +59,24 @@ void GoStep()
     }
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return;
-    forceMode = 0;
+    session.forceMode = 0;
     AtomicExchange(abortSearch, 0);
-    engineSide = engine.sideToMove;
+    session.engineSide = engine.sideToMove;
     ComputeTimeBudget();
-    ApplySearchLimits();
+    ApplySearchLimits(session.extended);
     [[maybe_unused]] const bool started = StartSearch(SearchJob {});
 }
 
-Outcome Go(Command&)
+Outcome Go(Command& command)
 {
-    GoStep();
+    GoStep(command.session);
     return Outcome::Done;
 }
 
-Outcome Force(Command&)
+Outcome Force(Command& command)
 {
     StopSearch();
-    forceMode = 1;
+    command.session.forceMode = 1;
     return Outcome::Done;
 }
 
@@ -150,11 +150,11 @@ Outcome Quit(Command&)
     return Outcome::Quit;
 }
 
-Outcome New(Command&)
+Outcome New(Command& command)
 {
     StopSearchDiscardingMove();
-    forceMode = 0;
-    engineSide = 0;
+    command.session.forceMode = 0;
+    command.session.engineSide = 0;
     engine.NewGame();
     engine.SetupStart();
     ForgetClock();
@@ -228,13 +228,14 @@ Outcome Name(Command& command)
 Outcome Result(Command& command)
 {
     StopSearchDiscardingMove();
-    forceMode = 1; // the game is over: a move that still comes is played, not answered
+    command.session.forceMode
+        = 1; // the game is over: a move that still comes is played, not answered
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;
-    const int code = ResultCode(command.upper.c_str() + blank + 1, engineSide);
-    if (learnFromResultHook != nullptr)
-        learnFromResultHook(code, engineSide);
+    const int code = ResultCode(command.upper.c_str() + blank + 1, command.session.engineSide);
+    if (command.session.learnFromResults)
+        LearnFromGame(engine, code, command.session.engineSide);
     return Outcome::Done;
 }
 
@@ -250,8 +251,8 @@ Outcome MoveStep(Command& command)
     // which the front end plays no more. GO still makes the engine play on.
     if (*code != PLAY_OK)
         return Outcome::Done;
-    if (forceMode == 0)
-        GoStep();
+    if (command.session.forceMode == 0)
+        GoStep(command.session);
     return Outcome::Done;
 }
 
@@ -313,25 +314,31 @@ void CommandLoop()
     bool first = true;
     while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line) {
         if (first && IsUciStart(line)) {
-            UciLoop();
+            UciSession session;
+            UciLoop(session);
             return;
         }
         first = false;
-        if (!HandleCommand(line))
+        if (!HandleCommand(xboardSession, line))
             return;
     }
 }
 
-bool HandleCommand(const std::string& typed)
+bool HandleCommand(XboardSession& session, const std::string& typed)
 {
-    Command command { typed, typed };
+    Command command { session, typed, typed };
     UpperCase(command.upper.data());
-    if (extendedMode != 0 && HandleExtendedCommand(command.typed, command.upper))
+    if (extendedMode != 0 && HandleExtendedCommand(session.extended, command.typed, command.upper))
         return true;
     const bool goOn = HandleLine(command) != Outcome::Quit;
     if (goOn && extendedMode != 0)
-        AfterCommand();
+        AfterCommand(session.extended);
     return goOn;
+}
+
+bool HandleCommand(const std::string& typed)
+{
+    return HandleCommand(xboardSession, typed);
 }
 
 void PrintBoard()

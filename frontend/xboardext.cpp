@@ -1,4 +1,4 @@
-#include "engine/xboardext.h"
+#include "frontend/xboardext.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,11 +22,6 @@
 #include "search/root.h"
 
 namespace {
-
-bool analysing = false;
-uint32_t analysisStart = 0;
-int depthPerMove = 0; // sd: 0 none
-int secondsPerMove = 0; // st: 0 none
 
 // Leading blanks off, trailing blanks off.
 std::string Trim(const std::string& text)
@@ -65,14 +60,14 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
 
 // ---- Analysis ----
 
-void StartAnalysis()
+void StartAnalysis(ExtendedSession& session)
 {
     StopSearch();
     engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
     ClearRootProgress();
-    analysisStart = TickCount();
+    session.analysisStart = TickCount();
     // Thinks on the game position without a clock until stopped; plays and announces nothing.
     // Until then GO waits, as during any search of the engine's move.
     SearchJob job;
@@ -89,10 +84,10 @@ void StopAnalysis()
 }
 
 // ".": "stat01: time nodes depth moves-left moves-total move", the move being searched.
-void SendStatus()
+void SendStatus(const ExtendedSession& session)
 {
     const RootProgress progress = ReadRootProgress();
-    const uint32_t centiseconds = (TickCount() - analysisStart) / 10;
+    const uint32_t centiseconds = (TickCount() - session.analysisStart) / 10;
     std::string line = "stat01: " + std::to_string(centiseconds) + " "
         + std::to_string(progress.nodes) + " " + std::to_string(progress.iteration) + " "
         + std::to_string(progress.moveCount - progress.moveNumber) + " "
@@ -107,20 +102,20 @@ void SendStatus()
 
 // A move typed during analysis: played (or refused as in play), and the analysis goes on
 // from the new position. false when the line is no move.
-bool AnalysisMove(const std::string& upper)
+bool AnalysisMove(ExtendedSession& session, const std::string& upper)
 {
     if (!PlayUserMove(upper))
         return false;
-    StartAnalysis();
+    StartAnalysis(session);
     return true;
 }
 
 // Tables may be changed only when no search of the engine's move would be cut short: none runs,
 // or it ponders after its move, or it analyses (and resumes after the change). Otherwise the
 // line gets the not-now error and false.
-bool StopForChange(const std::string& line)
+bool StopForChange(const ExtendedSession& session, const std::string& line)
 {
-    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !analysing) {
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !session.analysing) {
         SendOutput("Error (command not legal now): " + line + "\n");
         return false;
     }
@@ -154,12 +149,13 @@ bool SetCheck(int32_t& flag, const std::string& value)
     return true;
 }
 
-bool SetHashMegabytes(const std::string& value, const std::string& line)
+bool SetHashMegabytes(
+    const ExtendedSession& session, const std::string& value, const std::string& line)
 {
     int megabytes = 0;
     if (!ReadWholeNumber(value, 1, INT_MAX, megabytes))
         return false;
-    if (!StopForChange(line))
+    if (!StopForChange(session, line))
         return true;
     if (!ResizeHashTables(megabytes))
         SendOutput("Error (out of memory): " + line + "\n");
@@ -167,7 +163,7 @@ bool SetHashMegabytes(const std::string& value, const std::string& line)
 }
 
 // "option NAME=VALUE" for the announced options.
-void SetOption(const std::string& typed)
+void SetOption(const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 6);
     const size_t equals = text.find('=');
@@ -176,7 +172,7 @@ void SetOption(const std::string& typed)
     bool known = true;
     bool good = equals != std::string::npos;
     if (strcasecmp(name.c_str(), "Hash") == 0) {
-        good = good && SetHashMegabytes(value, typed);
+        good = good && SetHashMegabytes(session, value, typed);
     } else if (strcasecmp(name.c_str(), "Own book") == 0) {
         good = good && SetCheck(ownBookEnabled, value);
     } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
@@ -184,7 +180,7 @@ void SetOption(const std::string& typed)
     } else if (strcasecmp(name.c_str(), "Resign") == 0) {
         good = good && SetCheck(resignEnabled, value);
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
-        if (good && StopForChange(typed))
+        if (good && StopForChange(session, typed))
             SetTablebasePath(value);
     } else {
         known = false;
@@ -224,13 +220,13 @@ void SetPerMove(const std::string& typed, int& setting, int64_t high)
     setting = value;
 }
 
-void Memory(const std::string& typed)
+void Memory(const ExtendedSession& session, const std::string& typed)
 {
-    if (!SetHashMegabytes(Argument(typed, 6), typed))
+    if (!SetHashMegabytes(session, Argument(typed, 6), typed))
         SendOutput("Error (command not legal): " + typed + "\n");
 }
 
-void EgtPath(const std::string& typed)
+void EgtPath(const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 7);
     const size_t blank = text.find_first_of(" \t");
@@ -239,7 +235,7 @@ void EgtPath(const std::string& typed)
         SendOutput("Error (command not legal): " + typed + "\n");
         return;
     }
-    if (StopForChange(typed))
+    if (StopForChange(session, typed))
         SetTablebasePath(Trim(text.substr(blank)));
 }
 
@@ -263,7 +259,8 @@ bool IsCommandWord(const std::string& upper, const char* word)
 
 } // namespace
 
-bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
+bool HandleExtendedCommand(
+    ExtendedSession& session, const std::string& typed, const std::string& upper)
 {
     if (StartsWith(upper, "PROTOVER 2")) {
         SendFeatures();
@@ -272,53 +269,53 @@ bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
     } else if (IsCommandWord(upper, "SD")) {
-        SetPerMove(typed, depthPerMove, ITERATION_LIMIT);
+        SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT);
     } else if (IsCommandWord(upper, "ST")) {
-        SetPerMove(typed, secondsPerMove, PONDER_SECONDS);
+        SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS);
     } else if (IsCommandWord(upper, "MEMORY")) {
-        Memory(typed);
+        Memory(session, typed);
     } else if (IsCommandWord(upper, "EGTPATH")) {
-        EgtPath(typed);
+        EgtPath(session, typed);
     } else if (IsCommandWord(upper, "OPTION")) {
-        SetOption(typed);
+        SetOption(session, typed);
     } else if (upper == "ANALYZE") {
-        analysing = true;
-        StartAnalysis();
-    } else if (upper == "EXIT" && analysing) {
-        analysing = false;
+        session.analysing = true;
+        StartAnalysis(session);
+    } else if (upper == "EXIT" && session.analysing) {
+        session.analysing = false;
         StopAnalysis();
-    } else if (upper == "." && analysing) {
-        SendStatus();
-    } else if (upper == "?" && analysing) {
+    } else if (upper == "." && session.analysing) {
+        SendStatus(session);
+    } else if (upper == "?" && session.analysing) {
         // analysis has no move to play
     } else if (IsSilentlyAccepted(upper)) {
         // nothing to do
-    } else if (analysing) {
-        return AnalysisMove(upper);
+    } else if (session.analysing) {
+        return AnalysisMove(session, upper);
     } else {
         return false;
     }
-    AfterCommand(); // an analysis stopped for a change goes on
+    AfterCommand(session); // an analysis stopped for a change goes on
     return true;
 }
 
-void AfterCommand()
+void AfterCommand(ExtendedSession& session)
 {
-    if (analysing && AtomicRead(searchRunning) == 0)
-        StartAnalysis();
+    if (session.analysing && AtomicRead(searchRunning) == 0)
+        StartAnalysis(session);
 }
 
-void ApplySearchLimits()
+void ApplySearchLimits(const ExtendedSession& session)
 {
     if (extendedMode == 0)
         return;
-    if (depthPerMove > 0)
-        engine.depthLimit = depthPerMove;
-    if (secondsPerMove > 0)
-        engine.timeTarget = engine.timeLimit = secondsPerMove;
+    if (session.depthPerMove > 0)
+        engine.depthLimit = session.depthPerMove;
+    if (session.secondsPerMove > 0)
+        engine.timeTarget = engine.timeLimit = session.secondsPerMove;
 }
 
-bool Analysing()
+bool Analysing(const ExtendedSession& session)
 {
-    return analysing;
+    return session.analysing;
 }

@@ -7,8 +7,8 @@
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
-#include "engine/protocol.h"
 #include "engine/startup.h"
+#include "frontend/xboard.h"
 
 namespace {
 
@@ -26,10 +26,8 @@ void EndTablebases()
 int main(int argc, char** argv)
 {
     LinkSearch();
-    learnFromResultHook = [](int code, int side) { LearnFromGame(engine, code, side); };
+    xboardSession.learnFromResults = true;
     InstallSignalHandlers();
-    forceMode = 0;
-    engineSide = 1;
     OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
     engine.SetupStart();
     SelectEnglishLetters();

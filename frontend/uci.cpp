@@ -1,4 +1,4 @@
-#include "engine/uci.h"
+#include "frontend/uci.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,34 +32,6 @@ constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 
 using Words = std::vector<std::string>;
-
-// What a "go" line asks for; times in milliseconds, -1 when not given.
-struct GoRequest {
-    int64_t time[2] = { -1, -1 }; // wtime, btime
-    int64_t increment[2] = { 0, 0 }; // winc, binc
-    int64_t movesToGo = 0;
-    int64_t moveTime = -1;
-    int64_t depth = 0;
-    bool infinite = false;
-    bool ponder = false;
-};
-
-// ---- State of the session (main thread) ----
-
-// The last position set up, replayed when a later "position" line is refused half-way.
-std::string acceptedFen = START_FEN;
-Words acceptedMoves;
-// The most clock seen in this game: the base of the time control, as far as UCI tells it.
-int64_t gameBaseMs = 0;
-bool pondering = false;
-GoRequest ponderRequest;
-
-// ---- Shared with the search thread ----
-
-// Written before the thread starts, read by it.
-bool deadlineActive = false;
-uint32_t deadlineTick = 0;
-uint32_t searchStartTick = 0;
 
 Words SplitWords(const std::string& line)
 {
@@ -164,12 +136,13 @@ std::string ScoreText(int score)
     return "cp " + std::to_string(score / 4);
 }
 
-void SendThinking(void*, const ThinkingReport& report)
+void SendThinking(void* context, const ThinkingReport& report)
 {
+    const UciSession& session = *static_cast<const UciSession*>(context);
     const int score = report.score;
     const uint64_t nodes = report.nodes;
     const int iteration = report.iteration;
-    const uint32_t ms = TickCount() - searchStartTick;
+    const uint32_t ms = TickCount() - session.searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
     Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
@@ -202,11 +175,11 @@ int ClampSeconds(int64_t ms)
 
 // The budgets of a search on the engine's clock, as for the xboard clock: moves to go spread
 // the clock over them; otherwise the whole game is one control with the base seen at its start.
-void ClockBudget(const GoRequest& go, int64_t clockMs)
+void ClockBudget(UciSession& session, const UciGoRequest& go, int64_t clockMs)
 {
     const int side = engine.sideToMove;
-    if (clockMs > gameBaseMs)
-        gameBaseMs = clockMs;
+    if (clockMs > session.gameBaseMs)
+        session.gameBaseMs = clockMs;
     if (go.movesToGo > 0) {
         const int64_t left = go.movesToGo;
         int64_t t = (clockMs / 1000 - 1) / left;
@@ -218,7 +191,7 @@ void ClockBudget(const GoRequest& go, int64_t clockMs)
         return;
     }
     movesPerControl = 0;
-    baseSeconds = ClampSeconds(gameBaseMs);
+    baseSeconds = ClampSeconds(session.gameBaseMs);
     incrementSeconds = ClampSeconds(go.increment[side] > 0 ? go.increment[side] : 0);
     ownClock = ClampSeconds(clockMs);
     ComputeTimeBudget();
@@ -227,7 +200,7 @@ void ClockBudget(const GoRequest& go, int64_t clockMs)
 // The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
 // spend it all within a few moves. So a move never takes more than a tenth of the clock (half
 // with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
-int64_t ClockShare(const GoRequest& go, int64_t clockMs)
+int64_t ClockShare(const UciGoRequest& go, int64_t clockMs)
 {
     int64_t parts = CLOCK_SHARE_PARTS;
     if (go.movesToGo > 0 && go.movesToGo < parts)
@@ -238,7 +211,7 @@ int64_t ClockShare(const GoRequest& go, int64_t clockMs)
 
 // A deadline ms from now, less the margin the xboard clock keeps (never all of a short time),
 // and never past share when that is smaller.
-void SetDeadline(int64_t ms, int64_t share)
+void SetDeadline(UciSession& session, int64_t ms, int64_t share)
 {
     if (ms > (int64_t { 1 } << 30))
         ms = int64_t { 1 } << 30;
@@ -247,27 +220,27 @@ void SetDeadline(int64_t ms, int64_t share)
         allowed = ms / 4;
     if (share < allowed)
         allowed = share;
-    deadlineActive = true;
-    deadlineTick = searchStartTick + static_cast<uint32_t>(allowed);
+    session.deadlineActive = true;
+    session.deadlineTick = session.searchStartTick + static_cast<uint32_t>(allowed);
 }
 
-void StartUciSearch(const GoRequest& go)
+void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
     engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
-    deadlineActive = false;
-    searchStartTick = TickCount();
+    session.deadlineActive = false;
+    session.searchStartTick = TickCount();
     const int side = engine.sideToMove;
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
     if (timed && go.moveTime >= 0) {
         const int seconds = ClampSeconds(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
-        SetDeadline(go.moveTime, go.moveTime);
+        SetDeadline(session, go.moveTime, go.moveTime);
     } else if (timed) {
-        ClockBudget(go, go.time[side]);
-        SetDeadline(go.time[side], ClockShare(go, go.time[side]));
+        ClockBudget(session, go, go.time[side]);
+        SetDeadline(session, go.time[side], ClockShare(go, go.time[side]));
     }
     if (go.depth > 0)
         engine.depthLimit
@@ -276,16 +249,16 @@ void StartUciSearch(const GoRequest& go)
     const bool unlimited = !timed && go.depth <= 0;
     SearchJob job;
     job.mode = SearchMode::Answer;
-    job.deadlineActive = deadlineActive;
-    job.deadlineTick = deadlineTick;
+    job.deadlineActive = session.deadlineActive;
+    job.deadlineTick = session.deadlineTick;
     job.holdAnswer = go.infinite || go.ponder || unlimited;
-    job.listener = { SendThinking, nullptr };
+    job.listener = { SendThinking, &session };
     job.answer = SendBestMove;
-    pondering = go.ponder;
-    if (pondering)
-        ponderRequest = go;
+    session.pondering = go.ponder;
+    if (session.pondering)
+        session.ponderRequest = go;
     if (!StartSearch(job)) {
-        pondering = false;
+        session.pondering = false;
         SendInfo("the search could not be started");
         SendOutput(BestMoveLine(NO_SEARCH_RESULT, 0));
     }
@@ -327,7 +300,7 @@ bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
     return true;
 }
 
-void SetPosition(const Words& words)
+void SetPosition(UciSession& session, const Words& words)
 {
     size_t at = 1;
     std::string fen;
@@ -353,19 +326,20 @@ void SetPosition(const Words& words)
         moves.assign(words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
     }
     StopSearch();
-    pondering = false;
+    session.pondering = false;
     std::string error;
     if (SetUpGame(fen, moves, error)) {
-        acceptedFen = fen;
-        acceptedMoves = moves;
+        session.acceptedFen = fen;
+        session.acceptedMoves = moves;
         return;
     }
     SendInfo(error + " (position unchanged)");
     std::string ignored;
-    [[maybe_unused]] const bool restored = SetUpGame(acceptedFen, acceptedMoves, ignored);
+    [[maybe_unused]] const bool restored
+        = SetUpGame(session.acceptedFen, session.acceptedMoves, ignored);
 }
 
-bool ReadGo(const Words& words, GoRequest& go)
+bool ReadGo(const Words& words, UciGoRequest& go)
 {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -419,41 +393,41 @@ bool Idle()
     return AtomicRead(searchRunning) == 0;
 }
 
-void Go(const Words& words)
+void Go(UciSession& session, const Words& words)
 {
     if (!Idle()) {
         SendInfo("go ignored: a search is running");
         return;
     }
-    GoRequest go;
+    UciGoRequest go;
     if (!ReadGo(words, go))
-        go = GoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
-    StartUciSearch(go);
+        go = UciGoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    StartUciSearch(session, go);
 }
 
-void PonderHit()
+void PonderHit(UciSession& session)
 {
-    if (!pondering || AtomicRead(searchRunning) == 0) {
-        pondering = false;
+    if (!session.pondering || AtomicRead(searchRunning) == 0) {
+        session.pondering = false;
         return;
     }
     // The expected move was played: search again on the engine's own clock, which runs from
     // now; the hash table keeps what the ponder search found.
     StopSearchDiscardingMove();
-    GoRequest go = ponderRequest;
+    UciGoRequest go = session.ponderRequest;
     go.ponder = false;
-    StartUciSearch(go);
+    StartUciSearch(session, go);
 }
 
-void NewGame()
+void NewGame(UciSession& session)
 {
     StopSearch();
-    pondering = false;
+    session.pondering = false;
     engine.NewGame();
     engine.SetupStart();
-    acceptedFen = START_FEN;
-    acceptedMoves.clear();
-    gameBaseMs = 0;
+    session.acceptedFen = START_FEN;
+    session.acceptedMoves.clear();
+    session.gameBaseMs = 0;
 }
 
 // "setoption name NAME [value VALUE]".
@@ -508,17 +482,17 @@ bool IsUciStart(const std::string& line)
     return words.size() == 1 && strcasecmp(words[0].c_str(), "uci") == 0;
 }
 
-void UciLoop()
+void UciLoop(UciSession& session)
 {
     SendIdentity();
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)
-        if (!HandleUciCommand(line))
+        if (!HandleUciCommand(session, line))
             break;
     StopSearch();
 }
 
-bool HandleUciCommand(const std::string& line)
+bool HandleUciCommand(UciSession& session, const std::string& line)
 {
     const Words words = SplitWords(line);
     if (words.empty())
@@ -529,16 +503,16 @@ bool HandleUciCommand(const std::string& line)
     else if (command == "isready")
         SendOutput("readyok\n");
     else if (command == "ucinewgame")
-        NewGame();
+        NewGame(session);
     else if (command == "position")
-        SetPosition(words);
+        SetPosition(session, words);
     else if (command == "go")
-        Go(words);
+        Go(session, words);
     else if (command == "stop") {
-        pondering = false;
+        session.pondering = false;
         StopSearch();
     } else if (command == "ponderhit")
-        PonderHit();
+        PonderHit(session);
     else if (command == "setoption")
         SetOption(words);
     else if (command == "quit")
