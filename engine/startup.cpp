@@ -15,6 +15,7 @@
 #include "engine/positionfile.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "search/tt.h"
 
 int hashBits = 0;
@@ -39,19 +40,6 @@ constexpr int CONFIG_PIECE = 126;
 constexpr unsigned BANNER_SEED_2 = 0x5A; // output byte -2
 constexpr unsigned BANNER_SEED_1 = 0xC3; // output byte -1
 
-// A decimal number with leading blanks and a sign, as atoi reads it, clamped to an int;
-// 0 when there is none.
-int ReadNumber(const char* text)
-{
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 const char* SkipBlanks(const char* p)
 {
     while (*p == ' ' || *p == '\t')
@@ -75,7 +63,7 @@ void ReadConfigPiece(const char* piece)
     if (equals == nullptr)
         return;
     if (hash) {
-        hashBits = ReadNumber(equals + 1);
+        hashBits = ReadLeadingNumber(equals + 1);
         return;
     }
     std::string path = SkipBlanks(equals + 1);
@@ -157,13 +145,13 @@ int ParseCommandLine(int argc, char** argv)
             tablebasePath = value;
             break;
         case 'h':
-            hashBits = ReadNumber(value);
+            hashBits = ReadLeadingNumber(value);
             break;
         case 'x':
             SetExtendedSwitch(value);
             break;
         case 't': {
-            const int seconds = ReadNumber(value);
+            const int seconds = ReadLeadingNumber(value);
             if (seconds > 0)
                 engine.timeTarget = engine.timeLimit = seconds;
             else

@@ -19,6 +19,7 @@
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "search/pv.h"
@@ -32,15 +33,6 @@ constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 
 using Words = std::vector<std::string>;
-
-Words SplitWords(const std::string& line)
-{
-    std::istringstream stream(line);
-    Words words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 std::string Join(const Words& words, size_t from, size_t to)
 {
@@ -56,17 +48,6 @@ std::string Join(const Words& words, size_t from, size_t to)
 void SendInfo(const std::string& text)
 {
     SendOutput("info string " + text + "\n");
-}
-
-bool ReadNumber(const std::string& text, int64_t& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long long read = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0)
-        return false;
-    value = read;
-    return true;
 }
 
 // ---- Moves ----
@@ -374,7 +355,8 @@ bool ReadGo(const Words& words, UciGoRequest& go)
             target = &go.depth;
         else if (word == "nodes" || word == "mate")
             target = &ignored;
-        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], *target)) {
+        if (target == nullptr || i + 1 >= words.size()
+            || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, *target)) {
             SendInfo("go: cannot read " + word);
             return false;
         }
@@ -447,7 +429,7 @@ void SetOption(const Words& words)
     bool good = true;
     if (strcasecmp(name.c_str(), "Hash") == 0) {
         int64_t megabytes = 0;
-        good = idle && ReadNumber(value, megabytes) && megabytes >= 1;
+        good = idle && ReadWholeNumber(value, INT64_MIN, INT64_MAX, megabytes) && megabytes >= 1;
         if (good && !ResizeHashTables(megabytes))
             SendInfo("not enough memory for Hash " + value);
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {

@@ -16,6 +16,7 @@
 #include "engine/playoptions.h"
 #include "engine/startup.h"
 #include "platform/atomic.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "search/control.h"
@@ -42,20 +43,6 @@ bool StartsWith(const std::string& line, const char* prefix)
 std::string Argument(const std::string& typed, size_t wordLength)
 {
     return typed.size() > wordLength ? Trim(typed.substr(wordLength)) : "";
-}
-
-// A whole decimal number, clamped to an int; false for anything else.
-bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long read = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno != 0 || read < low || read > high)
-        return false;
-    value = static_cast<int>(read);
-    return true;
 }
 
 // ---- Analysis ----

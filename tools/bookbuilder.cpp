@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,15 +36,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     if (!text.empty() && text.back() == separator)
         parts.emplace_back();
     return parts;
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
 }
 
 void DropLineEnd(std::string& line)
@@ -341,8 +333,8 @@ void BookBuilder::AddTable(
             continue;
         }
         ++summary.lines;
-        AddMoves(
-            "", Words(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where, messages);
+        AddMoves("", SplitWords(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where,
+            messages);
     }
 }
 

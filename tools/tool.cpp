@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "engine/game.h"
+#include "platform/text.h"
 #include "tools/commands.h"
 
 // Generated when the build is configured: TOLVANE_BUILD names the compiler, flags and options.
@@ -305,15 +306,12 @@ int RunBench(int argc, char** argv)
 bool ParseToolNumber(
     const char* command, const char* what, const char* text, int low, int high, int& value)
 {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < low || n > high) {
+    if (!ReadWholeNumber(text, low, high, value)) {
         ToolError(command,
             std::string(what) + " '" + text + "': not a whole number from " + std::to_string(low)
                 + " to " + std::to_string(high));
         return false;
     }
-    value = static_cast<int>(n);
     return true;
 }
 
