@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
-constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 
 using Words = std::vector<std::string>;
 
@@ -144,65 +143,11 @@ void SendBestMove(void*, uint32_t result, Move ponder)
     SendOutput(BestMoveLine(result, ponder));
 }
 
-int ClampInt(int64_t value)
-{
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-int ClampSeconds(int64_t ms)
-{
-    return ClampInt(ms / 1000);
-}
-
-// The budgets of a search on the engine's clock, as for the xboard clock: moves to go spread
-// the clock over them; otherwise the whole game is one control with the base seen at its start.
-void ClockBudget(UciSession& session, const UciGoRequest& go, int64_t clockMs)
-{
-    const int side = engine.sideToMove;
-    if (clockMs > session.gameBaseMs)
-        session.gameBaseMs = clockMs;
-    if (go.movesToGo > 0) {
-        const int64_t left = go.movesToGo;
-        int64_t t = (clockMs / 1000 - 1) / left;
-        if (t <= 1)
-            t = 1;
-        engine.timeTarget = engine.timeLimit = ClampInt(t);
-        if (left > 1)
-            engine.timeLimit = ClampInt(t + t / 2);
-        return;
-    }
-    movesPerControl = 0;
-    baseSeconds = ClampSeconds(session.gameBaseMs);
-    incrementSeconds = ClampSeconds(go.increment[side] > 0 ? go.increment[side] : 0);
-    ownClock = ClampSeconds(clockMs);
-    ComputeTimeBudget();
-}
-
-// The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
-// spend it all within a few moves. So a move never takes more than a tenth of the clock (half
-// with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
-int64_t ClockShare(const UciGoRequest& go, int64_t clockMs)
-{
-    int64_t parts = CLOCK_SHARE_PARTS;
-    if (go.movesToGo > 0 && go.movesToGo < parts)
-        parts = go.movesToGo < 2 ? 2 : go.movesToGo;
-    const int64_t increment = go.increment[engine.sideToMove];
-    return clockMs / parts + (increment > 0 ? increment / 2 : 0);
-}
-
-// A deadline ms from now, less the margin the xboard clock keeps (never all of a short time),
-// and never past share when that is smaller.
+// A deadline for the running search, ms from its start (see ClockDeadline).
 void SetDeadline(UciSession& session, int64_t ms, int64_t share)
 {
-    if (ms > (int64_t { 1 } << 30))
-        ms = int64_t { 1 } << 30;
-    int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
-    if (allowed < ms / 4)
-        allowed = ms / 4;
-    if (share < allowed)
-        allowed = share;
     session.deadlineActive = true;
-    session.deadlineTick = session.searchStartTick + static_cast<uint32_t>(allowed);
+    session.deadlineTick = ClockDeadline(session.searchStartTick, ms, share);
 }
 
 void StartUciSearch(UciSession& session, const UciGoRequest& go)
@@ -216,12 +161,15 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
     if (timed && go.moveTime >= 0) {
-        const int seconds = ClampSeconds(go.moveTime + 999);
+        const int seconds = SecondsOf(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
         SetDeadline(session, go.moveTime, go.moveTime);
     } else if (timed) {
-        ClockBudget(session, go, go.time[side]);
-        SetDeadline(session, go.time[side], ClockShare(go, go.time[side]));
+        const int64_t clockMs = go.time[side];
+        if (clockMs > session.gameBaseMs)
+            session.gameBaseMs = clockMs;
+        ComputeClockBudget(go.movesToGo, go.increment[side], clockMs, session.gameBaseMs);
+        SetDeadline(session, clockMs, ClockShareMs(go.movesToGo, go.increment[side], clockMs));
     }
     if (go.depth > 0)
         engine.depthLimit
