@@ -19,7 +19,7 @@ extern uint32_t sessionSeed;
 // result, or NO_SEARCH_RESULT when there is none.
 SearchResult FakeThink(SearchRequest& request);
 
-// Once per process: the fixture files, the log, the stand-in hooks, the start clock settings.
+// Once per process: the fixture files, the log, the stand-in search, the start clock settings.
 void PrepareSessionOnce();
 
 // The state a freshly started engine has when its command loop begins.

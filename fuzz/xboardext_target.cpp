@@ -3,7 +3,7 @@
 // ping, setboard, sd, st, memory, option, analyze with "." and exit among the others. After
 // every line the game must be consistent.
 //
-// The search is a quick stand-in plugged in through the search hooks: it picks a legal move at
+// The search is a quick stand-in plugged in as the engine core's search: it picks a legal move at
 // once, with a score that now and then makes the engine resign, so that a session of many
 // moves runs in microseconds. It does not ponder. Analysis uses the same stand-in, which
 // returns at once; the analysis then waits for its stop as it would after a long search. File names
