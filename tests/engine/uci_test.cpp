@@ -83,6 +83,17 @@ TEST(Uci, Transcripts)
             { "uci", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1e1",
                 "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 e1f1" },
             Concat(IDENTITY, { "info string illegal move: e1f1 (position unchanged)" }) },
+        { "the FEN's castling field states the rights",
+            { "uci",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w - - 4 4 "
+                "moves e1g1",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w Kq - 4 4 "
+                "moves e1g1 e8g8",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w Kkq - 4 4 "
+                "moves e1g1 g8f6 d2d3 e8g8" },
+            Concat(IDENTITY,
+                { "info string illegal move: e1g1 (position unchanged)",
+                    "info string illegal move: e8g8 (position unchanged)" }) },
         { "en passant from the moves and from the FEN field",
             { "uci", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
                 "position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves "

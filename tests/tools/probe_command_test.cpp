@@ -24,7 +24,7 @@ TEST(ProbeCommand, PrintsTheMeaningThenTheKitValue)
         { "probe 'R6k/8/6K1/8/8/8/8/8 b - -'", { "mated in 0", "-32766" }, "" },
         { "probe '8/8/8/4k3/8/8/4P3/4K3 w - -'", { "draw", "0" }, "" },
         { "probe '8/8/8/4k3/8/8/8/4K3 b - -'", { "draw", "0" }, "" }, // bare kings
-        { "probe '4k3/8/8/8/8/8/8/R3K3 w - -'", { "unknown", "32767" }, "" }, // may castle
+        { "probe '4k3/8/8/8/8/8/8/R3K3 w Q -'", { "unknown", "32767" }, "" }, // may castle
         { "probe --tb /usr/share/gaviotatb/gtb2 " + KQK_LONGEST, { "mate in 10", "32757" }, "" },
         { "probe --tb /nonexistent " + KQK_LONGEST, { "unknown", "32767" },
             "tolvane-tool: probe: no tablebases found in '/nonexistent'" },
