@@ -122,7 +122,7 @@ TEST(Protocol, Transcripts)
             { "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3",
                 "g8f6", "f3g1" },
             { "1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}",
-                "1/2-1/2 {Triple repetition}" } },
+                "1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}" } },
         { "fifty moves", Concat(FiftyMoveGame(), { "a1b1" }), { "1/2-1/2 {50 moves rule}" } },
         { "insufficient material", { "force", "position bare.pos", "f3e5", "e8e7" },
             { "1/2-1/2 {Insufficient material}", "1/2-1/2 {Insufficient material}" } },
