@@ -135,6 +135,14 @@ void Engine::MarkGameStart()
     startCounts = 1;
 }
 
+void Engine::SetStartClock(int plies)
+{
+    assert(gamePly == -1);
+    const int clock = plies < 0 ? 0 : plies < FIFTY_MOVE_PLIES ? plies : FIFTY_MOVE_PLIES - 1;
+    position.halfmoveClock = clock;
+    startPosition.halfmoveClock = clock;
+}
+
 void Engine::SaveToPosition()
 {
     SavePlacement(position);

@@ -85,6 +85,10 @@ public:
     // Takes the working position as the game's first one, from which the repetition records
     // are rebuilt after a take-back (done by SetupStart and FinishSetup).
     void MarkGameStart();
+    // Sets the halfmove clock of the game's first position, before any move is played; a clock
+    // at or beyond the fifty-move limit is kept just below it, so the next reversible move
+    // still claims the draw.
+    void SetStartClock(int plies);
     int HistoryRoom() const { return historyRoom; }
 
     HistoryEntry* history = nullptr;

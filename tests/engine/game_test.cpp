@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "book/book.h"
+#include "engine/fensetup.h"
 #include "engine/game.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
@@ -288,6 +289,35 @@ TEST_F(Game, FiftyMovesAcrossTakeBacks)
             }
             EXPECT_EQ(code == PLAY_FIFTY_MOVES, ply == 100) << "ply " << ply;
         }
+    }
+}
+
+// A FEN's halfmove clock counts towards the fifty-move rule; a clock at or past the limit
+// claims at the next reversible move. A set-up through the double step of an en-passant field
+// starts at 0, as after any pawn move.
+TEST_F(Game, SetupGameFromFenKeepsTheHalfmoveClock)
+{
+    struct Case {
+        const char* fen;
+        int clock; // after the set-up
+        const char* move;
+        int code;
+    };
+    const Case cases[] = {
+        { "7k/8/8/p7/P7/8/8/K7 w - - 99 80", 99, "a1b1", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 b - - 99 80", 99, "h8g8", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 98 80", 98, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 250 80", 99, "a1b1", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 0 80", 0, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - - x9 80", 0, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - -", 0, "a1b1", PLAY_OK },
+        { "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 99 2", 0, "g1f3", PLAY_OK },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupGameFromFen(c.fen), 0);
+        EXPECT_EQ(engine.position.halfmoveClock, c.clock);
+        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
     }
 }
 
