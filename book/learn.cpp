@@ -79,10 +79,15 @@ void UpdateBookEntry(const std::string& key, Move move, int code)
     std::fclose(file);
 }
 
+// Only a game that began at the start position passed through the positions of the book; a
+// game set up anywhere else learns nothing.
 void LearnFromResult(Engine& game, int code, int engineSide)
 {
     Position position = BookStartPosition();
     game.epSquare = 0;
+    if (game.setupMoves != 0
+        || BookKey(game.startPosition, game.startSide, 0) != BookKey(position, WHITE, 0))
+        return;
     // The replay ends at the last move actually played: lastBookPly can lie beyond it when the
     // book's move was not played or moves were taken back.
     const int last = std::min(game.lastBookPly, game.gamePly);

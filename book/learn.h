@@ -14,10 +14,11 @@ class Engine;
 // The standard start position with all four castlings available, as every replay begins.
 Position BookStartPosition();
 
-// Replays the game from the start position up to the last book move (and never past the last
-// move played), crediting code (2 won, 1 drawn, 0 lost) to the entry of each move the engine
-// (engineSide, 0 White, 1 Black) played where its record lists it. Leaves the game's epSquare
-// at 0 and writes nothing to standard output (except "too long" for a key that cannot fit).
+// Replays a game that began at the start position up to the last book move (and never past
+// the last move played), crediting code (2 won, 1 drawn, 0 lost) to the entry of each move the
+// engine (engineSide, 0 White, 1 Black) played where its record lists it; a game set up
+// elsewhere learns nothing. Leaves the game's epSquare at 0 and writes nothing to standard
+// output (except "too long" for a key that cannot fit).
 void LearnFromResult(int code, int engineSide);
 void LearnFromResult(Engine& game, int code, int engineSide);
 

@@ -131,8 +131,10 @@ int SetupGameFromFen(const std::string& fen)
     std::string before;
     Move step = 0;
     if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)
-        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK)
+        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK) {
+        engine.setupMoves = 1;
         return 0;
+    }
     if (SetupFromFen(engine, fen.c_str()) != 0)
         return -1;
     const int clock = HalfmoveClockField(fields);

@@ -133,6 +133,8 @@ void Engine::MarkGameStart()
     ComputeHashKeys(startPosition);
     startSide = sideToMove;
     startCounts = 1;
+    setupMoves = 0;
+    resultLearnt = 0;
 }
 
 void Engine::SetStartClock(int plies)
@@ -501,6 +503,7 @@ int FinishSetup(Engine& game, int side)
     game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
     game.ResetHistory();
     bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.lastBookPly = -1;
     game.epSquare = 0;
     game.lastGameMove = 0;
     game.ponderMove = 0;

@@ -83,7 +83,8 @@ public:
     // Empties the record (gamePly -1) and gives back any room it grew beyond the start size.
     void ResetHistory();
     // Takes the working position as the game's first one, from which the repetition records
-    // are rebuilt after a take-back (done by SetupStart and FinishSetup).
+    // are rebuilt after a take-back, and starts its game afresh for learning (done by
+    // SetupStart and FinishSetup).
     void MarkGameStart();
     // Sets the halfmove clock of the game's first position, before any move is played; a clock
     // at or beyond the fifty-move limit is kept just below it, so the next reversible move
@@ -124,6 +125,11 @@ public:
     Position startPosition = {};
     int startSide = WHITE;
     int startCounts = 1;
+    // Moves at the front of the record that only set the first position up (the double step
+    // that gives a FEN's en-passant square), not played in this game.
+    int setupMoves = 0;
+    // 1 once a result of this game has been learnt from.
+    int resultLearnt = 0;
 
 private:
     [[nodiscard]] int PlayListedMove(Move move);

@@ -99,12 +99,16 @@ struct GameReplay {
     SetupSnapshot start;
     std::vector<Move> moves;
     int lastBookPly = -1;
+    int setupMoves = 0;
+    int resultLearnt = 0;
     int lowScoreCount = 0;
     int phase = PHASE_OPENING; // a set-up starts it afresh; the game's own phase comes back
 
     void Capture()
     {
         lastBookPly = engine.lastBookPly;
+        setupMoves = engine.setupMoves;
+        resultLearnt = engine.resultLearnt;
         lowScoreCount = engine.lowScoreCount;
         phase = engine.position.phase;
         SetupSnapshot now;
@@ -129,6 +133,8 @@ struct GameReplay {
             if (engine.PlayMove(move) < 0)
                 break;
         engine.lastBookPly = lastBookPly;
+        engine.setupMoves = setupMoves;
+        engine.resultLearnt = resultLearnt;
         engine.lowScoreCount = lowScoreCount;
         engine.position.phase = phase;
     }
