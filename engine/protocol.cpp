@@ -232,7 +232,11 @@ Outcome Result(Command& command)
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;
+    // An aborted or unreadable result teaches nothing, and a game is learnt from once.
     const int code = ResultCode(command.upper.c_str() + blank + 1, engineSide);
+    if (code == RESULT_UNKNOWN || engine.resultLearnt)
+        return Outcome::Done;
+    engine.resultLearnt = 1;
     if (learnFromResultHook != nullptr)
         learnFromResultHook(code, engineSide);
     return Outcome::Done;
@@ -365,13 +369,23 @@ void PrintBoard()
     SendOutput(text, Flush::Later);
 }
 
+// The result is the first word, which a comment in braces may follow.
 int ResultCode(const char* result, int side)
 {
-    if (std::strncmp(result, "1/2-1/2", 7) == 0)
+    const auto is = [result](const char* word) {
+        const size_t n = std::strlen(word);
+        if (std::strncmp(result, word, n) != 0)
+            return false;
+        const char next = result[n];
+        return next == '\0' || next == ' ' || next == '\t' || next == '{';
+    };
+    if (is("1/2-1/2"))
         return 1;
-    if (std::strncmp(result, "1-0", 3) == 0)
+    if (is("1-0"))
         return side == WHITE ? 2 : 0;
-    return side == BLACK ? 2 : 0;
+    if (is("0-1"))
+        return side == BLACK ? 2 : 0;
+    return RESULT_UNKNOWN;
 }
 
 void CheckOpponentName(const char* text)

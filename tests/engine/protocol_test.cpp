@@ -242,9 +242,15 @@ TEST(Protocol, ResultCodes)
         { "0-1", WHITE, 0 },
         { "1/2-1/2 {Draw}", WHITE, 1 },
         { "1/2-1/2", BLACK, 1 },
-        { "*", WHITE, 0 },
-        { "*", BLACK, 2 },
-        { "", BLACK, 2 },
+        { "1-0\t{White mates}", WHITE, 2 },
+        { "0-1{Black mates}", WHITE, 0 },
+        { "*", WHITE, RESULT_UNKNOWN },
+        { "* {xboard: game aborted}", BLACK, RESULT_UNKNOWN },
+        { "", BLACK, RESULT_UNKNOWN },
+        { "1-", WHITE, RESULT_UNKNOWN },
+        { "1-00", WHITE, RESULT_UNKNOWN },
+        { "1/2", BLACK, RESULT_UNKNOWN },
+        { "WHITE WINS", WHITE, RESULT_UNKNOWN },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.result) + " side " + std::to_string(c.side));
