@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <initializer_list>
 #include <cstdlib>
 #include <sstream>
 #include <strings.h>
@@ -32,6 +33,8 @@ constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
+// A "go" with words that cannot be read, whose readable rest sets no limit, searches this long.
+constexpr int64_t UNREAD_GO_MOVE_MS = 1000;
 
 using Words = std::vector<std::string>;
 
@@ -392,7 +395,20 @@ void SetPosition(const Words& words)
     [[maybe_unused]] const bool restored = SetUpGame(acceptedFen, acceptedMoves, ignored);
 }
 
-bool ReadGo(const Words& words, GoRequest& go)
+// The words a "go" line is made of, besides the values and moves.
+bool IsGoWord(const std::string& word)
+{
+    for (const char* known : { "infinite", "ponder", "searchmoves", "wtime", "btime", "winc",
+             "binc", "movestogo", "movetime", "depth", "nodes", "mate" })
+        if (word == known)
+            return true;
+    return false;
+}
+
+// Reads a "go" line as far as it is sound: a word that is not part of the command, or a limit
+// without a readable value, is left out and added to unread (with the value, unless that is
+// another word of the command, which is then read on its own).
+void ReadGo(const Words& words, GoRequest& go, std::string& unread)
 {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -427,15 +443,16 @@ bool ReadGo(const Words& words, GoRequest& go)
             target = &go.depth;
         else if (word == "nodes" || word == "mate")
             target = &ignored;
-        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], *target)) {
-            SendInfo("go: cannot read " + word);
-            return false;
+        int64_t value = 0;
+        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], value)) {
+            unread += (unread.empty() ? "" : ", ") + word;
+            if (target != nullptr && i + 1 < words.size() && !IsGoWord(words[i + 1]))
+                unread += " " + words[++i]; // the value that cannot be read
+            continue;
         }
-        if (*target < 0)
-            *target = 0; // a clock past its flag is a clock with nothing left
+        *target = value < 0 ? 0 : value; // a clock past its flag is a clock with nothing left
         ++i;
     }
-    return true;
 }
 
 // Is no search running? A search that has answered already is waited for: it is ending.
@@ -453,8 +470,18 @@ void Go(const Words& words)
         return;
     }
     GoRequest go;
-    if (!ReadGo(words, go))
-        go = GoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    std::string unread;
+    ReadGo(words, go, unread);
+    if (!unread.empty()) {
+        // An unbounded search is only run when it is asked for.
+        const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
+            || go.moveTime >= 0 || go.depth > 0;
+        if (!bounded)
+            go.moveTime = UNREAD_GO_MOVE_MS;
+        SendInfo("go: cannot read " + unread
+            + (bounded ? "; the rest is used"
+                       : "; searching " + std::to_string(UNREAD_GO_MOVE_MS) + " ms"));
+    }
     StartUciSearch(go);
 }
 
