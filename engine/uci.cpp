@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -68,6 +68,7 @@ int32_t answered = 0; // 1: the thread has given its answer and is about to end
 bool deadlineActive = false;
 uint32_t deadlineTick = 0;
 uint32_t searchStartTick = 0;
+bool skipBook = false; // a search to watch, not a move to play: no answer from the book
 
 Words SplitWords(const std::string& line)
 {
@@ -209,7 +210,7 @@ void SendThinking(int score, uint64_t nodes, int iteration)
 
 void UciSearchThread()
 {
-    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
+    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick, skipBook);
     const Move ponder = engine.ponderMove;
     while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -305,6 +306,7 @@ void StartUciSearch(const GoRequest& go)
     // With no limit at all the search runs until "stop", as "go infinite" does.
     const bool unlimited = !timed && go.depth <= 0;
     AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
+    skipBook = (go.infinite || unlimited) && !go.ponder;
     AtomicExchange(silentEnd, 0);
     AtomicExchange(answered, 0);
     AtomicExchange(abortSearch, 0);
