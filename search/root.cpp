@@ -249,6 +249,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     }
     IterationInfo info {};
     const uint32_t startTicks = TickCount();
+    thinkingStartTick = startTicks;
     const uint64_t startNodes = nodeCount;
     rootSide = side;
     position.ply = 0;

@@ -251,6 +251,47 @@ TEST(ExtendedXboard, WatchedSearchesInABookPositionSearch)
     EXPECT_EQ(process.Finish(), 0);
 }
 
+// The time field of the thinking lines: real centiseconds in the extended mode, whole seconds
+// (at least one) as hundreds in the plain one.
+TEST(ExtendedXboard, ThinkingLinesShowTheRealTime)
+{
+    struct Case {
+        std::vector<std::string> switches;
+        bool real;
+    };
+    const Case cases[] = { { { "-x" }, true }, { {}, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.real ? "extended" : "plain");
+        TempDir dir;
+        EngineProcess process(dir.Path(), c.switches);
+        size_t offset = 0;
+        std::string line;
+        for (const char* sent : { "new", "post", "sd 6", "go" })
+            process.SendLine(sent);
+        ASSERT_TRUE(process.WaitForLine("move ", offset, line, 20000));
+        EXPECT_EQ(process.Finish(), 0);
+        std::vector<long> times;
+        for (const std::string& l : SplitLines(process.Output())) {
+            std::istringstream in(l);
+            int iteration = 0;
+            long score = 0;
+            long time = -1;
+            if (l.empty() || l[0] < '1' || l[0] > '9' || !(in >> iteration >> score >> time))
+                continue;
+            times.push_back(time);
+            if (!c.real) {
+                EXPECT_TRUE(time >= 100 && time % 100 == 0) << l;
+            }
+        }
+        ASSERT_GE(times.size(), 4u) << process.Output();
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_LE(times[i - 1], times[i]);
+        if (c.real) {
+            EXPECT_LT(times.front(), 100) << "the second iteration within its first second";
+        }
+    }
+}
+
 TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)
 {
     TempDir dir;
