@@ -4,7 +4,20 @@
 #include <cstring>
 #include <strings.h>
 
+#include "search/pv.h"
+
 int32_t extendedMode = 0;
+
+namespace {
+
+// The extended mode's thinking lines show the real time.
+void SetExtendedMode(int32_t on)
+{
+    extendedMode = on;
+    thinkingCentiseconds = on;
+}
+
+} // namespace
 
 bool ReadExtendedConfig(const char* piece)
 {
@@ -13,11 +26,11 @@ bool ReadExtendedConfig(const char* piece)
     const char* equals = std::strchr(piece + 8, '=');
     if (equals == nullptr)
         return true;
-    extendedMode = std::strtol(equals + 1, nullptr, 10) != 0 ? 1 : 0;
+    SetExtendedMode(std::strtol(equals + 1, nullptr, 10) != 0 ? 1 : 0);
     return true;
 }
 
 void SetExtendedSwitch(const char* value)
 {
-    extendedMode = std::strcmp(value, "0") == 0 ? 0 : 1;
+    SetExtendedMode(std::strcmp(value, "0") == 0 ? 0 : 1);
 }

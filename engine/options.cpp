@@ -13,16 +13,7 @@ namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
 
-// Bytes of the two repetition tables, which every size has.
-constexpr uint64_t REPETITION_BYTES = 2 * uint64_t { REPETITION_ENTRIES } * sizeof(RepetitionEntry);
-
 } // namespace
-
-uint64_t HashTableBytes(int bits)
-{
-    return (uint64_t { 1 } << bits) * sizeof(TtEntry)
-        + (uint64_t { 1 } << (bits - PAWN_HASH_SHIFT)) * sizeof(PawnHashEntry) + REPETITION_BYTES;
-}
 
 int HashBitsForMegabytes(int64_t megabytes)
 {
@@ -56,7 +47,7 @@ bool ResizeHashTables(int64_t megabytes)
     std::vector<RepetitionEntry> kept;
     if (gameRepetitionTable != nullptr)
         kept.assign(gameRepetitionTable, gameRepetitionTable + REPETITION_ENTRIES);
-    bool done = AllocateHashTables(bits) >= 0;
+    bool done = SizeHashTables(bits) >= 0;
     if (!done) [[maybe_unused]]
         const bool back = AllocateHashTables(oldBits) >= 0;
     if (!kept.empty() && gameRepetitionTable != nullptr)

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// Bytes the hash tables take for 2^bits transposition entries.
-[[nodiscard]] uint64_t HashTableBytes(int bits);
+#include "search/tt.h"
+
 // The exponent for tables within megabytes (never below the smallest size the engine asks for).
 [[nodiscard]] int HashBitsForMegabytes(int64_t megabytes);
 // The size of the tables now, rounded up to whole megabytes.

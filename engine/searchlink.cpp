@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/game.h"
+#include "engine/playoptions.h"
 #include "engine/searchhooks.h"
 #include "engine/searchthread.h"
 #include "engine/timecontrol.h"
@@ -34,7 +35,7 @@ uint32_t ThinkOnGame()
     return result;
 }
 
-uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
+uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick, bool skipBook)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
@@ -42,8 +43,10 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     SetSearchDeadline(deadlineActive, deadlineTick);
+    AtomicExchange(bookSkipped, skipBook ? 1 : 0);
     const uint32_t result
         = searchHooks.thinkAside != nullptr ? searchHooks.thinkAside() : Think(engine);
+    AtomicExchange(bookSkipped, 0);
     SetSearchDeadline(false, 0);
     engine.lastScore = AtomicRead(lastScore);
     engine.position = position;

@@ -13,7 +13,9 @@ void LinkSearch();
 // A search that plays nothing (analysis, the UCI mode): the root search on the game with the
 // deadline given (none when not active), after which the working position and the move list,
 // which the root search uses as its own, are put back so that the game stays consistent.
-// NO_SEARCH_RESULT when the side to move has no move.
-[[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick);
+// NO_SEARCH_RESULT when the side to move has no move. skipBook: the search never answers from
+// the book (analysis, "go infinite").
+[[nodiscard]] uint32_t ThinkWithoutPlaying(
+    bool deadlineActive, uint32_t deadlineTick, bool skipBook = false);
 // The ponder hook: a search on the opponent's time, with no deadline.
 void PonderOnGame();

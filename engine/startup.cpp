@@ -31,6 +31,8 @@ const unsigned char scrambledBanner[] = { 0x4D, 0x68, 0x5F, 0x6B, 0x5B, 0x69, 0x
 
 namespace {
 
+constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
+
 constexpr const char* CONFIG_FILE = "tolvane.cfg";
 // Configuration lines are read in pieces of at most this many characters.
 constexpr int CONFIG_PIECE = 126;
@@ -180,7 +182,7 @@ int ParseCommandLine(int argc, char** argv)
         case 'f':
             // Playing the file's moves records them in the game repetition table.
             allocated = true;
-            if (AllocateHashTables(hashBits) < 0)
+            if (SizeHashTables(hashBits) < 0)
                 return 1;
             if (LoadGameFile(value) < 0) {
                 SendOutput("fichier??\n");
@@ -192,12 +194,29 @@ int ParseCommandLine(int argc, char** argv)
             break;
         }
     }
-    if (!allocated && AllocateHashTables(hashBits) < 0)
+    if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
     if (!batch)
         return STARTUP_CONTINUE;
     RunBatch();
     return 0;
+}
+
+int SizeHashTables(int bits)
+{
+    const int asked = ClampHashBits(bits);
+    const int used = AllocateHashTables(bits);
+    const auto megabytes = [](int n) {
+        return static_cast<unsigned long long>((HashTableBytes(n) + MEGABYTE - 1) / MEGABYTE);
+    };
+    if (used < 0)
+        std::fprintf(stderr, "error: no hash tables fit in memory, not even %llu MB\n",
+            megabytes(TT_MIN_BITS));
+    else if (used < asked)
+        std::fprintf(stderr,
+            "warning: hash tables of %llu MB do not fit in memory; using %llu MB\n",
+            megabytes(asked), megabytes(used));
+    return used;
 }
 
 void ShowBanner()

@@ -27,6 +27,10 @@ constexpr int STARTUP_CONTINUE = -1;
 // search).
 [[nodiscard]] int ParseCommandLine(int argc, char** argv);
 
+// AllocateHashTables, with one line on standard error when the tables asked for do not fit:
+// a warning with the size used instead, or an error when not even the smallest fits.
+[[nodiscard]] int SizeHashTables(int bits);
+
 // Reads "tolvane.cfg" into hashBits and tablebasePath; a missing file leaves them alone.
 void ReadConfig();
 

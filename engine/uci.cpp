@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
+// A "go" with words that cannot be read, whose readable rest sets no limit, searches this long.
+constexpr int64_t UNREAD_GO_MOVE_MS = 1000;
 
 using Words = std::vector<std::string>;
 
@@ -65,6 +68,7 @@ int32_t answered = 0; // 1: the thread has given its answer and is about to end
 bool deadlineActive = false;
 uint32_t deadlineTick = 0;
 uint32_t searchStartTick = 0;
+bool skipBook = false; // a search to watch, not a move to play: no answer from the book
 
 Words SplitWords(const std::string& line)
 {
@@ -206,7 +210,7 @@ void SendThinking(int score, uint64_t nodes, int iteration)
 
 void UciSearchThread()
 {
-    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
+    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick, skipBook);
     const Move ponder = engine.ponderMove;
     while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -302,6 +306,7 @@ void StartUciSearch(const GoRequest& go)
     // With no limit at all the search runs until "stop", as "go infinite" does.
     const bool unlimited = !timed && go.depth <= 0;
     AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
+    skipBook = (go.infinite || unlimited) && !go.ponder;
     AtomicExchange(silentEnd, 0);
     AtomicExchange(answered, 0);
     AtomicExchange(abortSearch, 0);
@@ -392,7 +397,20 @@ void SetPosition(const Words& words)
     [[maybe_unused]] const bool restored = SetUpGame(acceptedFen, acceptedMoves, ignored);
 }
 
-bool ReadGo(const Words& words, GoRequest& go)
+// The words a "go" line is made of, besides the values and moves.
+bool IsGoWord(const std::string& word)
+{
+    for (const char* known : { "infinite", "ponder", "searchmoves", "wtime", "btime", "winc",
+             "binc", "movestogo", "movetime", "depth", "nodes", "mate" })
+        if (word == known)
+            return true;
+    return false;
+}
+
+// Reads a "go" line as far as it is sound: a word that is not part of the command, or a limit
+// without a readable value, is left out and added to unread (with the value, unless that is
+// another word of the command, which is then read on its own).
+void ReadGo(const Words& words, GoRequest& go, std::string& unread)
 {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -427,15 +445,16 @@ bool ReadGo(const Words& words, GoRequest& go)
             target = &go.depth;
         else if (word == "nodes" || word == "mate")
             target = &ignored;
-        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], *target)) {
-            SendInfo("go: cannot read " + word);
-            return false;
+        int64_t value = 0;
+        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], value)) {
+            unread += (unread.empty() ? "" : ", ") + word;
+            if (target != nullptr && i + 1 < words.size() && !IsGoWord(words[i + 1]))
+                unread += " " + words[++i]; // the value that cannot be read
+            continue;
         }
-        if (*target < 0)
-            *target = 0; // a clock past its flag is a clock with nothing left
+        *target = value < 0 ? 0 : value; // a clock past its flag is a clock with nothing left
         ++i;
     }
-    return true;
 }
 
 // Is no search running? A search that has answered already is waited for: it is ending.
@@ -453,8 +472,18 @@ void Go(const Words& words)
         return;
     }
     GoRequest go;
-    if (!ReadGo(words, go))
-        go = GoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    std::string unread;
+    ReadGo(words, go, unread);
+    if (!unread.empty()) {
+        // An unbounded search is only run when it is asked for.
+        const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
+            || go.moveTime >= 0 || go.depth > 0;
+        if (!bounded)
+            go.moveTime = UNREAD_GO_MOVE_MS;
+        SendInfo("go: cannot read " + unread
+            + (bounded ? "; the rest is used"
+                       : "; searching " + std::to_string(UNREAD_GO_MOVE_MS) + " ms"));
+    }
     StartUciSearch(go);
 }
 

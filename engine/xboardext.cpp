@@ -71,7 +71,7 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
 // Thinks on the game position without a clock until stopped; plays and announces nothing.
 void AnalysisThread()
 {
-    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0);
+    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0, true);
     while (AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     AtomicExchange(searchRunning, 0);

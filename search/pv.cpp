@@ -10,6 +10,7 @@
 #include "engine/output.h"
 #include "engine/searchthread.h"
 #include "platform/atomic.h"
+#include "platform/ticks.h"
 #include "search/nodecount.h"
 #include "search/tt.h"
 
@@ -18,6 +19,8 @@ Move pvLine[PV_LINE_WORDS];
 Move shownPv[PV_LINE_WORDS];
 Lock pvLock;
 void (*thinkingHook)(int score, uint64_t nodes, int iteration) = nullptr;
+int32_t thinkingCentiseconds = 0;
+uint32_t thinkingStartTick = 0;
 
 namespace {
 
@@ -168,9 +171,11 @@ void PrintThinking(uint32_t, int score, uint64_t nodesAtStart, int seconds, int 
     if (AtomicRead(postEnabled) == 0 || iteration <= 1)
         return;
     const int shownSeconds = seconds == 0 ? 1 : seconds;
+    const unsigned centiseconds = thinkingCentiseconds != 0
+        ? (TickCount() - thinkingStartTick) / 10u
+        : static_cast<unsigned>(shownSeconds) * 100u;
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4,
-        static_cast<unsigned>(shownSeconds) * 100u,
+    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4, centiseconds,
         static_cast<unsigned long long>(nodeCount - nodesAtStart));
     char moves[PV_TEXT_SIZE];
     PvToText(moves, shownPv);

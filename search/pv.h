@@ -63,6 +63,12 @@ void CopyShownPv(Move* out);
 // far, and the xboard line is not written. Set only while no search runs.
 extern void (*thinkingHook)(int score, uint64_t nodes, int iteration);
 
+// 1: the thinking line's time is the real time since thinkingStartTick in centiseconds (the
+// extended xboard mode); 0: the whole seconds passed, at least one, times 100. Set before any
+// search; thinkingStartTick is set by the search at its start.
+extern int32_t thinkingCentiseconds;
+extern uint32_t thinkingStartTick;
+
 // The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
 // on and from the second iteration on.
 void PrintThinking(

@@ -227,7 +227,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     if (fresh)
         ClearPv();
     ComputeHashKeys(position);
-    if (AtomicRead(ownBookEnabled) != 0 && ProbeBook(list)) {
+    if (AtomicRead(ownBookEnabled) != 0 && AtomicRead(bookSkipped) == 0 && ProbeBook(list)) {
         // No variation of an earlier search may follow a book move as the expected reply.
         ClearPv();
         SetLastScore(SCORE_NONE);
@@ -249,6 +249,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     }
     IterationInfo info {};
     const uint32_t startTicks = TickCount();
+    thinkingStartTick = startTicks;
     const uint64_t startNodes = nodeCount;
     rootSide = side;
     position.ply = 0;

@@ -186,6 +186,35 @@ TEST(Uci, OnlyAFirstLineUciStartsTheMode)
             { "feature myname=\"Tolvane 0.01a\" name=1 done=1", "Error (unknown command): UCI" }));
 }
 
+// A go line is read as far as it is sound, and the search it starts ends by itself unless the
+// line asks for an unbounded one.
+TEST(Uci, AGoThatCannotBeReadIsReadAsFarAsItIsSound)
+{
+    const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    struct Case {
+        const char* go;
+        const char* info;
+    };
+    const Case cases[] = {
+        { "go wtime abc", "info string go: cannot read wtime abc; searching 1000 ms" },
+        { "go depth x", "info string go: cannot read depth x; searching 1000 ms" },
+        { "go frob", "info string go: cannot read frob; searching 1000 ms" },
+        { "go wtime abc btime 1000", "info string go: cannot read wtime abc; searching 1000 ms" },
+        { "go wtime 1000 btime 1000 movestogo",
+            "info string go: cannot read movestogo; the rest is used" },
+        { "go wtime btime 1000 winc x depth 2",
+            "info string go: cannot read wtime, winc x; the rest is used" },
+        { "go movetime 200 nodes", "info string go: cannot read nodes; the rest is used" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        Lines expected = IDENTITY;
+        expected.push_back(c.info);
+        expected.push_back("bestmove a1a8");
+        EXPECT_EQ(UciSession({ "uci", mateInOne, c.go }), expected);
+    }
+}
+
 // Waits a little and returns whether the engine has answered with a bestmove so far.
 bool AnsweredAfterPause(EngineProcess& process, int milliseconds)
 {
@@ -213,8 +242,8 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         { "go ponder, ponderhit: a search on the clock follows",
             { "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" }, "ponderhit",
             "bestmove ", "info depth 2" },
-        { "a go line that cannot be read searches until stop", { ONE_MOVE_FEN, "go depth x" },
-            "stop", "bestmove h8h7", "info depth 2" },
+        { "a go line that cannot be read but asks for infinite",
+            { ONE_MOVE_FEN, "go infinite depth x" }, "stop", "bestmove h8h7", "info depth 2" },
         { "nothing to play, still held",
             { "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite" }, "stop",
             "bestmove 0000", nullptr },

@@ -1,6 +1,8 @@
 #include "engine/xboardext.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -204,6 +206,100 @@ TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
     EXPECT_NE(out.find("Illegal move: H8G8\n"), std::string::npos);
     for (const std::string& l : SplitLines(out))
         EXPECT_FALSE(StartsWith(l, "move ")) << l;
+}
+
+std::string ReadWhole(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// In a book position a search the front end watches, rather than a move it waits for, still
+// searches and shows its thinking; a move asked for in the same position comes from the book.
+TEST(ExtendedXboard, WatchedSearchesInABookPositionSearch)
+{
+    const std::string book = ReadWhole(TOLVANE_DEFAULT_BOOK);
+    ASSERT_FALSE(book.empty()) << TOLVANE_DEFAULT_BOOK;
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        Lines sent;
+        const char* thinking; // the start of a thinking line that must come
+        const char* stop; // the line that ends the search
+    };
+    const Case cases[] = {
+        { "extended analysis", { "-x" }, { "new", "post", "analyze" }, "3 ", "exit" },
+        { "UCI go infinite", {}, { "uci", "position startpos", "go infinite" }, "info depth 3 ",
+            "stop" },
+        { "UCI go with no limit", {}, { "uci", "position startpos", "go" }, "info depth 3 ",
+            "stop" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("Tolvane.bo2", book);
+        EngineProcess process(dir.Path(), c.switches);
+        for (const std::string& line : c.sent)
+            process.SendLine(line);
+        size_t offset = 0;
+        std::string line;
+        EXPECT_TRUE(process.WaitForLine(c.thinking, offset, line)) << process.Output();
+        process.SendLine(c.stop);
+        process.SendLine("quit");
+        EXPECT_EQ(process.Finish(), 0);
+    }
+    // The same start position played from the book: an answer without a search.
+    TempDir dir;
+    dir.Write("Tolvane.bo2", book);
+    EngineProcess process(dir.Path());
+    for (const char* sent : { "uci", "position startpos", "go movetime 5000" })
+        process.SendLine(sent);
+    size_t offset = 0;
+    std::string line;
+    EXPECT_TRUE(process.WaitForLine("bestmove", offset, line, 2000));
+    EXPECT_EQ(process.Output().find("info depth"), std::string::npos) << process.Output();
+    EXPECT_EQ(process.Finish(), 0);
+}
+
+// The time field of the thinking lines: real centiseconds in the extended mode, whole seconds
+// (at least one) as hundreds in the plain one.
+TEST(ExtendedXboard, ThinkingLinesShowTheRealTime)
+{
+    struct Case {
+        std::vector<std::string> switches;
+        bool real;
+    };
+    const Case cases[] = { { { "-x" }, true }, { {}, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.real ? "extended" : "plain");
+        TempDir dir;
+        EngineProcess process(dir.Path(), c.switches);
+        size_t offset = 0;
+        std::string line;
+        for (const char* sent : { "new", "post", "sd 6", "go" })
+            process.SendLine(sent);
+        ASSERT_TRUE(process.WaitForLine("move ", offset, line, 20000));
+        EXPECT_EQ(process.Finish(), 0);
+        std::vector<long> times;
+        for (const std::string& l : SplitLines(process.Output())) {
+            std::istringstream in(l);
+            int iteration = 0;
+            long score = 0;
+            long time = -1;
+            if (l.empty() || l[0] < '1' || l[0] > '9' || !(in >> iteration >> score >> time))
+                continue;
+            times.push_back(time);
+            if (!c.real) {
+                EXPECT_TRUE(time >= 100 && time % 100 == 0) << l;
+            }
+        }
+        ASSERT_GE(times.size(), 4u) << process.Output();
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_LE(times[i - 1], times[i]);
+        if (c.real) {
+            EXPECT_LT(times.front(), 100) << "the second iteration within its first second";
+        }
+    }
 }
 
 TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)
