@@ -20,16 +20,17 @@
 # Prints the score, the Elo difference with its 95% margin, and the counts of illegal
 # moves, time losses, crashes and false claims (and refused moves and hangs) of both engines;
 # the PGN is OUT/games.pgn. A peer that is not found or does not start is named ("cannot
-# start") and the status is 1; bad arguments give the usage and status 2. The harness is copied into OUT first (it may be read-only);
-# TOLVANE_HARNESS names another one. Keep the run off the cores others need with taskset.
+# start") and the status is 1; a bad argument is named and the status is 2. The harness is
+# copied into OUT first (it may be read-only); TOLVANE_HARNESS names another one. Keep the run
+# off the cores others need with taskset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/peers.sh"
 engine=$root/build-release/tolvane
 games=100 level="40 1 0" concurrency=2 ponder=() out="" peer="" extra=()
 usage() {
-    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
+    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
+    exit 0
 }
 die() {
     echo "match.sh: $*" >&2

@@ -30,13 +30,14 @@ let decided = null, cannotStart = null, interrupted = false;
 const fmt = (x, digits = 1) => (Number.isFinite(x) ? (x >= 0 ? '+' : '') + x.toFixed(digits) : x > 0 ? '+inf' : '-inf');
 
 function status() {
-  const t = m.tally(results);
+  const t = m.tally(results, pentanomial);
   const counts = pentanomial ? t.pentanomial : t.trinomial;
   const value = m.llr(counts, scores, elo0, elo1);
   const e = m.eloEstimate(counts, scores);
   const games = t.w + t.l + t.d;
   const score = games ? (100 * (t.w + t.d / 2)) / games : 50;
-  const elo = e ? `Elo ${fmt(e.elo)} +/- ${Number.isFinite(e.margin) ? e.margin.toFixed(1) : 'inf'}` : 'Elo n/a';
+  const margin = Number.isNaN(e && e.margin) ? 'n/a' : Number.isFinite(e && e.margin) ? e.margin.toFixed(1) : 'inf';
+  const elo = e ? `Elo ${fmt(e.elo)} +/- ${margin}` : 'Elo n/a';
   const line = `games ${games}${pentanomial ? ` (${t.pairs} pairs)` : ''}  W-L-D ${t.w}-${t.l}-${t.d}  ` +
     `score ${score.toFixed(1)}%  ${elo}  LLR ${fmt(value, 2)} [${lower.toFixed(2)}, ${upper.toFixed(2)}]`;
   return { t, value, line, games };
@@ -57,7 +58,9 @@ readline.createInterface({ input: runner.stdout }).on('line', (line) => {
   if (!g || decided || cannotStart) return;
   const [round, white, , result, reason] = [Number(g[1]), g[2], g[3], g[4], g[5]];
   if (/failed to start/.test(reason)) {
-    cannotStart = reason;
+    const who = reason.startsWith('both') ? `${first} and ${second}` : reason.startsWith('White') ? white : g[3];
+    const named = { new: 'the engine under test (new)', old: 'the engine to beat (old)' }[who] || who;
+    cannotStart = `${named} cannot start (${reason.replace(/^.*failed to start:? */, '')})`;
     runner.kill('SIGINT');
     return;
   }
@@ -82,7 +85,7 @@ process.on('SIGTERM', () => { interrupted = true; runner.kill('SIGINT'); });
 runner.on('close', (code) => {
   progress.end();
   if (cannotStart) {
-    console.log(`sprt.sh: ${cannotStart.replace(/^(White|Black) engine failed to start/, (w) => `the ${w.split(' ')[0]} engine cannot start`)}`);
+    console.error(`sprt.sh: ${cannotStart}; see ${path.join(out, 'run', 'logs')}`);
     process.exit(1);
   }
   let summary = null;
@@ -91,7 +94,10 @@ runner.on('close', (code) => {
   console.log('');
   console.log(`SPRT ${first} vs ${second}: elo0 ${elo0}, elo1 ${elo1}, alpha ${alpha}, beta ${beta}, ${model}, at most ${max} games`);
   console.log(s.line);
-  if (pentanomial) console.log(`pairs by points (0, 1/2, 1, 3/2, 2): ${s.t.pentanomial.join(' ')}`);
+  if (pentanomial) {
+    const waiting = s.t.waiting ? ` (and ${s.t.waiting} game${s.t.waiting > 1 ? 's' : ''} without ${s.t.waiting > 1 ? 'their' : 'its'} pair, left out)` : '';
+    console.log(`pairs by points (0, 1/2, 1, 3/2, 2): ${s.t.pentanomial.join(' ')}${waiting}`);
+  }
   if (summary) {
     const keys = [['illegal', 'illegal moves'], ['forfeits', 'time losses'], ['crashes', 'crashes'],
       ['falseClaims', 'false claims'], ['rejected', 'refused moves'], ['hangs', 'hangs']];

@@ -46,8 +46,8 @@ new=$root/build-release old="" peer="" init_new="" init_old="" tc=5+0.05 level="
 concurrency=$(($(nproc) / 2)) elo0=0 elo1=5 alpha=0.05 beta=0.05 model=pentanomial
 max=10000 book=0 openings="" out="" extra=()
 usage() {
-    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
+    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
+    exit 0
 }
 die() {
     echo "sprt.sh: $*" >&2
@@ -110,7 +110,6 @@ fi
 max=$(((max + 1) / 2 * 2)) # whole pairs
 export PATH="$PATH:/usr/games"
 harness=${TOLVANE_HARNESS:-$root/../shared/harness}
-[ -f "$harness/match/match.js" ] || { echo "sprt.sh: no harness at $harness" >&2 && exit 1; }
 
 # side SIDE: sets side_exe (a tolvane binary to copy, or empty) and side_cmd (the command).
 side() {
@@ -143,6 +142,7 @@ if [ -n "$old" ]; then
     side "$old"
     old_exe=$side_exe old_cmd=$side_cmd
 fi
+[ -f "$harness/match/match.js" ] || { echo "sprt.sh: no harness at $harness" >&2 && exit 1; }
 command -v node >/dev/null 2>&1 || { echo "sprt.sh: needs node (bash scripts/setup.sh --tests)" >&2 && exit 1; }
 
 out=${out:-$root/matches/sprt-$(date +%Y%m%d-%H%M%S)}

@@ -58,7 +58,8 @@ function verdict(value, alpha, beta) {
 }
 
 // Score, Elo and the 95% margin of the Elo from the variance of the outcomes (per game or per
-// pair); the margin is infinite when the interval reaches a score of 0 or 1.
+// pair); the margin is infinite when the interval reaches a score of 0 or 1, and unknown (NaN)
+// from a single outcome.
 function eloEstimate(counts, scores) {
   const total = counts.reduce((a, b) => a + b, 0);
   if (total === 0) return null;
@@ -66,15 +67,20 @@ function eloEstimate(counts, scores) {
   const variance = counts.reduce((acc, c, i) => acc + c * (scores[i] - s) ** 2, 0) / total;
   const half = 1.96 * Math.sqrt(variance / total);
   const lo = scoreToElo(s - half), hi = scoreToElo(s + half);
-  return { score: s, elo: scoreToElo(s), margin: (hi - lo) / 2, lo, hi };
+  return { score: s, elo: scoreToElo(s), margin: total < 2 ? NaN : (hi - lo) / 2, lo, hi };
 }
 
-// Game results of the first engine ('1-0' ... from its side: 1, 0.5, 0) as W-L-D and, for the
-// rounds whose partner (rounds 2k-1 and 2k share an opening) is also in, the pairs' points.
-// results: a map from round number to the first engine's points in that round.
-function tally(results) {
-  const t = { w: 0, l: 0, d: 0, trinomial: [0, 0, 0], pentanomial: [0, 0, 0, 0, 0], pairs: 0 };
+// The first engine's results as W-L-D, per game (trinomial) and per pair of rounds 2k-1 and 2k,
+// which share an opening (pentanomial: the pair's points). results: a map from round number to
+// the first engine's points in that round (1, 0.5 or 0). With paired set, a game whose partner
+// is not in yet is left out (and counted in waiting), so that every figure covers the same games.
+function tally(results, paired) {
+  const t = { w: 0, l: 0, d: 0, trinomial: [0, 0, 0], pentanomial: [0, 0, 0, 0, 0], pairs: 0, waiting: 0 };
   for (const [round, points] of results) {
+    if (paired && !results.has(round % 2 ? round + 1 : round - 1)) {
+      t.waiting++;
+      continue;
+    }
     if (points === 1) t.w++;
     else if (points === 0) t.l++;
     else t.d++;
