@@ -153,9 +153,10 @@ xboard_run() {
     shift 2
     local dir=$out/$name start=$SECONDS rc=0
     seat "$dir/seat"
+    mkdir -p "$dir/peer" # the peer's own files (GNU Chess writes a log of each game)
     echo "== xboard: $name ($games games, $*)"
     bash "$out/harness/realclient/run.sh" --fcp ./tolvane --fd "$dir/seat" \
-        --scp "$xboard_peer" --games "$games" --pause 1000 --out "$dir" "$@" \
+        --scp "$xboard_peer" --sd "$dir/peer" --games "$games" --pause 1000 --out "$dir" "$@" \
         -- -adjudicateLossThreshold -800 -adjudicateDrawMoves 60 \
         >"$dir/run.out" 2>&1 || rc=$?
     if [ "$rc" -eq 0 ]; then
@@ -183,9 +184,10 @@ harness_run() {
     local name=$1 level=$2 games=$3
     local dir=$out/$name start=$SECONDS
     seat "$dir-seat"
+    mkdir -p "$dir-peer"
     echo "== harness: $name ($games games at level $level)"
     node "$out/harness/match/match.js" \
-        --engine cmd=./tolvane dir="$dir-seat" isolate=1 --engine "cmd=$peer_cmd" name="$peer_name" \
+        --engine cmd=./tolvane dir="$dir-seat" isolate=1 --engine "cmd=$peer_cmd" dir="$dir-peer" isolate=1 name="$peer_name" \
         --games "$games" --level "$level" --concurrency 2 --resign 3:800 --maxmoves 60 \
         --out "$dir" >"$dir.out" 2>&1
     echo "   $(grep -m1 '^Score of' "$dir.out") ($((SECONDS - start)) s)"

@@ -85,7 +85,7 @@ if [ ! -d "$out/harness/node_modules" ]; then
     chmod -R u+w "$out/harness"
     (cd "$out/harness" && npm ci --no-audit --no-fund --silent)
 fi
-mkdir -p "$out/seat"
+mkdir -p "$out/seat" "$out/peer"
 cp "$engine" "$out/seat/tolvane"
 command=$(peer_command "$peer" "$out/harness")
 # The book the build made beside the engine, when there is one (the engine reads it from its
@@ -95,7 +95,7 @@ book="$(dirname "$engine")/book/Tolvane.bo2"
 
 echo "tolvane vs $peer: $games games at level $level, $concurrency at once${ponder:+, pondering}"
 node "$out/harness/match/match.js" --engine cmd=./tolvane dir="$out/seat" isolate=1 \
-    --engine "cmd=$command" name="$name" --games "$games" --level "$level" \
+    --engine "cmd=$command" dir="$out/peer" isolate=1 name="$name" --games "$games" --level "$level" \
     --concurrency "$concurrency" ${ponder[@]+"${ponder[@]}"} --out "$out/run" \
     ${extra[@]+"${extra[@]}"} >"$out/progress.txt" 2>&1 || true
 

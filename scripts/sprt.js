@@ -112,8 +112,8 @@ runner.on('close', (code) => {
     console.log(`verdict: ${decided} accepted (LLR ${fmt(s.value, 2)} ${sign} ${bound.toFixed(2)}: ${first} vs ${second} is ${meaning})`);
     process.exit(0);
   }
-  const why = interrupted ? 'interrupted' : s.games >= max ? `the cap of ${max} games` : `the runner stopped (status ${code})`;
-  console.log(`verdict: inconclusive at ${why} (LLR ${fmt(s.value, 2)} inside [${lower.toFixed(2)}, ${upper.toFixed(2)}])`);
+  const why = interrupted ? 'when interrupted' : s.games >= max ? `at the cap of ${max} games` : `when the runner stopped (status ${code})`;
+  console.log(`verdict: inconclusive ${why} (LLR ${fmt(s.value, 2)} inside [${lower.toFixed(2)}, ${upper.toFixed(2)}])`);
   if (!interrupted && s.games < max) {
     if (stderr.trim()) console.log(stderr.trim().split('\n').slice(-3).join('\n'));
     process.exit(1);
