@@ -23,7 +23,9 @@
 #   --trinomial        test on game results (default: on game pairs, pentanomial)
 #   --max-games N      stop there without a verdict (default 10000)
 #   --book             both tolvane sides play from their book (default: off, no book copied)
-#   --openings FILE    the runner's openings (default: the harness's)
+#   --openings FILE    the runner's openings (default: the harness's 24, which repeat beyond 48
+#                      games); "wide" takes the first 8 plies of the lines of the engine's
+#                      book sources (book/data/openings.tsv): 688 openings, shuffled
 #   --out DIR          where the PGN, the transcripts and the summary go (default
 #                      matches/sprt-DATE-TIME)
 #   --                 the rest goes to the runner as is (--resign 4:800, --maxmoves 150 ...)
@@ -105,8 +107,10 @@ if [ -z "$level" ]; then
     awk -v b="$base" 'BEGIN { exit !(b > 0) }' || die "--tc wants a base above 0, not '$tc'"
     level="0 $(awk -v b="$base" 'BEGIN { printf "%d:%g", int(b / 60), b - 60 * int(b / 60) }') $inc"
 fi
-[ -z "$openings" ] || [ -f "$openings" ] || die "no openings file $openings"
-[ -z "$openings" ] || openings=$(cd "$(dirname "$openings")" && pwd)/$(basename "$openings")
+if [ -n "$openings" ] && [ "$openings" != wide ]; then
+    [ -f "$openings" ] || die "no openings file $openings"
+    openings=$(cd "$(dirname "$openings")" && pwd)/$(basename "$openings")
+fi
 max=$(((max + 1) / 2 * 2)) # whole pairs
 export PATH="$PATH:/usr/games"
 harness=${TOLVANE_HARNESS:-$root/../shared/harness}
@@ -174,6 +178,17 @@ seat() {
         fi
     fi
 }
+# The wide openings: each line of the book's sources with 8 plies or more, cut to 8, once
+# each, in a fixed shuffled order.
+if [ "$openings" = wide ]; then
+    awk -F'\t' 'BEGIN { srand(1) }
+        NR > 1 && split($4, m, " ") >= 8 {
+            line = m[1]
+            for (i = 2; i <= 8; i++) line = line " " m[i]
+            if (!(line in seen)) { seen[line] = 1; printf "%.8f %s\n", rand(), line }
+        }' "$root/book/data/openings.tsv" | sort -n | cut -d' ' -f2- >"$out/openings-wide.txt"
+    openings=$out/openings-wide.txt
+fi
 seat new "$new_exe"
 engines=(--engine "cmd=$new_cmd" dir="$out/new" isolate=1 name=new)
 [ -z "$init_new" ] || engines+=(init="$init_new")

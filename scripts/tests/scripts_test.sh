@@ -58,6 +58,7 @@ cases=(
     "2|--max-games wants a whole number above 0, not '-4'|sprt.sh --peer fairymax --max-games -4"
     "2|unknown argument 'phalanx'|sprt.sh --peer fairymax phalanx"
     "2|--out needs a value|sprt.sh --peer fairymax --out"
+    "2|no openings file $out/none.txt|sprt.sh --peer fairymax --openings $out/none.txt"
     "1|nosuchengine cannot start: nosuchengine not found|sprt.sh --peer nosuchengine"
     "1|nosuchengine cannot start: no such command|sprt.sh --old nosuchengine"
     "1|no engine at $out/none (build it first)|sprt.sh --new $out/none --peer fairymax"
