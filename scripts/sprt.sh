@@ -193,7 +193,7 @@ seat new "$new_exe"
 engines=(--engine "cmd=$new_cmd" dir="$out/new" isolate=1 name=new)
 [ -z "$init_new" ] || engines+=(init="$init_new")
 if [ -n "$peer" ]; then
-    second=$(basename "$peer" | cut -d' ' -f1)
+    second=$(basename "${peer%% *}")
     [ "$second" != new ] || second=peer
     seat "$second" ""
     engines+=(--engine "cmd=$(peer_command "$peer" "$out/harness")" dir="$out/$second" isolate=1 name="$second")
