@@ -84,7 +84,11 @@ while [ $# -gt 0 ]; do
     --init-new) init_new=$2 ;;
     --init-old) init_old=$2 ;;
     --tc) tc=$2 ;;
-    --level) level=$2 ;;
+    --level)
+        [[ $2 =~ ^[0-9]+\ [0-9]+(:[0-9]+)?(\ [0-9]+(\.[0-9]+)?)?$ ]] ||
+            die "--level wants \"MOVES BASE INCREMENT\" (\"40 1 0\", \"0 0:05 0.1\"), not '$2'"
+        level=$2
+        ;;
     --concurrency) count "$1" "$2" && concurrency=$2 ;;
     --elo0) number "$1" "$2" && elo0=$2 ;;
     --elo1) number "$1" "$2" && elo1=$2 ;;

@@ -51,6 +51,7 @@ cases=(
     "2|give --old or --peer, not both|sprt.sh --old $build --peer fairymax"
     "2|--tc wants BASE+INCREMENT in seconds (5+0.05), not '5m'|sprt.sh --peer fairymax --tc 5m"
     "2|--tc wants a base above 0|sprt.sh --peer fairymax --tc 0+1"
+    "2|--level wants|sprt.sh --peer fairymax --level 40/60"
     "2|--alpha wants a rate between 0 and 0.5, not '0.7'|sprt.sh --peer fairymax --alpha 0.7"
     "2|--beta wants a number, not 'low'|sprt.sh --peer fairymax --beta low"
     "2|elo0 (5) must be below elo1 (0)|sprt.sh --peer fairymax --elo0 5 --elo1 0"
