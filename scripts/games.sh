@@ -24,13 +24,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 engine=${1:-$root/build-release/tolvane}
 peer=${2:-${TOLVANE_GAMES_PEER:-fairymax}}
 . "$root/scripts/peers.sh"
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
-if [ -z "${TOLVANE_HARNESS:-}" ] && [ ! -d "$harness" ]; then
-    origin=$(git -C "$root" config --get remote.origin.url 2>/dev/null || true)
-    if [ -n "$origin" ] && [ -d "$origin/../shared/harness" ]; then
-        harness=$(cd "$origin/../shared/harness" && pwd)
-    fi
-fi
+harness=$(harness_folder "$root")
 out=${TOLVANE_GAMES_OUT:-$root/build-release/games}
 export PATH="$PATH:/usr/games" # Debian puts xboard and the engines there
 

@@ -68,7 +68,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$peer" ] || die "name the peer (--help lists the options)"
 export PATH="$PATH:/usr/games"
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
+harness=$(harness_folder "$root")
 missing=$(peer_missing "$peer" "$harness" | paste -sd ' ')
 [ -z "$missing" ] || { echo "match.sh: $peer cannot start: $missing not found" >&2 && exit 1; }
 [ -x "$engine" ] || { echo "match.sh: no engine at $engine (build it first)" >&2 && exit 1; }

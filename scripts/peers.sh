@@ -1,4 +1,19 @@
-# Peer engines by short name, for match.sh, sprt.sh and games.sh (sourced, not run).
+# shellcheck shell=bash
+# Peer engines by short name and the harness, for match.sh, sprt.sh and games.sh (sourced,
+# not run).
+#
+# harness_folder ROOT: prints the harness folder: TOLVANE_HARNESS, else ../shared/harness beside
+# the repository ROOT, or, for a clone made elsewhere, beside the repository it was cloned from.
+harness_folder() {
+    local harness=${TOLVANE_HARNESS:-$1/../shared/harness} origin
+    if [ -z "${TOLVANE_HARNESS:-}" ] && [ ! -d "$harness" ]; then
+        origin=$(git -C "$1" config --get remote.origin.url 2>/dev/null || true)
+        if [ -n "$origin" ] && [ -d "$origin/../shared/harness" ]; then
+            harness=$(cd "$origin/../shared/harness" && pwd)
+        fi
+    fi
+    echo "$harness"
+}
 #
 # peer_command NAME HARNESS: prints the command line that starts the peer NAME in xboard mode
 # over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess, hoichess and stockfish

@@ -117,7 +117,7 @@ if [ -n "$openings" ] && [ "$openings" != wide ]; then
 fi
 max=$(((max + 1) / 2 * 2)) # whole pairs
 export PATH="$PATH:/usr/games"
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
+harness=$(harness_folder "$root")
 
 # side SIDE: sets side_exe (a tolvane binary to copy, or empty) and side_cmd (the command).
 side() {

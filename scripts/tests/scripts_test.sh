@@ -66,7 +66,8 @@ cases=(
     "0|--elo0 E0|sprt.sh --help"
 )
 # With the engine built and the harness there: a peer that starts and exits at once.
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
+. "$root/scripts/peers.sh"
+harness=$(harness_folder "$root")
 if [ -x "$engine" ] && [ -f "$harness/match/match.js" ] && command -v npm >/dev/null 2>&1; then
     cases+=(
         "1|false cannot start (false exited)|match.sh --engine $engine --games 2 --out $out/run false"
