@@ -225,7 +225,10 @@ std::string FindDataFile(const std::string& name)
 {
     if (IsReadable(name))
         return name;
-    for (const std::string& folder : { ExecutableFolder(), std::string(TOLVANE_DATA_DIR) }) {
+    const std::string programFolder = ExecutableFolder();
+    // The data folder belongs to the installed program only, not to a build of the sources.
+    const std::string dataFolder = programFolder == TOLVANE_BIN_DIR ? TOLVANE_DATA_DIR : "";
+    for (const std::string& folder : { programFolder, dataFolder }) {
         if (folder.empty())
             continue;
         const std::string there = folder + "/" + name;

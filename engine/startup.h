@@ -36,8 +36,8 @@ constexpr int STARTUP_CONTINUE = -1;
 // them alone, an unreadable one is reported on standard error.
 void ReadConfig();
 
-// name in the current folder when it is readable there, else beside the program, else in the
-// installed data folder; empty when none of them holds it.
+// name in the current folder when it is readable there, else beside the program, else (for the
+// installed program) in the installed data folder; empty when none of them holds it.
 [[nodiscard]] std::string FindDataFile(const std::string& name);
 
 // Prints the banner and fills engineName.
