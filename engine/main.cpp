@@ -31,7 +31,6 @@ int main(int argc, char** argv)
     InstallSignalHandlers();
     forceMode = 0;
     engineSide = 1;
-    OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
     engine.SetupStart();
     SelectEnglishLetters();
     const int status = ParseCommandLine(argc, argv);

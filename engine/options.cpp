@@ -24,6 +24,37 @@ int HashBitsForMegabytes(int64_t megabytes)
     return bits;
 }
 
+namespace {
+
+int MegabytesOf(int bits)
+{
+    return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+}
+
+} // namespace
+
+int HashMinMegabytes()
+{
+    return MegabytesOf(TT_LOW_LIMIT_BITS);
+}
+
+int HashMaxMegabytes()
+{
+    return MegabytesOf(TT_MAX_BITS);
+}
+
+std::string HashRangeNote(int64_t megabytes)
+{
+    const std::string asked = "Hash " + std::to_string(megabytes);
+    if (megabytes > HashMaxMegabytes())
+        return asked + " is above " + std::to_string(HashMaxMegabytes())
+            + " MB, the largest table; using " + std::to_string(HashMaxMegabytes()) + " MB";
+    if (megabytes < HashMinMegabytes())
+        return asked + " is below " + std::to_string(HashMinMegabytes())
+            + " MB, the smallest table; using " + std::to_string(HashMinMegabytes()) + " MB";
+    return "";
+}
+
 int HashMegabytes()
 {
     int bits = 0;
@@ -31,7 +62,7 @@ int HashMegabytes()
         ++bits;
     if (bits < PAWN_HASH_SHIFT)
         return 0;
-    return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+    return MegabytesOf(bits);
 }
 
 bool ResizeHashTables(int64_t megabytes)

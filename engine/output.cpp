@@ -83,3 +83,9 @@ void ReportMoveResult(int code, const char* text)
     }
     SendOutput(line);
 }
+
+void Warn(const std::string& text)
+{
+    const std::string line = "tolvane: " + text + "\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}

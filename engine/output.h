@@ -4,6 +4,7 @@
 // command loop and of the search thread never mix. A line sent without a flush waits in a
 // buffer and leaves together with the next flushed line.
 
+#include <string>
 #include <string_view>
 
 enum class Flush { Now, Later };
@@ -18,3 +19,7 @@ constexpr int REPORT_RESIGN = 10;
 // Writes the protocol line for a PlayMove code or REPORT_RESIGN; text is the move as typed or
 // played. Flushes standard output in every case.
 void ReportMoveResult(int code, const char* text);
+
+// Writes "tolvane: TEXT" as one line to standard error: a warning about a setting or a file
+// that the engine goes on without, apart from the protocol.
+void Warn(const std::string& text);

@@ -231,7 +231,7 @@ int LoadGameFile(const char* name)
 {
     std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
-        return -10;
+        return GAME_FILE_REFUSED;
     GameReplay before;
     before.Capture();
     engine.NewGame();
@@ -250,7 +250,7 @@ int LoadGameFile(const char* name)
             if (SetupFromFen(engine, p) != 0) {
                 std::fclose(file);
                 before.Replay();
-                return -10;
+                return GAME_FILE_REFUSED;
             }
         } else if (std::isalnum(static_cast<unsigned char>(*p))) {
             err = PlayMoveLine(p);

@@ -190,7 +190,11 @@ Outcome Print(Command&)
 Outcome Partie(Command& command)
 {
     StopSearch();
-    [[maybe_unused]] const int result = LoadGameFile(command.typed.c_str() + 7);
+    // The command has no reply; a file that cannot be read is worth a word apart from it.
+    const char* name = command.typed.c_str() + 7;
+    if (LoadGameFile(name) == GAME_FILE_REFUSED)
+        Warn(std::string("partie: ") + name
+            + ": not a readable game file, or its FEN is refused; the game stays as it was");
     return Outcome::Done;
 }
 

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
-constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 // A "go" with words that cannot be read, whose readable rest sets no limit, searches this long.
 constexpr int64_t UNREAD_GO_MOVE_MS = 1000;
@@ -328,8 +327,8 @@ void StartUciSearch(const GoRequest& go)
 void SendIdentity()
 {
     std::string text = std::string("id name ") + engineName + "\nid author " + AUTHOR + "\n";
-    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min 1 max "
-        + std::to_string(HASH_MAX_MEGABYTES) + "\n";
+    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min "
+        + std::to_string(HashMinMegabytes()) + " max " + std::to_string(HashMaxMegabytes()) + "\n";
     text += "option name Ponder type check default false\n";
     text += std::string("option name OwnBook type check default ")
         + (AtomicRead(ownBookEnabled) != 0 ? "true" : "false") + "\n";
@@ -531,6 +530,8 @@ void SetOption(const Words& words)
     if (strcasecmp(name.c_str(), "Hash") == 0) {
         int64_t megabytes = 0;
         good = idle && ReadNumber(value, megabytes) && megabytes >= 1;
+        if (good && !HashRangeNote(megabytes).empty())
+            SendInfo(HashRangeNote(megabytes));
         if (good && !ResizeHashTables(megabytes))
             SendInfo("not enough memory for Hash " + value);
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {

@@ -17,6 +17,7 @@
 PvNode* pvNodes[PV_PLIES];
 Move pvLine[PV_LINE_WORDS];
 Move shownPv[PV_LINE_WORDS];
+Move ponderShownMove = 0;
 Lock pvLock;
 void (*thinkingHook)(int score, uint64_t nodes, int iteration) = nullptr;
 int32_t thinkingCentiseconds = 0;
@@ -177,9 +178,15 @@ void PrintThinking(uint32_t, int score, uint64_t nodesAtStart, int seconds, int 
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4, centiseconds,
         static_cast<unsigned long long>(nodeCount - nodesAtStart));
+    std::string line = numbers;
+    if (ponderShownMove != 0) {
+        char expected[MOVE_TEXT_SIZE];
+        MoveToText(ponderShownMove, expected);
+        line += std::string(expected) + " ";
+    }
     char moves[PV_TEXT_SIZE];
     PvToText(moves, shownPv);
-    SendOutput(std::string(numbers) + moves + "\n");
+    SendOutput(line + moves + "\n");
 }
 
 void FormatScore(char* out, int score)

@@ -69,6 +69,11 @@ extern void (*thinkingHook)(int score, uint64_t nodes, int iteration);
 extern int32_t thinkingCentiseconds;
 extern uint32_t thinkingStartTick;
 
+// While pondering, the opponent's move the search expects (its low half), 0 otherwise: the
+// thinking lines then show it before the variation, which starts from the position after it,
+// so that a front end reads the line from the position on its board.
+extern Move ponderShownMove;
+
 // The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
 // on and from the second iteration on.
 void PrintThinking(

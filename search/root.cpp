@@ -454,8 +454,10 @@ int Ponder(Engine& game)
         MoveToFront(static_cast<Move>(game.ponderReply), replies);
     }
     const uint32_t startTicks = TickCount();
+    ponderShownMove = game.ponderMove & MOVE_LOW_MASK;
     IterativeDeepening(side, replies, prevScore, ROOT_WINDOW, startDepth, PONDER_SECONDS,
         PONDER_SECONDS, depth, fresh, p);
+    ponderShownMove = 0;
     game.ponderReply = static_cast<int>(replies[0] & MOVE_LOW_MASK);
     game.ponderSeconds = SecondsSince(startTicks);
     game.ponderDepth = depth;

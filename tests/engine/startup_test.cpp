@@ -211,7 +211,7 @@ TEST(StartupProcess, AMemoryLimitGivesSmallerTablesAndOneLine)
         const char* warning; // the line on standard error, or "" for none
     };
     const Case cases[] = {
-        { 100000, "-h23", "warning: hash tables of 98 MB do not fit in memory; using 49 MB\n" },
+        { 100000, "-h23", "tolvane: hash tables of 98 MB do not fit in memory; using 49 MB\n" },
         { 400000, "-h23", "" },
     };
     for (const Case& c : cases) {

@@ -14,7 +14,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane developers",
-    "option name Hash type spin default 13 min 1 max 1024",
+    "option name Hash type spin default 13 min 7 max 98",
     "option name Ponder type check default false", "option name OwnBook type check default true",
     "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
     "uciok" };
@@ -150,7 +150,7 @@ TEST(Uci, Transcripts)
                            "info string unknown option: Nope",
                            "info string setoption needs a name: setoption Hash 4",
                            "id name Tolvane 0.01", "id author the tolvane developers",
-                           "option name Hash type spin default 25 min 1 max 1024",
+                           "option name Hash type spin default 25 min 7 max 98",
                            "option name Ponder type check default false",
                            "option name OwnBook type check default false",
                            "option name GaviotaTbPath type string default /nowhere",

@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
         "memory=1 egt=\"gaviota\"",
-          "feature option=\"Hash -spin 13 1 4096\"", "feature option=\"Own book -check 1\"",
+          "feature option=\"Hash -spin 13 7 98\"", "feature option=\"Own book -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"Tablebase path -path \"", "feature done=1" };
 
@@ -77,7 +77,7 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
                        "analyze=1 colors=0 memory=1 egt=\"gaviota\"",
-                       "feature option=\"Hash -spin 25 1 4096\"" },
+                       "feature option=\"Hash -spin 25 7 98\"" },
                 { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
                     "feature option=\"Tablebase path -path /tb\"", "feature done=1" }) },
@@ -89,7 +89,7 @@ TEST(ExtendedXboard, Transcripts)
                 "Error (unknown option): Colour",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
                 "colors=0 memory=1 egt=\"gaviota\"",
-                "feature option=\"Hash -spin 7 1 4096\"", "feature option=\"Own book -check 0\"",
+                "feature option=\"Hash -spin 7 7 98\"", "feature option=\"Own book -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"Tablebase path -path /somewhere else\"", "feature done=1" } },
         { "commands front ends send that need no answer",
