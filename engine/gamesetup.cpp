@@ -1,13 +1,33 @@
-// Setting the game up from placed pieces: from a FEN's placement (SetupFromFen) or from pieces
-// already on the game fields (FinishSetup).
+// Setting the game up, one path: ReadFen reads a FEN's placement, side and castling; SetupFromFen
+// puts them on the game fields; FinishSetup turns the placed pieces into the game. The whole-FEN
+// entry of the front ends, SetupFromWholeFen, runs the same path once or twice (through the
+// double step that gives an en-passant square) and keeps the halfmove clock.
+#include "engine/gamesetup.h"
+
 #include <cassert>
+#include <sstream>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"
 #include "eval/evaluate.h"
+#include "platform/text.h"
 #include "search/tt.h"
+
+namespace {
+
+// Can the placed pieces of p be played with side to move: both kings on the board and the side
+// not to move not in check?
+bool IsPlayablePlacement(const Position& p, int side)
+{
+    const int ownKing = p.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = p.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    return ownKing >= 0 && otherKing >= 0 && !IsSquareAttacked(otherKing, side, p);
+}
+
+} // namespace
 
 int SetupFromFen(Engine& game, const char* text)
 {
@@ -41,9 +61,7 @@ int FinishSetup(Engine& game, int side)
     ClearRepetitionTable(gameRepetitionTable);
 
     game.SaveToPosition();
-    const int ownKing = game.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
-    const int otherKing = game.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
-    if (ownKing < 0 || otherKing < 0 || IsSquareAttacked(otherKing, side, game.position)) {
+    if (!IsPlayablePlacement(game.position, side)) {
         game.moveList[0] = 0;
         game.MarkGameStart();
         game.gameOver = GAME_ILLEGAL_SETUP;
@@ -51,5 +69,136 @@ int FinishSetup(Engine& game, int side)
     }
     GenerateFor(side, game.moveList, 0, game.position);
     game.MarkGameStart();
+    return 0;
+}
+
+namespace {
+
+// The placement field as 64 characters, a1 = 0, '.' for an empty square; false when the field
+// is not eight ranks of eight squares (the FEN reader judges the rest).
+bool ExpandPlacement(const std::string& field, std::string& squares)
+{
+    squares.assign(64, '.');
+    int rank = 7;
+    int file = 0;
+    for (const char c : field) {
+        if (c == '/') {
+            if (file != 8 || rank == 0)
+                return false;
+            rank -= 1;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            if (file >= 8)
+                return false;
+            squares[rank * 8 + file] = c;
+            file += 1;
+        }
+        if (file > 8)
+            return false;
+    }
+    return rank == 0 && file == 8;
+}
+
+std::string CompressPlacement(const std::string& squares)
+{
+    std::string field;
+    for (int rank = 7; rank >= 0; --rank) {
+        int blanks = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char c = squares[rank * 8 + file];
+            if (c == '.') {
+                blanks += 1;
+                continue;
+            }
+            if (blanks > 0)
+                field += static_cast<char>('0' + blanks);
+            blanks = 0;
+            field += c;
+        }
+        if (blanks > 0)
+            field += static_cast<char>('0' + blanks);
+        if (rank > 0)
+            field += '/';
+    }
+    return field;
+}
+
+// Would SetupFromFen accept text and leave a playable position?
+bool IsPlayableFen(const std::string& text)
+{
+    Position p {};
+    engine.SavePlacement(p);
+    int side = WHITE;
+    return ReadFen(p, text.c_str(), side) == 0 && IsPlayablePlacement(p, side);
+}
+
+// The position before the double step that the en-passant field names, and that step; false
+// when the field names none (no pawn of the side not to move beside an empty path).
+bool BeforeDoubleStep(const std::vector<std::string>& fields, std::string& before, Move& step)
+{
+    if (fields.size() < 4 || fields[3].size() != 2)
+        return false;
+    const int target = SquareFromText(fields[3][0], fields[3][1]);
+    std::string squares;
+    if (target < 0 || !ExpandPlacement(fields[0], squares))
+        return false;
+    const bool whiteToMove = fields[1] == "w";
+    const int forward = whiteToMove ? -8 : 8; // the direction the other side's pawns go
+    if (target / 8 != (whiteToMove ? 5 : 2))
+        return false;
+    const int from = target - forward;
+    const int to = target + forward;
+    const char pawn = whiteToMove ? 'p' : 'P';
+    if (squares[to] != pawn || squares[target] != '.' || squares[from] != '.')
+        return false;
+    squares[to] = '.';
+    squares[from] = pawn;
+    before = CompressPlacement(squares) + (whiteToMove ? " b " : " w ")
+        + (fields.size() > 2 ? fields[2] : std::string("-"));
+    step = MakeMove(from, to);
+    return true;
+}
+
+// The halfmove clock field as a count of plies; -1 when the text has none or it is no whole
+// number (digits only, of a sane length).
+int HalfmoveClockField(const std::vector<std::string>& fields)
+{
+    constexpr size_t MAX_DIGITS = 6;
+    if (fields.size() < 5 || fields[4].empty() || fields[4].size() > MAX_DIGITS)
+        return -1;
+    int plies = 0;
+    for (const char c : fields[4]) {
+        if (c < '0' || c > '9')
+            return -1;
+        plies = plies * 10 + (c - '0');
+    }
+    return plies;
+}
+
+} // namespace
+
+// A position set up through the double step its en-passant field names has just had a pawn
+// move, so its clock is 0 whatever the text says; otherwise the text's clock is kept.
+int SetupFromWholeFen(const std::string& fen)
+{
+    if (!IsPlayableFen(fen))
+        return -1;
+    std::vector<std::string> fields = SplitWords(fen);
+    if (fields.size() > 5)
+        fields.resize(5);
+    std::string before;
+    Move step = 0;
+    if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)
+        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK) {
+        engine.setupMoves = 1;
+        return 0;
+    }
+    if (SetupFromFen(engine, fen.c_str()) != 0)
+        return -1;
+    const int clock = HalfmoveClockField(fields);
+    if (clock > 0)
+        engine.SetStartClock(clock);
     return 0;
 }
