@@ -258,8 +258,6 @@ bool AppendChar(char* text, size_t size, char c)
     return true;
 }
 
-namespace {
-
 int PieceOfLetter(char c)
 {
     switch (c) {
@@ -277,6 +275,8 @@ int PieceOfLetter(char c)
         return -1;
     }
 }
+
+namespace {
 
 // A SAN text taken apart; every field that the text does not give is -1.
 struct SanParts {

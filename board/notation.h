@@ -61,6 +61,9 @@ bool AppendSan(
 // Appends one character and a new terminator; returns false, changing nothing, when full.
 bool AppendChar(char* text, size_t size, char c);
 
+// The kind of a piece letter of SAN (K, Q, R, B, N); -1 for any other character.
+[[nodiscard]] int PieceOfLetter(char c);
+
 // The legal move of list (the zero-terminated move list of position) that the SAN text names:
 // piece letter, from-file or rank where given, to-square, promotion ("e8=Q", "e8Q", "exd8q"),
 // castling as O-O or 0-0, with check and annotation marks ignored. 0 when the text is malformed

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board/notation.h"
 #include "board/types.h"
 #include "egtb/tablefile.h"
 
@@ -117,20 +118,8 @@ std::vector<std::string> SplitFolders(const char* paths)
 
 int KindOfLetter(char letter)
 {
-    switch (letter) {
-    case 'K':
-        return KING;
-    case 'Q':
-        return QUEEN;
-    case 'R':
-        return ROOK;
-    case 'B':
-        return BISHOP;
-    case 'N':
-        return KNIGHT;
-    default:
-        return WHITE_PAWN;
-    }
+    const int kind = PieceOfLetter(letter);
+    return kind >= 0 ? kind : WHITE_PAWN;
 }
 
 int SquareOfText(const char* text)
