@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,28 @@ std::vector<std::string> SplitLines(const std::string& text)
     if (!line.empty())
         lines.push_back(line);
     return lines;
+}
+
+ShellRun RunShell(const std::string& command, const std::string& errFile)
+{
+    ShellRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        text += buffer;
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = SplitLines(text);
+    if (std::filesystem::exists(errFile)) {
+        std::ifstream in(errFile);
+        std::ostringstream all;
+        all << in.rdbuf();
+        run.err = SplitLines(all.str());
+    }
+    return run;
 }
 
 std::vector<std::string> Transcript(

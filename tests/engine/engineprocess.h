@@ -73,6 +73,19 @@ void Sync(EngineProcess& process, int milliseconds = 20000);
 // The output lines of a run, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// A shell command's exit status and its output lines, standard output and standard error apart.
+struct ShellRun {
+    int exitCode = -1; // -1 also when it could not be run or did not exit
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+
+    std::string LastLine() const { return out.empty() ? "" : out.back(); }
+};
+
+// Runs command through the shell, reading its standard output; its standard error must go to
+// errFile (the command's own redirection), which is read back when it exists.
+ShellRun RunShell(const std::string& command, const std::string& errFile);
+
 // Runs the engine with no switches in directory, sends each line, ends the input, and returns
 // the output lines after the banner line (which must come first). status gets the exit status.
 std::vector<std::string> Transcript(

@@ -15,11 +15,7 @@
 
 namespace {
 
-struct EngineRun {
-    int exitCode = -1;
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-};
+using EngineRun = ShellRun;
 
 // Runs `setup` in dir, then the engine (program, default the built one) in the folder setup
 // ends in, with the arguments; the input on its standard input, which stays open a little
@@ -31,19 +27,7 @@ EngineRun RunEngine(const TempDir& dir, const std::string& setup, const std::str
     const std::string command = "cd '" + dir.Path() + "' && { " + (setup.empty() ? ":" : setup)
         + "; } && { cat '" + dir.File("input") + "'; sleep 0.5; } | '" + program + "' " + arguments
         + " 2>'" + dir.File("stderr") + "'";
-    EngineRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        text += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = SplitLines(text);
-    run.err = dir.Exists("stderr") ? SplitLines(dir.Read("stderr")) : std::vector<std::string> {};
-    return run;
+    return RunShell(command, dir.File("stderr"));
 }
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& line)
