@@ -8,3 +8,13 @@
 extern int32_t ownBookEnabled;
 // 1: three hopeless scores in a row make the engine resign.
 extern int32_t resignEnabled;
+
+// Which search thinks: the classic one (the default) or the modern one.
+constexpr int32_t SEARCH_CLASSIC = 0;
+constexpr int32_t SEARCH_MODERN = 1;
+extern int32_t searchKind;
+
+// Reads a search name, CLASSIC or MODERN in any case: its SEARCH_ value, or -1.
+[[nodiscard]] int ReadSearchKind(const char* text);
+// The name of a SEARCH_ value, as the options show it.
+[[nodiscard]] const char* SearchKindName(int kind);

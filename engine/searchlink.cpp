@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/game.h"
+#include "engine/modernlink.h"
+#include "engine/playoptions.h"
 #include "engine/searchhooks.h"
 #include "engine/searchthread.h"
 #include "engine/timecontrol.h"
@@ -27,7 +29,9 @@ uint32_t ThinkOnGame()
     uint32_t deadline = 0;
     const bool clocked = BeginClockedSearch(TickCount(), deadline);
     SetSearchDeadline(clocked, deadline);
-    const uint32_t result = Think(engine);
+    const uint32_t result = AtomicRead(searchKind) == SEARCH_MODERN
+        ? ModernThink(engine, clocked, deadline)
+        : Think(engine);
     SetSearchDeadline(false, 0);
     EndClockedSearch(TickCount());
     engine.lastScore = AtomicRead(lastScore);
@@ -42,8 +46,10 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     SetSearchDeadline(deadlineActive, deadlineTick);
-    const uint32_t result
-        = searchHooks.thinkAside != nullptr ? searchHooks.thinkAside() : Think(engine);
+    const uint32_t result = searchHooks.thinkAside != nullptr ? searchHooks.thinkAside()
+        : AtomicRead(searchKind) == SEARCH_MODERN
+        ? ModernThinkAside(engine, deadlineActive, deadlineTick)
+        : Think(engine);
     SetSearchDeadline(false, 0);
     engine.lastScore = AtomicRead(lastScore);
     engine.position = position;
@@ -54,5 +60,9 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick)
 void PonderOnGame()
 {
     SetSearchDeadline(false, 0);
+    if (AtomicRead(searchKind) == SEARCH_MODERN) {
+        ModernPonder(engine);
+        return;
+    }
     [[maybe_unused]] const int reply = Ponder(engine);
 }

@@ -11,6 +11,7 @@
 #include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/output.h"
+#include "engine/playoptions.h"
 #include "engine/positionfile.h"
 #include "engine/searchthread.h"
 #include "platform/atomic.h"
@@ -59,11 +60,37 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
+// The search setting from a word: CLASSIC or MODERN in any case, blanks and a line end around
+// it; any other word leaves the setting as it is.
+void SetSearchKind(const char* text)
+{
+    std::string word = SkipBlanks(text);
+    while (!word.empty() && std::strchr(" \t\r\n", word.back()) != nullptr)
+        word.pop_back();
+    const int kind = ReadSearchKind(word.c_str());
+    if (kind >= 0)
+        AtomicExchange(searchKind, kind);
+}
+
+// "SEARCH" (any case), then anywhere after it "=" and the search's name. Returns whether the
+// piece was such a line.
+bool ReadSearchConfig(const char* piece)
+{
+    if (strncasecmp(piece, "SEARCH", 6) != 0)
+        return false;
+    const char* equals = std::strchr(piece + 6, '=');
+    if (equals != nullptr)
+        SetSearchKind(equals + 1);
+    return true;
+}
+
 // One piece of a configuration line.
 void ReadConfigPiece(const char* piece)
 {
     const char* p = SkipBlanks(piece);
     if (*p == ';')
+        return;
+    if (ReadSearchConfig(p))
         return;
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
@@ -161,6 +188,9 @@ int ParseCommandLine(int argc, char** argv)
             break;
         case 'x':
             SetExtendedSwitch(value);
+            break;
+        case 's':
+            SetSearchKind(value);
             break;
         case 't': {
             const int seconds = ReadNumber(value);

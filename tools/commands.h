@@ -77,11 +77,15 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 // "bestmove MOVE score SCORE nodes N"; with --tb the search uses the tablebases of PATH. 2 for a
 // usage or input error.
 int RunSearchCommand(int argc, char** argv);
+// A leading --modern in the arguments: taken off, and the modern search chosen.
+bool TakeModernFlag(int& argc, char**& argv);
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
 // nodes per second of each and of all while benchDetail is set; returns the total node count (the
 // search's signature). -1 when the tables cannot be allocated.
 int64_t BenchThink();
+// The same for the modern search, on its own positions and depths.
+int64_t BenchModern();
 
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
