@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# games.sh [ENGINE]: whole games of the engine (default build-release/tolvane) against
-# fairymax, as users meet it:
+# games.sh [ENGINE [PEER]]: whole games of the engine (default build-release/tolvane) against
+# a peer (default fairymax; gnuchess, phalanx, sjeng, hoichess as in match.sh), as users meet
+# it:
 #   - through the real xboard front end, headless under Xvfb in its match mode: two games of
 #     20 s each, one with pondering on for both engines at 40 moves in 20 s;
 #   - through the harness's match runner and its arbiter: two games at a fast clock with
@@ -8,7 +9,8 @@
 # Each game is one test. It fails on an illegal or refused move, a false claim, a crash or a
 # lost connection of either engine, on a time forfeit of the engine, and on a game that was
 # not played. The opponent's own time losses (fairymax flags now and then on a loaded
-# machine) are shown as notes: they say nothing of the engine.
+# machine) are shown as notes: they say nothing of the engine. TOLVANE_GAMES_PEER names the
+# peer too (the test script's stage keeps fairymax).
 # The engine's log must hold every move of each xboard game. One more test each for the
 # harness's set-up and for each xboard run's exit.
 #
@@ -20,13 +22,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 engine=${1:-$root/build-release/tolvane}
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
-if [ -z "${TOLVANE_HARNESS:-}" ] && [ ! -d "$harness" ]; then
-    origin=$(git -C "$root" config --get remote.origin.url 2>/dev/null || true)
-    if [ -n "$origin" ] && [ -d "$origin/../shared/harness" ]; then
-        harness=$(cd "$origin/../shared/harness" && pwd)
-    fi
-fi
+peer=${2:-${TOLVANE_GAMES_PEER:-fairymax}}
+. "$root/scripts/peers.sh"
+harness=$(harness_folder "$root")
 out=${TOLVANE_GAMES_OUT:-$root/build-release/games}
 export PATH="$PATH:/usr/games" # Debian puts xboard and the engines there
 
@@ -47,9 +45,10 @@ finish() {
 }
 
 missing=()
-for tool in xboard Xvfb fairymax node npm; do
+for tool in xboard Xvfb node npm; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
+while read -r need; do missing+=("$need"); done < <(peer_missing "$peer" "$harness")
 [ -x "$engine" ] || missing+=("$engine")
 [ -f "$harness/match/match.js" ] || missing+=("$harness")
 if [ ${#missing[@]} -gt 0 ]; then
@@ -77,6 +76,11 @@ trap '' INT
 grep --line-buffered -v -x computer | fairymax "$@"
 EOF
 chmod +x "$out/fairymax-xb"
+# The peer's command for the runner, and for xboard (fairymax through the wrapper above).
+peer_cmd=$(peer_command "$peer" "$out/harness")
+peer_name=$(basename "${peer%% *}")
+xboard_peer=$peer_cmd
+[ "$peer" != fairymax ] || xboard_peer=$out/fairymax-xb
 
 # seat DIR: a folder of its own with a copy of the engine (its log is DIR/tolvane.log) and of
 # the book the build made beside it, when there is one.
@@ -137,15 +141,16 @@ if (lines.length) console.log(`FAIL debug log: ${lines.slice(0, 5).join(' | ')}`
 EOF
 }
 
-# xboard_run NAME GAMES RUN.SH-OPTIONS...: tolvane plays first, fairymax second.
+# xboard_run NAME GAMES RUN.SH-OPTIONS...: tolvane plays first, the peer second.
 xboard_run() {
     local name=$1 games=$2
     shift 2
     local dir=$out/$name start=$SECONDS rc=0
     seat "$dir/seat"
+    mkdir -p "$dir/peer" # the peer's own files (GNU Chess writes a log of each game)
     echo "== xboard: $name ($games games, $*)"
     bash "$out/harness/realclient/run.sh" --fcp ./tolvane --fd "$dir/seat" \
-        --scp "$out/fairymax-xb" --games "$games" --pause 1000 --out "$dir" "$@" \
+        --scp "$xboard_peer" --sd "$dir/peer" --games "$games" --pause 1000 --out "$dir" "$@" \
         -- -adjudicateLossThreshold -800 -adjudicateDrawMoves 60 \
         >"$dir/run.out" 2>&1 || rc=$?
     if [ "$rc" -eq 0 ]; then
@@ -168,14 +173,15 @@ verdicts() {
     done
 }
 
-# harness_run NAME LEVEL GAMES: a match of tolvane against fairymax through the runner.
+# harness_run NAME LEVEL GAMES: a match of tolvane against the peer through the runner.
 harness_run() {
     local name=$1 level=$2 games=$3
     local dir=$out/$name start=$SECONDS
     seat "$dir-seat"
+    mkdir -p "$dir-peer"
     echo "== harness: $name ($games games at level $level)"
     node "$out/harness/match/match.js" \
-        --engine cmd=./tolvane dir="$dir-seat" isolate=1 --engine cmd=fairymax \
+        --engine cmd=./tolvane dir="$dir-seat" isolate=1 --engine "cmd=$peer_cmd" dir="$dir-peer" isolate=1 name="$peer_name" \
         --games "$games" --level "$level" --concurrency 2 --resign 3:800 --maxmoves 60 \
         --out "$dir" >"$dir.out" 2>&1
     echo "   $(grep -m1 '^Score of' "$dir.out") ($((SECONDS - start)) s)"

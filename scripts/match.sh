@@ -13,48 +13,68 @@
 #   --out DIR          where the PGN, the transcripts and the summary go (default
 #                      matches/PEER-DATE-TIME)
 #   --                 the rest goes to the runner as is (--resign 4:800, --maxmoves 150 ...)
-#   PEER               the peer's command line, e.g. fairymax, phalanx, sjeng (Debian puts
-#                      them in /usr/games, which is added to PATH)
+#   PEER               a peer by short name: fairymax, phalanx, sjeng, gnuchess, hoichess,
+#                      stockfish (through polyglot), or any xboard engine's command line
+#                      (Debian puts the engines in /usr/games, which is added to PATH)
 #
 # Prints the score, the Elo difference with its 95% margin, and the counts of illegal
 # moves, time losses, crashes and false claims (and refused moves and hangs) of both engines;
-# the PGN is OUT/games.pgn. The harness is copied into OUT first (it may be read-only);
-# TOLVANE_HARNESS names another one. Keep the run off the cores others need with taskset.
+# the PGN is OUT/games.pgn. A peer that is not found or does not start is named ("cannot
+# start") and the status is 1; a bad argument is named and the status is 2. The harness is
+# copied into OUT first (it may be read-only); TOLVANE_HARNESS names another one. Keep the run
+# off the cores others need with taskset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/peers.sh"
 engine=$root/build-release/tolvane
 games=100 level="40 1 0" concurrency=2 ponder=() out="" peer="" extra=()
 usage() {
-    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+    sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
+    exit 0
+}
+die() {
+    echo "match.sh: $*" >&2
     exit 2
 }
+count() { [[ $2 =~ ^[0-9]+$ ]] && [ "$2" -gt 0 ] || die "$1 wants a whole number above 0, not '$2'"; }
 while [ $# -gt 0 ]; do
     case "$1" in
+    --engine | --games | --level | --concurrency | --out) [ $# -ge 2 ] || die "$1 needs a value" ;;
+    esac
+    case "$1" in
     --engine) engine=$2 && shift 2 ;;
-    --games) games=$2 && shift 2 ;;
-    --level) level=$2 && shift 2 ;;
-    --concurrency) concurrency=$2 && shift 2 ;;
+    --games) count "$1" "$2" && games=$2 && shift 2 ;;
+    --level)
+        [[ $2 =~ ^[0-9]+\ [0-9]+(:[0-9]+)?(\ [0-9]+(\.[0-9]+)?)?$ ]] ||
+            die "--level wants \"MOVES BASE INCREMENT\" (\"40 1 0\", \"0 0:05 0.1\"), not '$2'"
+        level=$2 && shift 2
+        ;;
+    --concurrency) count "$1" "$2" && concurrency=$2 && shift 2 ;;
     --ponder) ponder=(--ponder) && shift ;;
     --out) out=$2 && shift 2 ;;
+    -h | --help) usage ;;
     --)
         shift
         extra=("$@")
         break
         ;;
-    -*) usage ;;
+    -*) die "unknown option '$1' (--help lists the options)" ;;
     *)
-        [ -z "$peer" ] || usage
+        [ -z "$peer" ] || die "one peer only ('$peer' and '$1'); quote a command line with arguments"
         peer=$1
         shift
         ;;
     esac
 done
-[ -n "$peer" ] || usage
+[ -n "$peer" ] || die "name the peer (--help lists the options)"
 export PATH="$PATH:/usr/games"
-harness=${TOLVANE_HARNESS:-$root/../shared/harness}
+harness=$(harness_folder "$root")
+missing=$(peer_missing "$peer" "$harness" | paste -sd ' ')
+[ -z "$missing" ] || { echo "match.sh: $peer cannot start: $missing not found" >&2 && exit 1; }
 [ -x "$engine" ] || { echo "match.sh: no engine at $engine (build it first)" >&2 && exit 1; }
 [ -f "$harness/match/match.js" ] || { echo "match.sh: no harness at $harness" >&2 && exit 1; }
 name=$(basename "${peer%% *}")
+command=$(peer_command "$peer" "$harness")
 out=${out:-$root/matches/$name-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -65,8 +85,9 @@ if [ ! -d "$out/harness/node_modules" ]; then
     chmod -R u+w "$out/harness"
     (cd "$out/harness" && npm ci --no-audit --no-fund --silent)
 fi
-mkdir -p "$out/seat"
+mkdir -p "$out/seat" "$out/peer"
 cp "$engine" "$out/seat/tolvane"
+command=$(peer_command "$peer" "$out/harness")
 # The book the build made beside the engine, when there is one (the engine reads it from its
 # folder; each seat learns in its own copy).
 book="$(dirname "$engine")/book/Tolvane.bo2"
@@ -74,9 +95,25 @@ book="$(dirname "$engine")/book/Tolvane.bo2"
 
 echo "tolvane vs $peer: $games games at level $level, $concurrency at once${ponder:+, pondering}"
 node "$out/harness/match/match.js" --engine cmd=./tolvane dir="$out/seat" isolate=1 \
-    --engine "cmd=$peer" name="$name" --games "$games" --level "$level" \
+    --engine "cmd=$command" dir="$out/peer" isolate=1 name="$name" --games "$games" --level "$level" \
     --concurrency "$concurrency" ${ponder[@]+"${ponder[@]}"} --out "$out/run" \
     ${extra[@]+"${extra[@]}"} >"$out/progress.txt" 2>&1 || true
+
+# A peer that never got through its start-up lost every game it was seated for: say so.
+if [ ! -f "$out/run/summary.json" ]; then
+    echo "match.sh: the runner stopped without a summary:" >&2
+    tail -n 5 "$out/progress.txt" >&2
+    exit 1
+fi
+failure=$(node -e '
+const s = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+const g = s.games.find((x) => /failed to start/.test(x.reason) && (x.reason.startsWith("both") ||
+  (x.reason.startsWith("White") ? x.white : x.black) !== "tolvane"));
+if (g) console.log(g.reason.replace(/^.*failed to start: /, ""));' "$out/run/summary.json")
+if [ -n "$failure" ]; then
+    echo "match.sh: $peer cannot start ($failure); see $out/run/logs" >&2
+    exit 1
+fi
 
 node - "$out/run" "${#ponder[@]}" <<'EOF' | tee "$out/report.txt"
 const fs = require('fs');

@@ -2,7 +2,8 @@
 # Checks the formatting (clang-format 14) and the include layering, builds the engine in
 # release, debug (asserts on) and sanitizer form and runs the quick tests in each; the
 # engine-process tests also run under the thread sanitizer, and the long tests (deep perft) run
-# once, in the release build. The fuzz targets run for a bounded number of inputs each
+# once, in the release build. The match scripts have tests of their own
+# (scripts/tests/scripts_test.sh). The fuzz targets run for a bounded number of inputs each
 # (scripts/fuzz.sh). Last, the release engine plays whole games (scripts/games.sh).
 #
 # Every stage runs, also after one has failed. The last line is the summary over all stages,
@@ -122,6 +123,23 @@ games() {
     echo "== $name: $good passed, $bad failed"
 }
 
+# The scripts stage: the match scripts' own tests (scripts/tests/scripts_test.sh: the sequential
+# test's arithmetic and the table of the scripts' messages); its closing "N passed, N failed"
+# counts here, and a run that ends without that line counts as one failure.
+script_tests() {
+    local name="match scripts (sequential test, messages)"
+    echo "== $name"
+    local log="$root/build-release/scripts.log" summary good=0 bad=1
+    bash scripts/tests/scripts_test.sh "$root/build-release" 2>&1 | tee "$log"
+    summary=$(tail -n 1 "$log")
+    if [[ "$summary" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+        good=${BASH_REMATCH[1]} bad=${BASH_REMATCH[2]}
+        [ "$good" -gt 0 ] || [ "$bad" -gt 0 ] || bad=1
+    fi
+    record "$name" "$good" "$bad"
+    echo "== $name: $good passed, $bad failed"
+}
+
 # The fuzzing stage: scripts/fuzz.sh builds the fuzz targets and runs each for a bounded number
 # of inputs; its closing "N passed, N failed" (one test per target) counts here, and a run that
 # ends without that line counts as one failure.
@@ -156,6 +174,7 @@ release=0
 if build build-release -DCMAKE_BUILD_TYPE=Release; then
     release=1
     tests "release tests" build-release -LE long
+    script_tests
 fi
 if build build-debug -DCMAKE_BUILD_TYPE=Debug; then
     tests "debug tests (asserts on)" build-debug -LE long

@@ -1,0 +1,47 @@
+# shellcheck shell=bash
+# Peer engines by short name and the harness, for match.sh, sprt.sh and games.sh (sourced,
+# not run).
+#
+# harness_folder ROOT: prints the harness folder: TOLVANE_HARNESS, else ../shared/harness beside
+# the repository ROOT, or, for a clone made elsewhere, beside the repository it was cloned from.
+harness_folder() {
+    local harness=${TOLVANE_HARNESS:-$1/../shared/harness} origin
+    if [ -z "${TOLVANE_HARNESS:-}" ] && [ ! -d "$harness" ]; then
+        origin=$(git -C "$1" config --get remote.origin.url 2>/dev/null || true)
+        if [ -n "$origin" ] && [ -d "$origin/../shared/harness" ]; then
+            harness=$(cd "$origin/../shared/harness" && pwd)
+        fi
+    fi
+    echo "$harness"
+}
+#
+# peer_command NAME HARNESS: prints the command line that starts the peer NAME in xboard mode
+# over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess, hoichess and stockfish
+# (through polyglot); anything else is taken as a command line as it is. GNU Chess goes through
+# the harness's wrapper (HARNESS/peers/gnuchess-xboard.py: plain gnuchess, then "xboard"),
+# since its xboard start (gnuchessx) often prints nothing over a pipe.
+peer_command() {
+    case "$1" in
+    gnuchess | gnuchessx) echo "python3 $2/peers/gnuchess-xboard.py" ;;
+    hoichess) echo "hoichess -x" ;;
+    stockfish) echo "polyglot -noini -ec stockfish" ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# peer_missing NAME HARNESS: prints what the peer needs and cannot find (nothing when all is
+# there): its program on PATH (Debian puts the engines in /usr/games), or the wrapper.
+peer_missing() {
+    local words
+    read -r -a words <<<"$(peer_command "$1" "$2")"
+    if [ "${words[0]}" = python3 ]; then
+        command -v python3 >/dev/null 2>&1 || echo python3
+        [ -f "${words[1]}" ] || echo "${words[1]}"
+        command -v gnuchess >/dev/null 2>&1 || echo gnuchess
+    elif [ "${words[0]}" = polyglot ]; then
+        command -v polyglot >/dev/null 2>&1 || echo polyglot
+        command -v "${words[3]}" >/dev/null 2>&1 || echo "${words[3]}"
+    else
+        command -v "${words[0]}" >/dev/null 2>&1 || echo "${words[0]}"
+    fi
+}
