@@ -190,6 +190,17 @@ inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move 
     return score;
 }
 
+// Does the capture m win or keep material in the exchange? A victim worth at least its capturer
+// needs no look at the square.
+template <int Us> inline bool CaptureHolds(const Position& p, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    if (victim >= 0 && !IsPromotion(m)
+        && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
+        return true;
+    return SeeAtLeast(p, m, Us, 0);
+}
+
 // Scores every move of a full-width node for the picker.
 template <int Us>
 void ScoreMoves(
@@ -286,6 +297,7 @@ bool PlayMove(
     ss.pieceSquare = PieceIndex(Us, kind) * 64 + MoveTo(m);
     w.stack[ply + 1].inCheck = IsInCheck<U::them>(child);
     w.keys[ply + 1] = PositionKey(child.hashKey, U::them);
+    sharedTable.Prefetch(w.keys[ply + 1]);
     return true;
 }
 
@@ -351,7 +363,7 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
                 + (IsPromotion(m) ? SEE_VALUE[QUEEN] - SEE_VALUE[WHITE_PAWN] : 0);
             if (standPat + gain + DELTA_MARGIN <= alpha)
                 continue;
-            if (!SeeAtLeast(p, m, Us, 0))
+            if (!CaptureHolds<Us>(p, m))
                 continue;
         } else if (moveCount > 0 && best > -SCORE_MATE_BOUND && !IsTactical(p, m)
             && !SeeAtLeast(p, m, Us, 0)) {

@@ -64,6 +64,12 @@ public:
     void Store(uint64_t key, int ply, int score, int eval, Move move, int depth, int bound);
     // The table move of key, or 0.
     [[nodiscard]] Move ProbeMove(uint64_t key) const;
+    // Starts loading the bucket of key into the cache.
+    void Prefetch(uint64_t key) const
+    {
+        if (bucketCount != 0)
+            __builtin_prefetch(&BucketOf(key));
+    }
     // Per mille of the first thousand buckets' entries written in this generation.
     [[nodiscard]] int Hashfull() const;
 
