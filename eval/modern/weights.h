@@ -100,3 +100,16 @@ inline constexpr ModernTerm modernTerms[] = {
     { "threat by rook: pawn..queen", W_THREAT_BY_ROOK, 5 },
     { "hanging piece, tempo", W_HANGING, 2 },
 };
+
+// The terms cover the table, each run starting where the one before ended.
+constexpr bool TermsCoverTheTable()
+{
+    int next = 0;
+    for (const ModernTerm& term : modernTerms) {
+        if (term.first != next)
+            return false;
+        next += term.count;
+    }
+    return next == MODERN_WEIGHT_COUNT;
+}
+static_assert(TermsCoverTheTable());
