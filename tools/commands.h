@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/position.h"
+
 // Exit status of every usage or input error.
 constexpr int TOOL_ERROR = 2;
 
@@ -25,9 +27,13 @@ extern bool benchDetail;
 int RunEvalCommand(const char* fen);
 
 // Evaluates the children of a fixed set of positions (each child 2000 times per repetition,
-// pawn hash on) and prints "N evaluations per second" while benchDetail is set. Returns the
-// evaluations made, or -1 when the hash tables could not be allocated.
-int64_t BenchEvaluations(int repetitions);
+// pawn hash on) with evaluate and prints "N evaluations per second" while benchDetail is set.
+// Returns the evaluations made, or -1 when the hash tables could not be allocated.
+using EvaluationFunction = int (*)(int side, Position& position);
+int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate);
+
+// The same bench for the modern evaluation.
+int64_t BenchModernEvaluations();
 
 // Search-style perft: the search's generator, its move making on a copy and the child's
 // legality test, as the tree search walks.
@@ -117,3 +123,13 @@ int RunBookCommand(int argc, char** argv);
 // records made for the purpose, in microseconds. Returns 0, or -1 when the large book cannot
 // be written.
 int64_t BenchBook();
+
+// tune play OUT GAMES [DEPTH [SEED]]: self-play games at DEPTH, their quiet positions written as
+// "FEN;RESULT". tune fit DATA [EPOCHS [OUT]]: the modern evaluation's weights fitted to labelled
+// positions, the error before and after, the table written to OUT.
+constexpr const char* TUNE_ARGUMENTS = "play OUT GAMES [DEPTH [SEED]] | fit DATA [EPOCHS [OUT]]";
+constexpr const char* TUNE_SUMMARY
+    = "play: quiet positions of fast self-play games with their results; fit: the modern "
+      "evaluation's weights fitted to labelled positions (FEN;P), the error before and after";
+constexpr int TUNE_MAX_ARGUMENTS = 5;
+int RunTuneCommand(int argc, char** argv);

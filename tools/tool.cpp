@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "tools/commands.h"
 
 // Generated when the build is configured: TOLVANE_BUILD names the compiler, flags and options.
@@ -87,12 +88,14 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
         "or the one of FEN, with games, points, percentage and pick weight",
         2, BOOK_MAX_ARGUMENTS, RunBookCommand },
+    { "tune", TUNE_ARGUMENTS, TUNE_SUMMARY, 1, TUNE_MAX_ARGUMENTS, RunTuneCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
     { "perft", BenchGamePerft },
     { "search", BenchSearch },
     { "eval", BenchEval },
+    { "evalmodern", BenchModernEvaluations },
     { "think", BenchThinkPart },
     { "modern", BenchModern },
     { "tablebase", BenchTablebase },
@@ -233,7 +236,7 @@ int64_t BenchSearch()
 
 int64_t BenchEval()
 {
-    return BenchEvaluations(1);
+    return BenchEvaluations(1, Evaluate);
 }
 
 int64_t BenchThinkPart()
