@@ -10,6 +10,9 @@ constexpr int MAX_PLY = 120; // the deepest ply a node may sit at
 constexpr int MAX_DEPTH = 100; // the deepest iteration
 constexpr int CP = 4; // score units per centipawn
 
+// The evaluation the search stands on: the modern one (eval/modern), or the classic one.
+constexpr bool MODERN_EVALUATION = true;
+
 // Aspiration windows: from this depth on, around the last score, widened by half on each fail.
 constexpr int ASPIRATION_DEPTH = 4;
 constexpr int ASPIRATION_DELTA = 12 * CP;
@@ -71,6 +74,7 @@ constexpr int HISTORY_MAX = 16384;
 constexpr int HISTORY_BONUS_PER_DEPTH = 300;
 constexpr int HISTORY_BONUS_OFFSET = 250;
 constexpr int HISTORY_BONUS_MAX = 2500;
+constexpr int QUIET_CHECK_BONUS = 16384; // ordering: a quiet move that gives check
 
 // Exchange values of the piece kinds (KING..BLACK_PAWN).
 constexpr int SEE_VALUE[7] = { 40000, 3900, 2000, 1300, 1300, 400, 400 };

@@ -12,6 +12,7 @@
 #include "board/sidetraits.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
+#include "eval/modern/evaluate_modern.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
 #include "search/makemove.h"
@@ -61,6 +62,15 @@ struct Context {
     bool tablebases;
 };
 Context context {};
+
+// The static evaluation for Us to move.
+template <int Us> inline int StaticEval(Position& p)
+{
+    if constexpr (MODERN_EVALUATION)
+        return EvaluateModern(Us, p);
+    else
+        return Evaluate(Us, p);
+}
 
 inline bool IsMate(int score)
 {
@@ -190,45 +200,6 @@ inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move 
     return score;
 }
 
-// Does the capture m win or keep material in the exchange? A victim worth at least its capturer
-// needs no look at the square.
-template <int Us> inline bool CaptureHolds(const Position& p, Move m)
-{
-    const int victim = CapturedKind(p, m);
-    if (victim >= 0 && !IsPromotion(m)
-        && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
-        return true;
-    return SeeAtLeast(p, m, Us, 0);
-}
-
-// Scores every move of a full-width node for the picker.
-template <int Us>
-void ScoreMoves(
-    const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove, int* scores)
-{
-    const StackEntry& ss = w.stack[ply];
-    const Move counter
-        = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
-    for (int i = 0; i < n; ++i) {
-        const Move m = list[i];
-        if (m == ttMove)
-            scores[i] = SCORE_TT_MOVE;
-        else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
-            scores[i] = SCORE_UNDERPROMOTION;
-        else if (IsTactical(p, m))
-            scores[i]
-                = (SeeAtLeast(p, m, Us, 0) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE) + MvvLva(p, m);
-        else if (m == ss.killers[0])
-            scores[i] = SCORE_KILLER + 2;
-        else if (m == ss.killers[1])
-            scores[i] = SCORE_KILLER + 1;
-        else if (m == counter)
-            scores[i] = SCORE_KILLER;
-        else
-            scores[i] = QuietScore(w, p, Us, ply, m);
-    }
-}
-
 // Does move m of Us give check? Direct checks by the piece on its new square and checks
 // uncovered along a line through its old one; castling and en passant count as checks (the
 // callers only spare such moves from pruning).
@@ -266,6 +237,46 @@ template <int Us> bool GivesCheck(const Position& p, Move m)
     return LineOpenedToKing(p, king, from, to, U::occupant);
 }
 
+// Does the capture m win or keep material in the exchange? A victim worth at least its capturer
+// needs no look at the square.
+template <int Us> inline bool CaptureHolds(const Position& p, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    if (victim >= 0 && !IsPromotion(m)
+        && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
+        return true;
+    return SeeAtLeast(p, m, Us, 0);
+}
+
+// Scores every move of a full-width node for the picker.
+template <int Us>
+void ScoreMoves(
+    const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove, int* scores)
+{
+    const StackEntry& ss = w.stack[ply];
+    const Move counter
+        = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        if (m == ttMove)
+            scores[i] = SCORE_TT_MOVE;
+        else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
+            scores[i] = SCORE_UNDERPROMOTION;
+        else if (IsTactical(p, m))
+            scores[i]
+                = (SeeAtLeast(p, m, Us, 0) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE) + MvvLva(p, m);
+        else if (m == ss.killers[0])
+            scores[i] = SCORE_KILLER + 2;
+        else if (m == ss.killers[1])
+            scores[i] = SCORE_KILLER + 1;
+        else if (m == counter)
+            scores[i] = SCORE_KILLER;
+        else
+            scores[i]
+                = QuietScore(w, p, Us, ply, m) + (GivesCheck<Us>(p, m) ? QUIET_CHECK_BONUS : 0);
+    }
+}
+
 // Takes the move of greatest score into place i.
 inline Move PickMove(Move* list, int* scores, int i, int n)
 {
@@ -301,7 +312,10 @@ bool PlayMove(
     return true;
 }
 
-template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta)
+// Quiescence: captures and queen promotions that hold in the exchange, all evasions in check,
+// and at its first ply (withChecks) the quiet moves that give check.
+template <int Us>
+int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withChecks)
 {
     using U = SideTraits<Us>;
     constexpr int Them = U::them;
@@ -316,7 +330,7 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
         return context.drawValue[Us];
     const bool inCheck = w.stack[ply].inCheck;
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : Evaluate(Us, p);
+        return inCheck ? 0 : StaticEval<Us>(p);
 
     const uint64_t key = w.keys[ply];
     TableHit hit {};
@@ -329,7 +343,7 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
     int best = -INF;
     int standPat = NO_EVAL;
     if (!inCheck) {
-        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : Evaluate(Us, p);
+        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
         best = standPat;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > standPat ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -342,9 +356,22 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
 
     Move list[MAX_MOVES];
     int scores[MAX_MOVES];
-    const int n = inCheck
+    int n = inCheck || withChecks
         ? GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list)
         : GenerateCaptures<Us>(p, list);
+    if (!inCheck && withChecks) {
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            const Move m = list[i];
+            const bool keep = IsTactical(p, m)
+                ? !IsPromotion(m) || MoveKind(m) == MOVE_PROMOTE_QUEEN
+                : MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
+                    && !IsPromotion(m) && GivesCheck<Us>(p, m);
+            if (keep)
+                list[kept++] = m;
+        }
+        n = kept;
+    }
     for (int i = 0; i < n; ++i) {
         list[i] &= MOVE_LOW_MASK;
         const Move m = list[i];
@@ -357,11 +384,15 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
     int moveCount = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = PickMove(list, scores, i, n);
-        if (!inCheck) {
+        if (!inCheck && !IsTactical(p, m)) {
+            if (!SeeAtLeast(p, m, Us, 0))
+                continue; // a quiet check that loses the piece
+        } else if (!inCheck) {
+            // A capture too small to reach alpha is skipped, unless it gives check.
             const int victim = CapturedKind(p, m);
             const int gain = (victim < 0 ? 0 : SEE_VALUE[victim])
                 + (IsPromotion(m) ? SEE_VALUE[QUEEN] - SEE_VALUE[WHITE_PAWN] : 0);
-            if (standPat + gain + DELTA_MARGIN <= alpha)
+            if (standPat + gain + DELTA_MARGIN <= alpha && !GivesCheck<Us>(p, m))
                 continue;
             if (!CaptureHolds<Us>(p, m))
                 continue;
@@ -373,7 +404,7 @@ template <int Us> int Quiescence(Worker& w, Position& p, int ply, int alpha, int
         if (!PlayMove<Us>(w, child, p, ply, m, inCheck, looked))
             continue;
         moveCount += 1;
-        const int s = -Quiescence<Them>(w, child, ply + 1, -beta, -alpha);
+        const int s = -Quiescence<Them>(w, child, ply + 1, -beta, -alpha, false);
         if (w.stopped)
             return 0;
         if (s > best) {
@@ -403,7 +434,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     constexpr int Them = U::them;
     assert(-INF <= alpha && alpha < beta && beta <= INF);
     if (depth <= 0)
-        return Quiescence<Us>(w, p, ply, alpha, beta);
+        return Quiescence<Us>(w, p, ply, alpha, beta, true);
     const bool pvNode = beta - alpha > 1;
     StackEntry& ss = w.stack[ply];
     const bool inCheck = ss.inCheck;
@@ -418,7 +449,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (IsDraw<Us>(w, p, ply))
         return context.drawValue[Us];
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : Evaluate(Us, p);
+        return inCheck ? 0 : StaticEval<Us>(p);
     alpha = std::max(alpha, ply - SCORE_MATE);
     beta = std::min(beta, SCORE_MATE - ply - 1);
     if (alpha >= beta)
@@ -455,7 +486,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (inCheck) {
         ss.staticEval = NO_EVAL;
     } else {
-        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : Evaluate(Us, p);
+        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
         eval = ss.staticEval;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > eval ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -477,7 +508,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         // Razoring: far below alpha, only captures can save the node.
         if (depth <= RAZOR_DEPTH
             && eval + RAZOR_MARGIN_BASE + RAZOR_MARGIN_DEPTH2 * depth * depth < alpha) {
-            const int v = Quiescence<Us>(w, p, ply, alpha, alpha + 1);
+            const int v = Quiescence<Us>(w, p, ply, alpha, alpha + 1, true);
             if (w.stopped)
                 return 0;
             if (v <= alpha)
@@ -546,10 +577,10 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             continue;
         const bool tactical = IsTactical(p, m);
         const bool quiet = !tactical && !IsPromotion(m);
-        if (quiet && skipQuiets)
+        const bool checks = GivesCheck<Us>(p, m);
+        if (quiet && skipQuiets && !checks)
             continue;
         const int history = quiet ? QuietScore(w, p, Us, ply, m) : 0;
-        const bool checks = GivesCheck<Us>(p, m);
 
         // Step 8: pruning of late moves near the leaves.
         if (best > -SCORE_MATE_BOUND && p.pieceCount[Us] >= 1) {
@@ -557,7 +588,8 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             if (quiet) {
                 if (depth <= LMP_DEPTH && moveCount >= lmpLimit) {
                     skipQuiets = true;
-                    continue;
+                    if (!checks)
+                        continue;
                 }
                 if (checks) {
                     // a checking move is searched
@@ -707,7 +739,7 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     constexpr int Them = U::them;
     w.pvLength[0] = 0;
     StackEntry& ss = w.stack[0];
-    ss.staticEval = ss.inCheck ? NO_EVAL : Evaluate(Us, root);
+    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(root);
     w.stack[2].killers[0] = w.stack[2].killers[1] = 0;
     w.stack[1].excluded = 0;
     w.stack[1].doubleExtensions = 0;
