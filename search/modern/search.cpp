@@ -250,21 +250,22 @@ template <int Us> inline bool CaptureHolds(const Position& p, Move m)
 
 // Scores every move of a full-width node for the picker.
 template <int Us>
-void ScoreMoves(
-    const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove, int* scores)
+void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove,
+    int* scores, uint8_t* checks)
 {
     const StackEntry& ss = w.stack[ply];
     const Move counter
         = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
+        checks[i] = GivesCheck<Us>(p, m) ? 1 : 0;
         if (m == ttMove)
             scores[i] = SCORE_TT_MOVE;
         else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
             scores[i] = SCORE_UNDERPROMOTION;
         else if (IsTactical(p, m))
-            scores[i]
-                = (SeeAtLeast(p, m, Us, 0) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE) + MvvLva(p, m);
+            scores[i] = (CaptureHolds<Us>(p, m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
+                + MvvLva(p, m);
         else if (m == ss.killers[0])
             scores[i] = SCORE_KILLER + 2;
         else if (m == ss.killers[1])
@@ -272,8 +273,7 @@ void ScoreMoves(
         else if (m == counter)
             scores[i] = SCORE_KILLER;
         else
-            scores[i]
-                = QuietScore(w, p, Us, ply, m) + (GivesCheck<Us>(p, m) ? QUIET_CHECK_BONUS : 0);
+            scores[i] = QuietScore(w, p, Us, ply, m) + (checks[i] != 0 ? QUIET_CHECK_BONUS : 0);
     }
 }
 
@@ -286,6 +286,19 @@ inline Move PickMove(Move* list, int* scores, int i, int n)
             best = j;
     std::swap(list[i], list[best]);
     std::swap(scores[i], scores[best]);
+    return list[i];
+}
+
+// The same with the check flags of the moves kept beside them.
+inline Move PickMove(Move* list, int* scores, uint8_t* checks, int i, int n)
+{
+    int best = i;
+    for (int j = i + 1; j < n; ++j)
+        if (scores[j] > scores[best])
+            best = j;
+    std::swap(list[i], list[best]);
+    std::swap(scores[i], scores[best]);
+    std::swap(checks[i], checks[best]);
     return list[i];
 }
 
@@ -559,8 +572,9 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     // Step 7: the moves.
     Move list[MAX_MOVES];
     int scores[MAX_MOVES];
+    uint8_t checkFlags[MAX_MOVES];
     const int n = GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list);
-    ScoreMoves<Us>(w, p, ply, list, n, ttMove, scores);
+    ScoreMoves<Us>(w, p, ply, list, n, ttMove, scores, checkFlags);
     const uint64_t looked = LookedSquares<Us>(p, inCheck);
     const int origAlpha = alpha;
     int best = -INF;
@@ -572,15 +586,14 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     const int lmpLimit = (LMP_BASE + depth * depth) / (improving ? 1 : 2);
 
     for (int i = 0; i < n; ++i) {
-        const Move m = PickMove(list, scores, i, n);
+        const Move m = PickMove(list, scores, checkFlags, i, n);
         if (m == excluded)
             continue;
         const bool tactical = IsTactical(p, m);
         const bool quiet = !tactical && !IsPromotion(m);
-        const bool checks = GivesCheck<Us>(p, m);
+        const bool checks = checkFlags[i] != 0;
         if (quiet && skipQuiets && !checks)
             continue;
-        const int history = quiet ? QuietScore(w, p, Us, ply, m) : 0;
 
         // Step 8: pruning of late moves near the leaves.
         if (best > -SCORE_MATE_BOUND && p.pieceCount[Us] >= 1) {
@@ -657,7 +670,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             if (scores[i] >= SCORE_KILLER)
                 r -= 1;
             if (quiet)
-                r -= history / LMR_HISTORY_DIVISOR;
+                r -= QuietScore(w, p, Us, ply, m) / LMR_HISTORY_DIVISOR;
             const int d = std::clamp(newDepth - r, 1, std::max(newDepth, 1));
             s = -Node<Them>(w, child, ply + 1, d, -alpha - 1, -alpha, true);
             if (s > alpha && d < newDepth && !w.stopped)
