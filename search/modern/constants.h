@@ -65,6 +65,7 @@ constexpr int SINGULAR_DEPTH = 7;
 constexpr int SINGULAR_TT_DEPTH_SLACK = 3;
 constexpr int SINGULAR_MARGIN_PER_DEPTH = 2 * CP;
 constexpr int DOUBLE_EXTENSION_MARGIN = 20 * CP;
+constexpr int MAX_DOUBLE_EXTENSIONS = 6; // on one path
 
 // Quiescence: a capture that cannot lift the score to alpha even with this margin is skipped.
 constexpr int DELTA_MARGIN = 200 * CP;
@@ -75,6 +76,7 @@ constexpr int HISTORY_BONUS_PER_DEPTH = 300;
 constexpr int HISTORY_BONUS_OFFSET = 250;
 constexpr int HISTORY_BONUS_MAX = 2500;
 constexpr int QUIET_CHECK_BONUS = 16384; // ordering: a quiet move that gives check
+constexpr int CAPTURE_HISTORY_DIVISOR = 16; // ordering among captures of one victim kind
 
 // Exchange values of the piece kinds (KING..BLACK_PAWN).
 constexpr int SEE_VALUE[7] = { 40000, 3900, 2000, 1300, 1300, 400, 400 };
@@ -88,7 +90,7 @@ constexpr int TIME_HARD_FACTOR = 4;
 constexpr int TIME_HARD_CLOCK_PERCENT = 40; // of the clock, with more than one move to go
 constexpr int TIME_INCREMENT_PERCENT = 75;
 constexpr int TIME_MIN_MS = 5;
-constexpr int TIME_CHECK_NODES = 1024; // nodes between two looks at the clock
+constexpr int TIME_CHECK_NODES = 512; // node entries between two looks at the clock
 
 // Time: the soft target scaled by how the best move and the score behave (percent).
 constexpr int TIME_STABLE_ITERATIONS = 6; // the best move unchanged this long: less time

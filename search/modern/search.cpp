@@ -35,6 +35,7 @@ constexpr int SCORE_UNDERPROMOTION = -(1 << 29);
 constexpr int TB_MAX_MEN = 3; // besides the kings
 constexpr int TB_ANY_MOVE_PLY = 3;
 constexpr int MAX_QUIETS = 64;
+constexpr int MAX_CAPTURES = 32;
 
 // Late-move reductions by depth and move number.
 struct ReductionTable {
@@ -87,6 +88,16 @@ inline int HistoryBonus(int depth)
     return std::min(HISTORY_BONUS_PER_DEPTH * depth - HISTORY_BONUS_OFFSET, HISTORY_BONUS_MAX);
 }
 
+// Has the hard limit passed? Raises the stop when it has.
+inline bool OutOfTime(Worker& w)
+{
+    if (w.timed && static_cast<int64_t>(TickCount() - w.startTick) >= w.hardMs)
+        w.stopped = true;
+    return w.stopped;
+}
+
+// Should the node stop at once? The abort flag at every node, the clock at every
+// TIME_CHECK_NODES-th node entry.
 inline bool Poll(Worker& w)
 {
     if (w.stopped)
@@ -95,11 +106,8 @@ inline bool Poll(Worker& w)
         w.stopped = true;
         return true;
     }
-    if (w.timed && (w.nodes & (TIME_CHECK_NODES - 1)) == 0
-        && static_cast<int64_t>(TickCount() - w.startTick) >= w.hardMs) {
-        w.stopped = true;
-        return true;
-    }
+    if ((++w.polls & (TIME_CHECK_NODES - 1)) == 0)
+        return OutOfTime(w);
     return false;
 }
 
@@ -189,6 +197,19 @@ inline int16_t* ContinuationAt(Worker& w, int ply, int back)
     return e.move == 0 ? nullptr : w.continuation[e.pieceSquare];
 }
 
+// The capture history entry of the capture (or queen promotion) m.
+inline int16_t& CaptureHistory(Worker& w, const Position& p, int us, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim];
+}
+inline int CaptureScore(const Worker& w, const Position& p, int us, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim]
+        / CAPTURE_HISTORY_DIVISOR;
+}
+
 inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move m)
 {
     const int ps = PieceSquareOf(p, us, m);
@@ -265,7 +286,7 @@ void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, i
             scores[i] = SCORE_UNDERPROMOTION;
         else if (IsTactical(p, m))
             scores[i] = (CaptureHolds<Us>(p, m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
-                + MvvLva(p, m);
+                + MvvLva(p, m) + CaptureScore(w, p, Us, m);
         else if (m == ss.killers[0])
             scores[i] = SCORE_KILLER + 2;
         else if (m == ss.killers[1])
@@ -486,6 +507,9 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         && TablebaseSignature(p) >= 1 && TablebaseEnPassantTarget(p) < 0) {
         TablebasePieceLists(p);
         const int v = TablebaseProbe(Us, -1);
+        // A probe may read the disk: the clock is looked at after each.
+        if (OutOfTime(w))
+            return 0;
         if (v != TB_UNKNOWN) {
             const int score = TablebaseScore(v, ply, context.drawValue[Us]);
             sharedTable.Store(
@@ -514,7 +538,6 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     }
     w.stack[ply + 2].killers[0] = w.stack[ply + 2].killers[1] = 0;
     w.stack[ply + 1].excluded = 0;
-    w.stack[ply + 1].doubleExtensions = ss.doubleExtensions;
 
     // Step 5: pruning before the moves.
     if (!pvNode && !inCheck && excluded == 0) {
@@ -582,6 +605,8 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     int moveCount = 0;
     Move quiets[MAX_QUIETS];
     int quietCount = 0;
+    Move captures[MAX_CAPTURES];
+    int captureCount = 0;
     bool skipQuiets = false;
     const int lmpLimit = (LMP_BASE + depth * depth) / (improving ? 1 : 2);
 
@@ -634,10 +659,8 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             if (v < singularBeta) {
                 extension = 1;
                 if (!pvNode && v < singularBeta - DOUBLE_EXTENSION_MARGIN
-                    && ss.doubleExtensions < 6) {
+                    && ss.doubleExtensions < MAX_DOUBLE_EXTENSIONS)
                     extension = 2;
-                    w.stack[ply + 1].doubleExtensions = ss.doubleExtensions + 1;
-                }
             } else if (singularBeta >= beta) {
                 return singularBeta; // several moves reach beta
             } else if (hit.score >= beta) {
@@ -649,6 +672,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         if (!PlayMove<Us>(w, child, p, ply, m, inCheck, looked))
             continue;
         moveCount += 1;
+        w.stack[ply + 1].doubleExtensions = ss.doubleExtensions + (extension == 2 ? 1 : 0);
         const bool givesCheck = w.stack[ply + 1].inCheck;
         if (givesCheck && extension == 0 && ply < 2 * w.rootDepth)
             extension = 1;
@@ -696,12 +720,23 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         }
         if (quiet && quietCount < MAX_QUIETS)
             quiets[quietCount++] = m;
+        else if (tactical && captureCount < MAX_CAPTURES)
+            captures[captureCount++] = m;
     }
 
     if (moveCount == 0)
         return excluded != 0 ? alpha : inCheck ? ply - SCORE_MATE : context.drawValue[Us];
 
     // Step 11: what a cut-off teaches the ordering.
+    if (best >= beta) {
+        const int bonus = HistoryBonus(depth);
+        const bool tacticalBest = IsTactical(p, bestMove);
+        if (tacticalBest)
+            HistoryUpdate(CaptureHistory(w, p, Us, bestMove), bonus);
+        for (int i = 0; i < captureCount; ++i)
+            if (captures[i] != bestMove)
+                HistoryUpdate(CaptureHistory(w, p, Us, captures[i]), -bonus);
+    }
     if (best >= beta && !IsTactical(p, bestMove) && !IsPromotion(bestMove)) {
         if (ss.killers[0] != bestMove) {
             ss.killers[1] = ss.killers[0];
@@ -928,6 +963,7 @@ Worker::Worker()
 void Worker::Clear()
 {
     std::memset(history, 0, sizeof history);
+    std::memset(captureHistory, 0, sizeof captureHistory);
     std::memset(counterMoves, 0, sizeof counterMoves);
     std::memset(continuation.get(), 0, sizeof(ContinuationTable) * PIECE_SQUARES);
     for (StackEntry& e : stack)
@@ -937,6 +973,7 @@ void Worker::Clear()
 Result Search(Worker& worker, const Request& request, IterationReport report)
 {
     worker.nodes = 0;
+    worker.polls = 0;
     worker.stopped = false;
     worker.nullMinPly = 0;
     worker.abort = request.abort;

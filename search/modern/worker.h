@@ -30,6 +30,7 @@ struct StackEntry {
 
 struct Worker {
     uint64_t nodes = 0;
+    uint32_t polls = 0; // node entries, for the look at the clock
     int selDepth = 0;
     bool stopped = false;
     int rootDepth = 0;
@@ -47,6 +48,7 @@ struct Worker {
     int pvLength[MAX_PLY + 1] = {};
 
     int16_t history[2][4096] = {}; // by side and from-to
+    int16_t captureHistory[PIECE_SQUARES][7] = {}; // by the capturer and square, and the victim
     Move counterMoves[PIECE_SQUARES] = {}; // by the previous move's piece and square
     // [previous piece and square][piece and square], for the moves one and two plies back.
     std::unique_ptr<ContinuationTable[]> continuation;
