@@ -1,7 +1,10 @@
 #include "board/notation.h"
 
 #include <cassert>
+#include <cctype>
 #include <cstring>
+
+#include "board/fen.h"
 
 const char* pieceLetters = FRENCH_LETTERS;
 
@@ -253,4 +256,129 @@ bool AppendChar(char* text, size_t size, char c)
     text[used] = c;
     text[used + 1] = '\0';
     return true;
+}
+
+namespace {
+
+int PieceOfLetter(char c)
+{
+    switch (c) {
+    case 'K':
+        return KING;
+    case 'Q':
+        return QUEEN;
+    case 'R':
+        return ROOK;
+    case 'B':
+        return BISHOP;
+    case 'N':
+        return KNIGHT;
+    default:
+        return -1;
+    }
+}
+
+// A SAN text taken apart; every field that the text does not give is -1.
+struct SanParts {
+    int piece = WHITE_PAWN; // WHITE_PAWN stands for a pawn of either colour
+    int fromFile = -1;
+    int fromRank = -1;
+    int to = -1;
+    int promotion = -1;
+    Move castle = 0; // MOVE_CASTLE_SHORT or MOVE_CASTLE_LONG for castling
+};
+
+bool ParseSan(std::string s, SanParts& parts)
+{
+    while (!s.empty() && std::strchr("+#!?", s.back()) != nullptr)
+        s.pop_back();
+    if (s == "O-O" || s == "0-0") {
+        parts.castle = MOVE_CASTLE_SHORT;
+        return true;
+    }
+    if (s == "O-O-O" || s == "0-0-0") {
+        parts.castle = MOVE_CASTLE_LONG;
+        return true;
+    }
+    size_t begin = 0;
+    if (!s.empty() && PieceOfLetter(s[0]) >= 0) {
+        parts.piece = PieceOfLetter(s[0]);
+        begin = 1;
+    }
+    // A promotion at the end, after the to-square or "=": "e8=Q", "e8Q", "exd8q".
+    if (s.size() >= begin + 3) {
+        const int kind
+            = PieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(s.back()))));
+        const char before = s[s.size() - 2];
+        if (kind > KING
+            && (before == '=' || std::isdigit(static_cast<unsigned char>(before)) != 0)) {
+            parts.promotion = kind;
+            s.pop_back();
+            if (s.back() == '=')
+                s.pop_back();
+        }
+    }
+    if (s.size() < begin + 2)
+        return false;
+    const int to = SquareFromText(s[s.size() - 2], s[s.size() - 1]);
+    if (to < 0)
+        return false;
+    parts.to = to;
+    for (size_t i = begin; i + 2 < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= 'a' && c <= 'h' && parts.fromFile < 0)
+            parts.fromFile = c - 'a';
+        else if (c >= '1' && c <= '8' && parts.fromRank < 0)
+            parts.fromRank = c - '1';
+        else if (c != 'x' && c != ':' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+bool MatchesSan(Move move, const SanParts& parts, const Position& position)
+{
+    if (parts.castle != 0)
+        return MoveKind(move) == parts.castle;
+    if (MoveTo(move) != parts.to)
+        return false;
+    const int from = MoveFrom(move);
+    const int kind = position.pieceKind[position.board[from]];
+    const bool pawn = kind == WHITE_PAWN || kind == BLACK_PAWN;
+    if (parts.piece == WHITE_PAWN ? !pawn : kind != parts.piece)
+        return false;
+    if (parts.fromFile >= 0 && FileOf(from) != parts.fromFile)
+        return false;
+    if (parts.fromRank >= 0 && RankOf(from) != parts.fromRank)
+        return false;
+    if (IsPromotion(move))
+        return PromotionKind(move) == parts.promotion;
+    return parts.promotion < 0;
+}
+
+} // namespace
+
+Move ReadSan(const std::string& san, const Move* list, const Position& position, bool& ambiguous)
+{
+    ambiguous = false;
+    SanParts parts;
+    if (!ParseSan(san, parts))
+        return 0;
+    Move found = 0;
+    for (const Move* m = list; *m != 0; ++m) {
+        if ((*m & MOVE_ILLEGAL) != 0 || !MatchesSan(*m, parts, position))
+            continue;
+        if (found != 0) {
+            ambiguous = true;
+            return 0;
+        }
+        found = *m & MOVE_LOW_MASK;
+    }
+    return found;
+}
+
+bool IsSanCastling(const std::string& san)
+{
+    SanParts parts;
+    return ParseSan(san, parts) && parts.castle != 0;
 }

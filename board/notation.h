@@ -1,11 +1,13 @@
 #pragma once
 // Move text in and out: the coordinate parser (e2e4, e7e8=Q, e5d6ep, O-O, 0-0-0), the
 // coordinate printer used on the protocol channel, and the short algebraic printer used in the
-// game log. Texts are NUL-terminated byte strings. The printers never write past the sizes
-// below; the appending ones take the size of the caller's buffer and append nothing when the
-// text would not fit. Only the SAN printer looks at a position and its move list.
+// game log, and the short algebraic reader of the book maker. Texts are NUL-terminated byte
+// strings. The printers never write past the sizes below; the appending ones take the size of the
+// caller's buffer and append nothing when the text would not fit. Only the SAN printer looks at a
+// position and its move list.
 
 #include <cstddef>
+#include <string>
 
 #include "board/position.h"
 #include "board/types.h"
@@ -58,3 +60,12 @@ bool AppendSan(
 
 // Appends one character and a new terminator; returns false, changing nothing, when full.
 bool AppendChar(char* text, size_t size, char c);
+
+// The legal move of list (the zero-terminated move list of position) that the SAN text names:
+// piece letter, from-file or rank where given, to-square, promotion ("e8=Q", "e8Q", "exd8q"),
+// castling as O-O or 0-0, with check and annotation marks ignored. 0 when the text is malformed
+// or no move matches, and also when more than one does (ambiguous is then set).
+[[nodiscard]] Move ReadSan(
+    const std::string& san, const Move* list, const Position& position, bool& ambiguous);
+// Is the SAN text a castling (O-O, 0-0-0, with or without marks)?
+[[nodiscard]] bool IsSanCastling(const std::string& san);

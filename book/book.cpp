@@ -6,8 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/game.h"
-#include "engine/output.h"
+#include "platform/output.h"
 
 const char* bookFileName = BOOK_FILE_NAME;
 
@@ -126,10 +125,9 @@ std::string BookKey(const Position& position, int side, int epSquare)
         position.castleLong, epSquare);
 }
 
-std::string BookKey(const Engine& game)
+std::string BookKey(const BookQuery& query)
 {
-    return KeyOf(game.board, game.pieceKind, game.sideToMove, game.castleShort, game.castleLong,
-        game.epSquare);
+    return BookKey(query.position, query.side, query.epSquare);
 }
 
 bool FindBookRecord(std::FILE* file, const std::string& key, BookRecord& record)
@@ -194,7 +192,7 @@ int PickBookEntry(const BookRecord& record, int r)
     return table[r % total];
 }
 
-Move ChooseBookMove(Engine& game)
+Move ChooseBookMove(const BookQuery& query)
 {
     std::FILE* file = std::fopen(bookFileName, "rb");
     if (file == nullptr)
@@ -203,10 +201,10 @@ Move ChooseBookMove(Engine& game)
     std::setvbuf(file, nullptr, _IOFBF, BOOK_READ_BUFFER);
     Move move = 0;
     BookRecord record;
-    if (FindBookRecord(file, BookKey(game), record)) {
+    if (FindBookRecord(file, BookKey(query), record)) {
         int weights[BOOK_ENTRIES];
         if (BookWeights(record, weights) > 0) {
-            game.lastBookPly = game.gamePly + 1;
+            query.state->lastBookPly = query.gamePly + 1;
             const int pick = PickBookEntry(record, std::rand() & RANDOM_MASK);
             move = GetBookEntry(record, pick).move;
         }
@@ -215,13 +213,13 @@ Move ChooseBookMove(Engine& game)
     return move;
 }
 
-bool ProbeBook(Move* rootMoves, Engine& game)
+bool ProbeBook(Move* rootMoves, const BookQuery& query)
 {
-    if (bookMissesLeft == 0)
+    if (query.state->bookMissesLeft == 0)
         return false;
-    const Move move = ChooseBookMove(game);
+    const Move move = ChooseBookMove(query);
     if (move == 0) {
-        bookMissesLeft -= 1;
+        query.state->bookMissesLeft -= 1;
         return false;
     }
     // A root move marked illegal is passed over: a damaged book must not make the engine play
@@ -234,9 +232,4 @@ bool ProbeBook(Move* rootMoves, Engine& game)
         }
     }
     return false;
-}
-
-bool ProbeBook(Move* rootMoves)
-{
-    return ProbeBook(rootMoves, engine);
 }

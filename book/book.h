@@ -11,7 +11,6 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "engine/game.h" // the game position the book is asked about, and bookMissesLeft
 
 // The book's file name, opened in the current folder. Tests point it elsewhere.
 constexpr const char* BOOK_FILE_NAME = "Tolvane.bo2";
@@ -28,6 +27,26 @@ constexpr int BOOK_PICK_TABLE_SIZE = BOOK_ENTRIES * BOOK_MAX_WEIGHT;
 // Counts stop here: games at 65535, points once they reach 65534.
 constexpr int BOOK_GAMES_LIMIT = 65535;
 constexpr int BOOK_POINTS_LIMIT = 65534;
+
+// What the book keeps between probes of one game: the probes without a book move still
+// allowed (at 0 the book is no longer opened; a new game, a set-up and a take-back into the
+// opening give back the full count) and the ply of the last book move found (-1 for none).
+constexpr int BOOK_MISSES_AFTER_RESET = 10;
+struct BookState {
+    int bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    int lastBookPly = -1;
+};
+
+// A position to ask the book about: its placement (board, kinds, castling), side to move and
+// en-passant square, the ply of the game's last move (-1 before the first), and the book state
+// of its game.
+struct BookQuery {
+    Position position;
+    int side;
+    int epSquare;
+    int gamePly;
+    BookState* state;
+};
 
 struct BookEntry {
     uint16_t games;
@@ -51,8 +70,8 @@ BookRecord MakeBookRecord(const std::string& key);
 // The key of a position: the board from rank 8 to rank 1, each rank followed by "/", then the
 // side to move, the available castlings (KQkq or -) and the en-passant square (or -).
 std::string BookKey(const Position& position, int side, int epSquare);
-// The key of the game position.
-std::string BookKey(const Engine& game);
+// The key of the asked position.
+std::string BookKey(const BookQuery& query);
 
 // Scans file from the start for the first whole record with key. Found: record holds it and
 // the file stands at its first byte, ready for it to be rewritten. Not found: record holds
@@ -67,12 +86,11 @@ int BookWeights(const BookRecord& record, int* weights);
 // entry's index as often as its weight. -1 when the record has no moves.
 [[nodiscard]] int PickBookEntry(const BookRecord& record, int r);
 
-// The book's move for the game position (its 16-bit word), or 0 when there is none. A found
-// record with moves sets the game's lastBookPly to the ply the move would be played at.
-[[nodiscard]] Move ChooseBookMove(Engine& game);
+// The book's move for the asked position (its 16-bit word), or 0 when there is none. A found
+// record with moves sets the state's lastBookPly to the ply the move would be played at.
+[[nodiscard]] Move ChooseBookMove(const BookQuery& query);
 
 // Asked by the root search with its zero-terminated root moves: true when the book's move is
 // among them, moved to the front (matched by its from- and to-square only). A probe that finds
-// no move costs one of the game's misses.
-[[nodiscard]] bool ProbeBook(Move* rootMoves);
-[[nodiscard]] bool ProbeBook(Move* rootMoves, Engine& game);
+// no move costs one of the state's misses.
+[[nodiscard]] bool ProbeBook(Move* rootMoves, const BookQuery& query);

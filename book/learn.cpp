@@ -6,9 +6,9 @@
 #include <sys/file.h>
 
 #include "board/movegen.h"
+#include "board/movelist.h"
 #include "board/tables.h"
 #include "book/book.h"
-#include "engine/game.h"
 
 namespace {
 
@@ -21,14 +21,6 @@ bool LockBook(std::FILE* file)
         result = flock(fileno(file), LOCK_EX);
     } while (result != 0 && errno == EINTR);
     return result == 0;
-}
-
-bool IsListedLegal(const Move* list, Move move)
-{
-    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i)
-        if (list[i] == move)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -79,31 +71,25 @@ void UpdateBookEntry(const std::string& key, Move move, int code)
     std::fclose(file);
 }
 
-void LearnFromResult(Engine& game, int code, int engineSide)
+void LearnFromResult(const Move* played, int playedCount, int lastBookPly, int code, int engineSide)
 {
     Position position = BookStartPosition();
-    game.epSquare = 0;
     // The replay ends at the last move actually played: lastBookPly can lie beyond it when the
     // book's move was not played or moves were taken back.
-    const int last = std::min(game.lastBookPly, game.gamePly);
+    const int last = std::min(lastBookPly, playedCount - 1);
     MoveList list;
     GenerateWhite(list, 0, position);
     for (int i = 0; i <= last; ++i) {
-        const Move move = game.history[i].move & MOVE_LOW_MASK;
+        const Move move = played[i] & MOVE_LOW_MASK;
         // The generator plays only what it is given: a move that is not among the legal moves
         // of the replayed position (a game set up elsewhere) ends the replay.
         if (!IsListedLegal(list, move))
             break;
         const int side = i & 1;
         if (side == engineSide)
-            UpdateBookEntry(BookKey(position, side, game.epSquare), move, code);
+            UpdateBookEntry(BookKey(position, side, 0), move, code);
         const uint32_t result = GenerateFor(side ^ 1, list, move, position);
         if ((result & MOVE_ILLEGAL) != 0)
             break;
     }
-}
-
-void LearnFromResult(int code, int engineSide)
-{
-    LearnFromResult(engine, code, engineSide);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/text.h"
+
 int32_t extendedMode = 0;
 
 bool ReadExtendedConfig(const char* piece)
@@ -13,7 +15,7 @@ bool ReadExtendedConfig(const char* piece)
     const char* equals = std::strchr(piece + 8, '=');
     if (equals == nullptr)
         return true;
-    extendedMode = std::strtol(equals + 1, nullptr, 10) != 0 ? 1 : 0;
+    extendedMode = ReadLeadingNumber(equals + 1) != 0 ? 1 : 0;
     return true;
 }
 

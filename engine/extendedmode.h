@@ -1,6 +1,6 @@
 #pragma once
 // Whether the extended xboard mode is on: off unless a configuration line "EXTENDED=1" in
-// tolvane.cfg or the switch -x turns it on (engine/xboardext.h has what it does).
+// tolvane.cfg or the switch -x turns it on (frontend/xboardext.h has what it does).
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "engine/game.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -106,10 +107,9 @@ int SetupGameFromFen(const std::string& fen)
 {
     if (!IsPlayableFen(fen))
         return -1;
-    std::istringstream words(fen);
-    std::vector<std::string> fields;
-    for (std::string word; fields.size() < 4 && words >> word;)
-        fields.push_back(word);
+    std::vector<std::string> fields = SplitWords(fen);
+    if (fields.size() > 4)
+        fields.resize(4);
     std::string before;
     Move step = 0;
     if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)

@@ -20,8 +20,7 @@ Engine engine;
 namespace {
 
 // A new game, a set-up, or a take-back into the first BOOK_RESET_LAST_PLY + 1 half-moves lets
-// the book be asked again this many times.
-constexpr int BOOK_MISSES_AFTER_RESET = 10;
+// the book be asked again its full count of times.
 constexpr int BOOK_RESET_LAST_PLY = 19;
 
 void* DefaultReallocate(void* block, size_t bytes)
@@ -31,16 +30,6 @@ void* DefaultReallocate(void* block, size_t bytes)
 
 HistoryReallocator historyReallocate = DefaultReallocate;
 
-// The listed move, not marked illegal, whose bits under mask equal those of move; -1 if none.
-int FindListed(const Move* list, Move move, Move mask)
-{
-    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
-        if ((list[i] & MOVE_ILLEGAL) == 0 && (list[i] & mask) == (move & mask))
-            return i;
-    }
-    return -1;
-}
-
 void SeedRandom()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -49,8 +38,6 @@ void SeedRandom()
 }
 
 } // namespace
-
-int bookMissesLeft = BOOK_MISSES_AFTER_RESET;
 
 void SetHistoryReallocator(HistoryReallocator reallocator)
 {
@@ -103,7 +90,7 @@ void Engine::NewGame()
     position.material = 0;
     position.halfmoveClock = 0;
 
-    bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
     depthLimit = DEPTH_UNLIMITED;
     lastGameMove = 0;
     ponderMove = 0;
@@ -115,7 +102,7 @@ void Engine::NewGame()
         ClearHashTable();
     if (gameRepetitionTable)
         ClearRepetitionTable(gameRepetitionTable);
-    lastBookPly = -1;
+    book.lastBookPly = -1;
     lowScoreCount = 0;
     SeedRandom();
 }
@@ -286,7 +273,7 @@ int Engine::TakeBackLastMove()
     position.halfmoveClock = 0;
     gameOver = GAME_RUNNING;
     if (gamePly <= BOOK_RESET_LAST_PLY)
-        bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+        book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
 
     SaveToPosition();
     if (gamePly >= 0) {
@@ -388,44 +375,6 @@ const char* FirstGameFault(const Engine& game)
     return FirstPlacementFault(game.position);
 }
 
-int IsIrreversible(Move move, const Position& position)
-{
-    const int slot = position.board[MoveFrom(move)];
-    const int kind = slot == EMPTY ? KING : position.pieceKind[slot];
-    return kind == WHITE_PAWN || kind == BLACK_PAWN || position.board[MoveTo(move)] != EMPTY
-        || MoveKind(move) != MOVE_NORMAL;
-}
-
-// A double step sets the square passed over, but only when an enemy pawn stands beside the
-// destination and could take en passant.
-int EnPassantTarget(Move move, const Position& position)
-{
-    const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int slot = position.board[from];
-    if (slot == EMPTY)
-        return 0;
-    const int kind = position.pieceKind[slot];
-    if ((kind != WHITE_PAWN && kind != BLACK_PAWN) || std::abs(from - to) != 16)
-        return 0;
-    const int enemyPawn = RankOf(from) == 1 ? BLACK_PAWN : WHITE_PAWN;
-    const auto holdsEnemyPawn = [&](int square) {
-        const int s = position.board[square];
-        return s != EMPTY && position.pieceKind[s] == enemyPawn;
-    };
-    if ((FileOf(to) > 0 && holdsEnemyPawn(to - 1)) || (FileOf(to) < 7 && holdsEnemyPawn(to + 1)))
-        return (from < to ? from : to) + 8;
-    return 0;
-}
-
-bool HasLegalMove(const Move* list)
-{
-    for (int i = 0; list[i] != 0; ++i)
-        if ((list[i] & MOVE_ILLEGAL) == 0)
-            return true;
-    return false;
-}
-
 int SetupFromFen(Engine& game, const char* text)
 {
     Position placement {};
@@ -450,7 +399,7 @@ int FinishSetup(Engine& game, int side)
     game.position.halfmoveClock = 0;
     game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
     game.ResetHistory();
-    bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
     game.epSquare = 0;
     game.lastGameMove = 0;
     game.ponderMove = 0;

@@ -8,8 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/moveeffect.h"
+#include "board/movelist.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "book/book.h"
+#include "search/root.h"
 
 // One half-move of the game record.
 struct HistoryEntry {
@@ -30,9 +34,6 @@ constexpr int PLAY_FIFTY_MOVES = 5;
 constexpr int PLAY_INSUFFICIENT = 6;
 // The record is full and could not grow: the move is refused and the game left unchanged.
 constexpr int PLAY_NO_ROOM = -3;
-
-// depthLimit when the search may go as deep as it likes.
-constexpr int DEPTH_UNLIMITED = 999;
 
 // gameOver values
 constexpr int GAME_RUNNING = 0;
@@ -88,7 +89,7 @@ public:
     int historyRoom = 0;
     int gamePly = -1;
     int depthLimit = DEPTH_UNLIMITED;
-    int lastBookPly = -1;
+    BookState book; // the opening book's state for this game
     int epSquare = 0;
     int32_t pieceSquare[32] = {};
     int32_t board[64] = {};
@@ -122,21 +123,11 @@ private:
 
 extern Engine engine;
 
-// Probes without a book move still allowed in this game; at 0 the book is no longer opened.
-// A new game, a set-up and a take-back into the opening set it back to its full count.
-extern int bookMissesLeft;
-
 // nullptr when the game is consistent, else what is wrong: "sideToMove", "gamePly" (outside
 // the record), "position" (game fields and working position disagree) or the first placement
 // fault of the working position (FirstPlacementFault). Debug builds check it after every
 // PlayMove and TakeBack.
 [[nodiscard]] const char* FirstGameFault(const Engine& game);
-
-// Operations on a move and the position before it.
-[[nodiscard]] int IsIrreversible(Move move, const Position& position);
-[[nodiscard]] int EnPassantTarget(Move move, const Position& position);
-// Does the zero-terminated list hold a move without MOVE_ILLEGAL?
-[[nodiscard]] bool HasLegalMove(const Move* list);
 
 // Sets up the placement, side and castling fields of a FEN text (the rest is not read).
 // Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing

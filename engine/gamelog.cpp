@@ -5,8 +5,9 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
+#include "search/pv.h"
 
-Move loggedPv[PV_WORDS] = {};
+Move loggedPv[PV_LINE_WORDS] = {};
 
 namespace {
 
@@ -61,16 +62,14 @@ void LogNewGame()
 std::string PvLogText()
 {
     std::string text;
-    if (searchHooks.copyShownPv == nullptr || searchHooks.formatScore == nullptr)
-        return text;
-    Move shown[PV_WORDS];
-    searchHooks.copyShownPv(shown);
+    Move shown[PV_LINE_WORDS];
+    CopyShownPv(shown);
     if (std::memcmp(shown, loggedPv, sizeof shown) == 0)
         return text;
     char score[SCORE_TEXT_SIZE] = "";
-    searchHooks.formatScore(score, engine.lastScore);
+    FormatScore(score, engine.lastScore);
     text = score;
-    for (int i = 0; i < PV_WORDS && shown[i] != 0; ++i) {
+    for (int i = 0; i < PV_LINE_WORDS && shown[i] != 0; ++i) {
         char move[MOVE_TEXT_SIZE];
         MoveToText(shown[i], move);
         text += move;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/types.h"
-#include "engine/searchhooks.h"
+#include "search/pv.h"
 
 // The variation as last written to the log; zero at start and not cleared by a new game.
-extern Move loggedPv[PV_WORDS];
+extern Move loggedPv[PV_LINE_WORDS];
 
 // Opens (creates or empties) programName + ".log". Returns whether a log is open.
 bool OpenGameLog(const char* programName);

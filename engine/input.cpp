@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "engine/searchthread.h"
+#include "engine/core.h"
 #include "platform/atomic.h"
 
 namespace {

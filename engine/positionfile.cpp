@@ -104,7 +104,7 @@ struct GameReplay {
 
     void Capture()
     {
-        lastBookPly = engine.lastBookPly;
+        lastBookPly = engine.book.lastBookPly;
         lowScoreCount = engine.lowScoreCount;
         phase = engine.position.phase;
         SetupSnapshot now;
@@ -128,7 +128,7 @@ struct GameReplay {
         for (const Move move : moves)
             if (engine.PlayMove(move) < 0)
                 break;
-        engine.lastBookPly = lastBookPly;
+        engine.book.lastBookPly = lastBookPly;
         engine.lowScoreCount = lowScoreCount;
         engine.position.phase = phase;
     }

@@ -8,14 +8,15 @@
 #include <strings.h>
 
 #include "egtb/tablebase.h"
+#include "engine/core.h"
 #include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
 #include "engine/positionfile.h"
-#include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "search/tt.h"
 
 int hashBits = 0;
@@ -39,19 +40,6 @@ constexpr int CONFIG_PIECE = 126;
 // The two bytes taken to stand before the banner text when it is unscrambled.
 constexpr unsigned BANNER_SEED_2 = 0x5A; // output byte -2
 constexpr unsigned BANNER_SEED_1 = 0xC3; // output byte -1
-
-// A decimal number with leading blanks and a sign, as atoi reads it, clamped to an int;
-// 0 when there is none.
-int ReadNumber(const char* text)
-{
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 const char* SkipBlanks(const char* p)
 {
@@ -102,7 +90,7 @@ void ReadConfigPiece(const char* piece)
     if (equals == nullptr)
         return;
     if (hash) {
-        hashBits = ReadNumber(equals + 1);
+        hashBits = ReadLeadingNumber(equals + 1);
         return;
     }
     std::string path = SkipBlanks(equals + 1);
@@ -119,8 +107,8 @@ void RunBatch()
     TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
-    if (searchHooks.think != nullptr)
-        searchHooks.think();
+    if (searchBackend.think != nullptr) [[maybe_unused]]
+        const uint32_t result = ThinkOnGame();
     SendOutput("");
 }
 
@@ -184,7 +172,7 @@ int ParseCommandLine(int argc, char** argv)
             tablebasePath = value;
             break;
         case 'h':
-            hashBits = ReadNumber(value);
+            hashBits = ReadLeadingNumber(value);
             break;
         case 'x':
             SetExtendedSwitch(value);
@@ -193,7 +181,7 @@ int ParseCommandLine(int argc, char** argv)
             SetSearchKind(value);
             break;
         case 't': {
-            const int seconds = ReadNumber(value);
+            const int seconds = ReadLeadingNumber(value);
             if (seconds > 0)
                 engine.timeTarget = engine.timeLimit = seconds;
             else

@@ -323,3 +323,48 @@ void ComputeTimeBudget()
     engine.timeTarget = Clamp(target);
     engine.timeLimit = Clamp(limit);
 }
+
+int SecondsOf(int64_t ms)
+{
+    const int64_t seconds = ms / 1000;
+    return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
+}
+
+void ComputeClockBudget(int64_t movesToGo, int64_t incrementMs, int64_t clockMs, int64_t baseMs)
+{
+    if (movesToGo > 0) {
+        const int64_t left = movesToGo;
+        int64_t t = (clockMs / 1000 - 1) / left;
+        if (t <= 1)
+            t = 1;
+        engine.timeTarget = engine.timeLimit = Clamp(t);
+        if (left > 1)
+            engine.timeLimit = Clamp(t + t / 2);
+        return;
+    }
+    movesPerControl = 0;
+    baseSeconds = SecondsOf(baseMs);
+    incrementSeconds = SecondsOf(incrementMs > 0 ? incrementMs : 0);
+    ownClock = SecondsOf(clockMs);
+    ComputeTimeBudget();
+}
+
+int64_t ClockShareMs(int64_t movesToGo, int64_t incrementMs, int64_t clockMs)
+{
+    int64_t parts = CLOCK_SHARE_PARTS;
+    if (movesToGo > 0 && movesToGo < parts)
+        parts = movesToGo < 2 ? 2 : movesToGo;
+    return clockMs / parts + (incrementMs > 0 ? incrementMs / 2 : 0);
+}
+
+uint32_t ClockDeadline(uint32_t startTick, int64_t ms, int64_t shareMs)
+{
+    if (ms > (int64_t { 1 } << 30))
+        ms = int64_t { 1 } << 30;
+    int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
+    if (allowed < ms / 4)
+        allowed = ms / 4;
+    if (shareMs < allowed)
+        allowed = shareMs;
+    return startTick + static_cast<uint32_t>(allowed);
+}

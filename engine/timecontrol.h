@@ -69,3 +69,20 @@ void ForgetClock();
 
 // Writes depthLimit, timeTarget and timeLimit of the engine from the settings and gamePly.
 void ComputeTimeBudget();
+
+// The clocks a UCI front end tells, in milliseconds, on the same policy.
+//
+// Whole seconds of ms, at most INT_MAX.
+[[nodiscard]] int SecondsOf(int64_t ms);
+// The budgets of a search on the engine's clock: moves to go spread the clock over them;
+// otherwise the whole game is one control of baseMs (the most clock seen in the game) with the
+// increment, and the budget is ComputeTimeBudget's.
+void ComputeClockBudget(int64_t movesToGo, int64_t incrementMs, int64_t clockMs, int64_t baseMs);
+// The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
+// spend it all within a few moves. So a move never takes more than a tenth of the clock (half
+// with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
+constexpr int64_t CLOCK_SHARE_PARTS = 10;
+[[nodiscard]] int64_t ClockShareMs(int64_t movesToGo, int64_t incrementMs, int64_t clockMs);
+// The tick by which a search started at startTick with ms to spend must stop: ms less the
+// deadline margin (never all of a short time), and never past shareMs when that is smaller.
+[[nodiscard]] uint32_t ClockDeadline(uint32_t startTick, int64_t ms, int64_t shareMs);

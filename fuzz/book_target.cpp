@@ -20,6 +20,7 @@
 #include "book/book.h"
 #include "book/learn.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -56,8 +57,8 @@ bool PlayPly(int ply)
         return false;
     std::vector<Move> probed = root;
     probed.push_back(0);
-    bookMissesLeft = 1 << 20;
-    if (ProbeBook(probed.data())) {
+    engine.book.bookMissesLeft = 1 << 20;
+    if (ProbeBook(probed.data(), BookQueryOf(engine))) {
         probed.pop_back();
         std::vector<Move> sortedRoot = root;
         std::vector<Move> sortedProbed = probed;
@@ -95,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int code = 0; code <= 2; ++code) {
         StartNewGame();
-        engine.lastBookPly = -1;
+        engine.book.lastBookPly = -1;
         for (int ply = 0; ply < PLIES && PlayPly(ply); ++ply)
             CheckGame("after a book ply");
         // Learning is asked about the whole game, book or not.
-        if (engine.lastBookPly < engine.gamePly)
-            engine.lastBookPly = engine.gamePly;
-        LearnFromResult(engine, code, code % 2);
+        if (engine.book.lastBookPly < engine.gamePly)
+            engine.book.lastBookPly = engine.gamePly;
+        LearnFromGame(engine, code, code % 2);
         if (FileSize(book.Descriptor()) != before)
             FuzzFail("learning changed the size of the book");
     }

@@ -2,7 +2,7 @@
 // is put on standard input and read line by line as the engine reads it (so EDIT takes its own
 // lines from the same stream); after every line the game must be consistent.
 //
-// The search is a quick stand-in plugged in through the search hooks: it picks a legal move at
+// The search is a quick stand-in plugged in as the engine core's search: it picks a legal move at
 // once, with a score that now and then makes the engine resign, so that a session of many
 // moves runs in microseconds. It does not ponder. File names given to POSITION and PARTIE are
 // kept inside the target's own folder, where a few position and game files wait.
@@ -15,13 +15,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
-#include "engine/protocol.h"
-#include "engine/searchthread.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
+#include "frontend/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
 #include "platform/atomic.h"

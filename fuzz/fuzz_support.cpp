@@ -185,7 +185,7 @@ Fingerprint GameFingerprint()
     add("epSquare", engine.epSquare);
     add("lastGameMove", engine.lastGameMove);
     add("ponderMove", engine.ponderMove);
-    add("lastBookPly", engine.lastBookPly);
+    add("lastBookPly", engine.book.lastBookPly);
     add("lowScoreCount", engine.lowScoreCount);
     add("rootSide", rootSide);
     if (gameRepetitionTable != nullptr)

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
-#include "engine/protocol.h"
-#include "engine/searchthread.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
+#include "frontend/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
@@ -19,20 +19,16 @@ uint32_t sessionSeed = 0;
 
 namespace {
 
-Move lastChosen = 0;
-
 // Scores the stand-in reports in turn: ordinary ones, hopeless ones (three in a row resign)
 // and the markers of a book move and of a search without a finished iteration.
 constexpr int16_t FAKE_SCORES[] = { 12, -5000, -5000, -5000, 1, -200, 32761, -4001, 400, 0 };
 
 } // namespace
 
-uint32_t FakeThink()
+SearchResult FakeThink(SearchRequest&)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
-        return NO_SEARCH_RESULT;
-    uint32_t deadline = 0;
-    [[maybe_unused]] const bool clocked = BeginClockedSearch(TickCount(), deadline);
+        return {};
     int legal = 0;
     for (int i = 0; engine.moveList[i] != 0; ++i)
         legal += (engine.moveList[i] & MOVE_ILLEGAL) == 0;
@@ -47,24 +43,13 @@ uint32_t FakeThink()
     }
     const int16_t score = FAKE_SCORES[(sessionSeed + static_cast<uint32_t>(engine.gamePly + 1))
         % (sizeof FAKE_SCORES / sizeof FAKE_SCORES[0])];
-    lastChosen = chosen;
-    engine.lastScore = score;
-    EndClockedSearch(TickCount());
-    return chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    SearchResult result;
+    result.word = chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    result.lastScore = score;
+    return result;
 }
 
 namespace {
-
-void FakeShownPv(Move* out)
-{
-    std::memset(out, 0, PV_WORDS * sizeof(Move));
-    out[0] = lastChosen;
-}
-
-void FakeFormatScore(char* out, int score)
-{
-    std::snprintf(out, 32, "%+d ", score);
-}
 
 struct Settings {
     int movesPerControl;
@@ -105,17 +90,13 @@ void PrepareSessionOnce()
     unlink(log.c_str());
     if (symlink("/dev/null", log.c_str()) != 0 || !OpenGameLog((folder + "/fuzz").c_str()))
         FuzzFail("game log");
-    searchHooks.think = FakeThink;
-    searchHooks.ponder = nullptr;
-    searchHooks.copyShownPv = FakeShownPv;
-    searchHooks.formatScore = FakeFormatScore;
+    searchBackend = { FakeThink, nullptr };
     startSettings = { movesPerControl, baseSeconds, incrementSeconds, ownClock };
 }
 
 void ResetSession()
 {
-    forceMode = 0;
-    engineSide = 1;
+    xboardSession = {};
     AtomicExchange(postEnabled, 0);
     AtomicExchange(ponderEnabled, 0);
     AtomicExchange(drawScore, 0);

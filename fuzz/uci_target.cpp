@@ -19,12 +19,10 @@
 #include <vector>
 
 #include "board/types.h"
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/input.h"
-#include "engine/searchhooks.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
-#include "engine/uci.h"
+#include "frontend/uci.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
 #include "platform/atomic.h"
@@ -55,7 +53,7 @@ std::string TextOf(Move move)
     return text;
 }
 
-uint32_t FakeThinkAside()
+SearchResult FakeThinkAside(SearchRequest&)
 {
     thinksBegun.fetch_add(1);
     MoveTexts legalTexts;
@@ -84,13 +82,9 @@ uint32_t FakeThinkAside()
         result = chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
     }
     thinksEnded.fetch_add(1);
-    return result;
-}
-
-void FakeShownPv(Move* out)
-{
-    for (int i = 0; i < PV_WORDS; ++i)
-        out[i] = 0;
+    SearchResult answer;
+    answer.word = result;
+    return answer;
 }
 
 void PrepareOnce()
@@ -100,8 +94,7 @@ void PrepareOnce()
         return;
     done = true;
     PrepareFuzzProcess();
-    searchHooks.thinkAside = FakeThinkAside;
-    searchHooks.copyShownPv = FakeShownPv;
+    searchBackend = { FakeThinkAside, nullptr };
 }
 
 // After a line: a search it started has passed the stand-in, or has ended. A search that holds
@@ -182,15 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         asked.clear();
     }
     StartNewGame();
-    if (!HandleUciCommand("ucinewgame") || !HandleUciCommand("position startpos")
-        || !HandleUciCommand("uci"))
+    UciSession session; // fresh for every session; no search outlives it
+    if (!HandleUciCommand(session, "ucinewgame") || !HandleUciCommand(session, "position startpos")
+        || !HandleUciCommand(session, "uci"))
         FuzzFail("session start");
     CheckGame("after uci");
 
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line) {
         const uint32_t endedBefore = thinksEnded.load();
-        const bool goOn = HandleUciCommand(line);
+        const bool goOn = HandleUciCommand(session, line);
         SettleSearch(endedBefore);
         // A search still running only holds its answer; it reads the game and changes nothing.
         CheckGame("after a UCI line");

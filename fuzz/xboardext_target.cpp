@@ -3,7 +3,7 @@
 // ping, setboard, sd, st, memory, option, analyze with "." and exit among the others. After
 // every line the game must be consistent.
 //
-// The search is a quick stand-in plugged in through the search hooks: it picks a legal move at
+// The search is a quick stand-in plugged in as the engine core's search: it picks a legal move at
 // once, with a score that now and then makes the engine resign, so that a session of many
 // moves runs in microseconds. It does not ponder. Analysis uses the same stand-in, which
 // returns at once; the analysis then waits for its stop as it would after a long search. File names
@@ -20,15 +20,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core.h"
 #include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
-#include "engine/protocol.h"
-#include "engine/searchthread.h"
 #include "engine/timecontrol.h"
-#include "engine/xboardext.h"
 #include "eval/evaluate.h"
+#include "frontend/xboard.h"
+#include "frontend/xboardext.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"
 #include "platform/atomic.h"
@@ -42,11 +42,11 @@ constexpr auto SETTLE_BOUND = std::chrono::microseconds(300);
 std::atomic<uint32_t> asidesBegun { 0 };
 std::atomic<uint32_t> asidesEnded { 0 };
 
-// The analysis's stand-in: the same pick, played nowhere.
-uint32_t FakeThinkAside()
+// The stand-in, counted so that an analysis can be seen to have passed it.
+SearchResult FakeThinkAside(SearchRequest& request)
 {
     asidesBegun.fetch_add(1);
-    const uint32_t result = FakeThink();
+    const SearchResult result = FakeThink(request);
     asidesEnded.fetch_add(1);
     return result;
 }
@@ -55,14 +55,14 @@ uint32_t FakeThinkAside()
 void PrepareOnce()
 {
     PrepareSessionOnce();
-    searchHooks.thinkAside = FakeThinkAside;
+    searchBackend = { FakeThinkAside, nullptr };
     SetExtendedSwitch("1");
 }
 
 // Out of analysis and without depth or time limits, then as a freshly started engine.
 void ResetExtendedSession()
 {
-    if (Analysing() && !HandleCommand("exit"))
+    if (Analysing(xboardSession.extended) && !HandleCommand("exit"))
         FuzzFail("exit from analysis");
     StopSearch();
     if (!HandleCommand("sd 0") || !HandleCommand("st 0"))
@@ -77,7 +77,7 @@ void WaitForSearchThread(uint32_t endedBefore)
 {
     const auto start = std::chrono::steady_clock::now();
     while (AtomicRead(searchRunning) != 0) {
-        if (Analysing()
+        if (Analysing(xboardSession.extended)
             && ((asidesEnded.load() != endedBefore && asidesBegun.load() == asidesEnded.load())
                 || std::chrono::steady_clock::now() - start > SETTLE_BOUND))
             return;

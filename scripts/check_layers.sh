@@ -1,13 +1,20 @@
 #!/bin/sh
 # Checks the include structure of the sources from their #include lines:
-#  - board/ includes nothing outside board/ and platform/;
-#  - eval/ includes nothing outside eval/, board/ and platform/;
+#  - each folder includes only its own files and those of the layers under it:
+#      platform  (nothing of ours)
+#      board     platform
+#      eval, egtb, book   board, platform (none of the three includes another)
+#      search    eval, egtb, book, board, platform
+#      engine    search and everything under it
+#      frontend  engine and everything under it
+#      tools     frontend and everything under it
+#    tests/ and fuzz/ stand over all of them;
 #  - no circle of includes between units (a unit is x.h together with x.cpp).
 # Run from anywhere: bash scripts/check_layers.sh. Exit status 0 when all holds, 1 otherwise.
 
 cd "$(dirname "$0")/.." || exit 2
 
-files=$(find board book egtb engine eval platform search tools tests \
+files=$(find board book egtb engine eval frontend fuzz platform search tools tests \
     \( -name '*.h' -o -name '*.cpp' \) -type f 2>/dev/null | sort)
 if [ -z "$files" ]; then
     echo "check_layers: no sources found" >&2
@@ -23,10 +30,19 @@ for f in $files; do
 done | awk '
 function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
 function folder(path) { sub(/\/.*/, "", path); return path }
+function rank(f) {
+    if (f == "platform") return 0
+    if (f == "board") return 1
+    if (f == "eval" || f == "egtb" || f == "book") return 2
+    if (f == "search") return 3
+    if (f == "engine") return 4
+    if (f == "frontend") return 5
+    if (f == "tools") return 6
+    return 7
+}
 function allowed(from, to) {
-    if (from == "board") return to == "board" || to == "platform"
-    if (from == "eval") return to == "eval" || to == "board" || to == "platform"
-    return 1
+    if (from == to) return 1
+    return rank(to) < rank(from)
 }
 {
     if (!allowed(folder($1), folder($2))) {

@@ -184,7 +184,7 @@ if build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON; the
 fi
 if build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON; then
     tests "thread sanitizer tests (engine process: loop, search thread, output)" build-tsan \
-        -LE long -R 'Protocol|SearchThread|Startup|GameLog|PositionFile|Play|Timer|Pv|Uci|ExtendedXboard|FrontEnd'
+        -LE long -L threads
 fi
 fuzzing
 if [ "$release" -eq 1 ]; then

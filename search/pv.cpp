@@ -6,18 +6,14 @@
 #include <string>
 
 #include "board/movegen.h"
+#include "board/movelist.h"
 #include "board/notation.h"
-#include "engine/output.h"
-#include "engine/searchthread.h"
-#include "platform/atomic.h"
-#include "search/nodecount.h"
 #include "search/tt.h"
 
 PvNode* pvNodes[PV_PLIES];
 Move pvLine[PV_LINE_WORDS];
 Move shownPv[PV_LINE_WORDS];
 Lock pvLock;
-void (*thinkingHook)(int score, uint64_t nodes, int iteration) = nullptr;
 
 namespace {
 
@@ -58,15 +54,6 @@ bool EnPassantFits(Move move, const Position& position)
     return position.pieceKind[pusher] == (pawnKind == WHITE_PAWN ? BLACK_PAWN : WHITE_PAWN)
         && position.pieceKind[capturer] == pawnKind && RankOf(from) == RankOf(lastTo)
         && std::abs(FileOf(from) - FileOf(lastTo)) == 1 && MoveTo(move) == (lastFrom + lastTo) / 2;
-}
-
-// Is move (clean of MOVE_ILLEGAL) among the legal entries of list?
-bool IsListedLegal(Move move, const Move* list)
-{
-    for (int i = 0; list[i] != 0; ++i)
-        if ((list[i] & MOVE_LOW_MASK) == move)
-            return true;
-    return false;
 }
 
 // The table entry of position (keys computed) and side now points at move, without a score.
@@ -142,7 +129,7 @@ void StorePvInTable(int side, const Position& position)
         return; // the side not to move is in check: no variation leads from here
     for (int i = 0; i < PV_LINE_WORDS && pvLine[i] != 0; ++i) {
         const Move move = pvLine[i] & MOVE_LOW_MASK;
-        if (!IsListedLegal(move, list) && !(i == 0 && EnPassantFits(move, position)))
+        if (!IsListedLegal(list, move) && !(i == 0 && EnPassantFits(move, position)))
             return;
         ComputeHashKeys(p);
         StoreMoveOnly(p, side, move);
@@ -159,22 +146,15 @@ void CopyShownPv(Move* out)
     std::memcpy(out, shownPv, sizeof shownPv);
 }
 
-void PrintThinking(uint32_t, int score, uint64_t nodesAtStart, int seconds, int iteration)
+std::string ThinkingLine(int score, uint64_t nodes, int seconds, int iteration, const Move* pv)
 {
-    if (thinkingHook != nullptr) {
-        thinkingHook(score, nodeCount - nodesAtStart, iteration);
-        return;
-    }
-    if (AtomicRead(postEnabled) == 0 || iteration <= 1)
-        return;
     const int shownSeconds = seconds == 0 ? 1 : seconds;
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4,
-        static_cast<unsigned>(shownSeconds) * 100u,
-        static_cast<unsigned long long>(nodeCount - nodesAtStart));
+        static_cast<unsigned>(shownSeconds) * 100u, static_cast<unsigned long long>(nodes));
     char moves[PV_TEXT_SIZE];
-    PvToText(moves, shownPv);
-    SendOutput(std::string(numbers) + moves + "\n");
+    PvToText(moves, pv);
+    return std::string(numbers) + moves + "\n";
 }
 
 void FormatScore(char* out, int score)

@@ -6,6 +6,7 @@
 // the thinking line and the game log; pvLock guards both against the log's reading.
 
 #include <cstdint>
+#include <string>
 
 #include "board/position.h"
 #include "board/types.h"
@@ -58,15 +59,10 @@ void StorePvInTable(int side, const Position& position);
 // Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
 void CopyShownPv(Move* out);
 
-// Another form of thinking output (the UCI front end's): when set, it gets every call of
-// PrintThinking, from the first iteration on and whatever POST says, with the nodes searched so
-// far, and the xboard line is not written. Set only while no search runs.
-extern void (*thinkingHook)(int score, uint64_t nodes, int iteration);
-
-// The thinking line of an iteration: "iteration score/4 centiseconds nodes pv"; only with POST
-// on and from the second iteration on.
-void PrintThinking(
-    uint32_t rootEntry, int score, uint64_t nodesAtStart, int seconds, int iteration);
+// The xboard thinking line of an iteration: "iteration score/4 centiseconds nodes pv" (a
+// second at least), with the moves of pv (PV_LINE_WORDS words).
+[[nodiscard]] std::string ThinkingLine(
+    int score, uint64_t nodes, int seconds, int iteration, const Move* pv);
 
 // The log's score text (ending with a blank): " ", "+INF ", "-MAT3 ", "+0.32 ".
 void FormatScore(char* out, int score);

@@ -4,17 +4,12 @@
 // it, together with board-slot agreement, king slots, pawn placement and castling statuses.
 // The check is for debug builds and tests: it costs a full pass over the record.
 
+#include "board/placementcheck.h"
 #include "board/position.h"
 
 // Writes pieceCount, pawnCount, material (from pieceValue), pstSum (from pieceSquareTable),
 // pawnFiles, hashKey and pawnHashKey as the pieces present give them.
 void ComputeSearchTotals(Position& p);
-
-// The part of the check that needs no totals: nullptr when board and slots agree, both kings
-// stand in their slots, every kind is valid with pawns in pawn slots off ranks 1 and 8, and each
-// available castling right has its king and rook at home; else "pieceSquare", "board",
-// "pieceKind", "castleShort" or "castleLong".
-[[nodiscard]] const char* FirstPlacementFault(const Position& p);
 
 // nullptr when the record is consistent, else the name of the first field found to differ
 // ("board", "pieceSquare", "pieceKind", "castleShort", "castleLong", "pieceCount", "pawnCount",

@@ -4,22 +4,23 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/moveeffect.h"
 #include "board/movegen.h"
+#include "board/movelist.h"
 #include "book/book.h"
-#include "engine/game.h"
-#include "engine/playoptions.h"
-#include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "platform/lock.h"
 #include "platform/ticks.h"
+#include "search/control.h"
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
+int32_t abortSearch = 0;
 int32_t lastScore = SCORE_NONE;
 int iterationLimit = ITERATION_LIMIT;
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int ORDINARY_LIMIT = 32000; // beyond: a mate score (or none)
 constexpr int MILLISECONDS_PER_SECOND = 1000;
-constexpr uint32_t NO_MOVE_WORD = 0xFFFFFFFF; // Think's answer when there is no move to play
 constexpr int TIMER_FAILED = -32767; // IterativeDeepening's result when the clock cannot start
 constexpr int ROOT_SCORE_DEPTH = 0; // ScoreRootMoves: n = 0, two plies
 
@@ -181,14 +181,6 @@ bool IsMateScore(int score)
     return magnitude > ORDINARY_LIMIT && magnitude <= SCORE_MATE;
 }
 
-bool ContainsMove(const Move* list, Move move)
-{
-    for (const Move* e = list; *e != 0; ++e)
-        if ((*e & MOVE_LOW_MASK) == (move & MOVE_LOW_MASK))
-            return true;
-    return false;
-}
-
 void MoveToFront(Move move, Move* list)
 {
     for (int i = 0; list[i] != 0; ++i) {
@@ -201,17 +193,17 @@ void MoveToFront(Move move, Move* list)
     }
 }
 
-void PreparePonder(Engine& game, int depth)
+void PreparePonder(PonderCarry& carry, int depth)
 {
-    game.ponderSeconds = 0;
-    game.ponderScore = ROOT_UNSEARCHED;
-    game.ponderDepth = depth - 1;
-    game.ponderReply = 0;
-    game.ponderMove = 0;
+    carry.ponderSeconds = 0;
+    carry.ponderScore = ROOT_UNSEARCHED;
+    carry.ponderDepth = depth - 1;
+    carry.ponderReply = 0;
+    carry.ponderMove = 0;
     if (pvLine[0] != 0 && pvLine[1] != 0) {
-        game.ponderMove = pvLine[1] & MOVE_LOW_MASK;
+        carry.ponderMove = pvLine[1] & MOVE_LOW_MASK;
         if (pvLine[2] != 0)
-            game.ponderReply = static_cast<int>(pvLine[2] & MOVE_LOW_MASK);
+            carry.ponderReply = static_cast<int>(pvLine[2] & MOVE_LOW_MASK);
     }
     if (pvLine[0] != 0)
         ShiftPv();
@@ -220,14 +212,15 @@ void PreparePonder(Engine& game, int depth)
 }
 
 int IterativeDeepening(int side, Move* list, int prevScore, int window, int startDepth,
-    int targetSeconds, int limitSeconds, int& depth, bool fresh, Position& position)
+    int targetSeconds, int limitSeconds, int& depth, bool fresh, Position& position,
+    const BookQuery* book, const SearchListener& listener)
 {
     SetLastScore(SCORE_NONE);
     nodeCount = 0;
     if (fresh)
         ClearPv();
     ComputeHashKeys(position);
-    if (AtomicRead(ownBookEnabled) != 0 && ProbeBook(list)) {
+    if (book != nullptr && ProbeBook(list, *book)) {
         // No variation of an earlier search may follow a book move as the expected reply.
         ClearPv();
         SetLastScore(SCORE_NONE);
@@ -265,8 +258,10 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     if (!fresh)
         StorePvInTable(side, position);
 
-    const auto think = [&](Move entry, int n) {
-        PrintThinking(entry, AtomicRead(lastScore), startNodes, SecondsSince(startTicks), n);
+    const auto think = [&](Move, int n) {
+        if (listener.thinking != nullptr)
+            listener.thinking(listener.context,
+                { AtomicRead(lastScore), nodeCount - startNodes, SecondsSince(startTicks), n });
     };
 
     while (AtomicRead(abortSearch) == 0 && iter < iterationLimit && !IsMateScore(best)) {
@@ -376,88 +371,93 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     return AtomicRead(lastScore);
 }
 
-uint32_t Think(Engine& game)
+SearchResult Think(SearchRequest& request)
 {
-    if (game.gameOver != GAME_RUNNING)
-        return NO_MOVE_WORD;
+    PonderCarry& carry = *request.carry;
+    SearchResult result;
     int prevScore = ROOT_UNSEARCHED;
     int startDepth = 1;
     bool fresh = true;
-    int depth = game.depthLimit;
+    int depth = request.depthLimit;
 
-    if (game.lastGameMove != 0 && game.lastGameMove == game.ponderMove) {
-        game.ponderMove = 0;
-        if (game.ponderReply != 0) {
-            if (game.ponderSeconds < game.timeTarget) {
-                game.timeLimit -= game.ponderSeconds;
-                game.timeTarget -= game.ponderSeconds;
+    if (request.lastGameMove != 0 && request.lastGameMove == carry.ponderMove) {
+        carry.ponderMove = 0;
+        if (carry.ponderReply != 0) {
+            if (carry.ponderSeconds < request.timeTarget) {
+                request.timeLimit -= carry.ponderSeconds;
+                request.timeTarget -= carry.ponderSeconds;
                 fresh = false;
-                startDepth = ClampStartDepth(game.ponderDepth, ITERATION_LIMIT);
-                if (std::abs(game.ponderScore) < ORDINARY_LIMIT)
-                    prevScore = game.ponderScore;
-                MoveToFront(static_cast<Move>(game.ponderReply), game.moveList);
-            } else if (ContainsMove(game.moveList, static_cast<Move>(game.ponderReply))) {
-                const Move reply = static_cast<Move>(game.ponderReply) & MOVE_LOW_MASK;
-                game.lastScore = AtomicRead(lastScore);
-                PreparePonder(game, game.ponderDepth);
-                return reply;
+                startDepth = ClampStartDepth(carry.ponderDepth, ITERATION_LIMIT);
+                if (std::abs(carry.ponderScore) < ORDINARY_LIMIT)
+                    prevScore = carry.ponderScore;
+                MoveToFront(static_cast<Move>(carry.ponderReply), request.rootMoves);
+            } else if (ContainsMove(request.rootMoves, static_cast<Move>(carry.ponderReply))) {
+                const Move reply = static_cast<Move>(carry.ponderReply) & MOVE_LOW_MASK;
+                result.lastScore = AtomicRead(lastScore);
+                PreparePonder(carry, carry.ponderDepth);
+                result.word = reply;
+                result.ponderMove = carry.ponderMove;
+                return result;
             }
         }
     }
 
-    game.SaveToPosition();
     CopyRepetitionTable();
-    if (!HasLegalMove(game.moveList)) {
+    if (!HasLegalMove(request.rootMoves)) {
         // Mate or stalemate on the board: there is nothing to search and nothing to play.
         SetLastScore(SCORE_NONE);
-        game.lastScore = SCORE_NONE;
-        return NO_MOVE_WORD;
+        return result;
     }
-    const int score = IterativeDeepening(game.sideToMove, game.moveList, prevScore, ROOT_WINDOW,
-        startDepth, game.timeTarget, game.timeLimit, depth, fresh, game.position);
-    game.lastScore = AtomicRead(lastScore);
-    PreparePonder(game, depth);
-    return RootEntry(score, game.moveList[0]) & ~MOVE_ILLEGAL;
+    SetSearchDeadline(request.deadlineActive, request.deadlineTick);
+    const int score = IterativeDeepening(request.side, request.rootMoves, prevScore, ROOT_WINDOW,
+        startDepth, request.timeTarget, request.timeLimit, depth, fresh, *request.position,
+        request.book, request.listener);
+    SetSearchDeadline(false, 0);
+    result.lastScore = AtomicRead(lastScore);
+    PreparePonder(carry, depth);
+    result.word = RootEntry(score, request.rootMoves[0]) & ~MOVE_ILLEGAL;
+    result.depth = depth;
+    result.ponderMove = carry.ponderMove;
+    return result;
 }
 
-int Ponder(Engine& game)
+void Ponder(SearchRequest& request)
 {
-    if (game.gameOver != GAME_RUNNING)
-        return 0;
-    if (game.ponderMove == 0)
-        return game.ponderReply;
-    Position p = game.position;
-    int side = game.sideToMove;
+    PonderCarry& carry = *request.carry;
+    if (carry.ponderMove == 0)
+        return;
+    Position p = *request.position;
+    int side = request.side;
     bool fresh = true;
     int startDepth = 1;
     int prevScore = ROOT_UNSEARCHED;
-    int depth = game.depthLimit;
-    if (!ContainsMove(game.moveList, game.ponderMove))
-        return 0;
-    const int irreversible = IsIrreversible(game.ponderMove, p);
+    int depth = request.depthLimit;
+    if (!ContainsMove(request.rootMoves, carry.ponderMove))
+        return;
+    const int irreversible = IsIrreversible(carry.ponderMove, p);
     MoveList replies;
-    const uint32_t status = side == WHITE ? GenerateBlack(replies, game.ponderMove, p)
-                                          : GenerateWhite(replies, game.ponderMove, p);
+    const uint32_t status = side == WHITE ? GenerateBlack(replies, carry.ponderMove, p)
+                                          : GenerateWhite(replies, carry.ponderMove, p);
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
-        return 0;
+        return;
     side ^= 1;
     CopyRepetitionTable();
     const int seen = RecordGamePosition(repetitionTable, side, irreversible, p);
     if (seen == 3 || seen == 100)
-        return 0;
-    if (game.ponderReply != 0) {
+        return;
+    if (carry.ponderReply != 0) {
         fresh = false;
-        startDepth = ClampStartDepth(game.ponderDepth, ITERATION_LIMIT);
-        if (std::abs(game.ponderScore) < ORDINARY_LIMIT)
-            prevScore = game.ponderScore;
-        MoveToFront(static_cast<Move>(game.ponderReply), replies);
+        startDepth = ClampStartDepth(carry.ponderDepth, ITERATION_LIMIT);
+        if (std::abs(carry.ponderScore) < ORDINARY_LIMIT)
+            prevScore = carry.ponderScore;
+        MoveToFront(static_cast<Move>(carry.ponderReply), replies);
     }
     const uint32_t startTicks = TickCount();
+    SetSearchDeadline(false, 0);
     IterativeDeepening(side, replies, prevScore, ROOT_WINDOW, startDepth, PONDER_SECONDS,
-        PONDER_SECONDS, depth, fresh, p);
-    game.ponderReply = static_cast<int>(replies[0] & MOVE_LOW_MASK);
-    game.ponderSeconds = SecondsSince(startTicks);
-    game.ponderDepth = depth;
-    game.ponderScore = RootScore(replies[0]);
-    return game.ponderReply;
+        PONDER_SECONDS, depth, fresh, p, request.book, request.listener);
+    carry.ponderReply = static_cast<int>(replies[0] & MOVE_LOW_MASK);
+    carry.ponderSeconds = SecondsSince(startTicks);
+    carry.ponderDepth = depth;
+    carry.ponderScore = RootScore(replies[0]);
 }

@@ -10,8 +10,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-
-class Engine;
+#include "book/book.h"
 
 constexpr int ROOT_WINDOW = 200; // aspiration half-width, half a pawn
 constexpr int ROOT_UNSEARCHED = -32767;
@@ -33,21 +32,95 @@ struct RootProgress {
 [[nodiscard]] RootProgress ReadRootProgress();
 void ClearRootProgress();
 
-// The score of the best root move so far (SCORE_NONE before the first); the game log prints it.
-extern int32_t lastScore;
 extern int iterationLimit;
 
-// The engine's move on its game position: the move in the low half, the score in the high
-// half (SCORE_BOOK_MOVE, SCORE_NONE, 0 for an instant ponder-hit answer, -32767 when the clock
-// could not be started, else the root score). 0xFFFFFFFF when the game is over.
-[[nodiscard]] uint32_t Think(Engine& game);
-// Searches the position after the expected opponent move; returns the prepared answer or 0.
-int Ponder(Engine& game);
+// Score markers in the high half of a search result.
+constexpr int SCORE_BOOK_MOVE = 1;
+constexpr int SCORE_NO_CLOCK = -32767; // the search's clock could not be started: no search
+// A result with no move: the game is over, or the side to move has no legal move.
+constexpr uint32_t NO_SEARCH_RESULT = 0xFFFFFFFF;
+
+// A request's depth limit when the search may go as deep as it likes.
+constexpr int DEPTH_UNLIMITED = 999;
+
+// The searches a request can ask for.
+constexpr int SEARCH_CLASSIC = 0;
+constexpr int SEARCH_MODERN = 1;
+
+// What one search hands on to the next of the same game: the opponent move it expects, the
+// reply prepared for it and how long, how deep and with what score that reply was searched on
+// the opponent's time.
+struct PonderCarry {
+    Move ponderMove = 0;
+    int ponderReply = 0;
+    int ponderSeconds = 0;
+    int ponderDepth = 0;
+    int ponderScore = 0;
+};
+
+// One thinking line: an iteration's best score so far, the nodes and whole seconds since the
+// search began. The variation is the displayed one (CopyShownPv).
+struct ThinkingReport {
+    int score;
+    uint64_t nodes;
+    int seconds;
+    int iteration;
+};
+
+// Whoever asked for a search hears of each new best root move through this; called on the
+// thread that runs the search.
+struct SearchListener {
+    void (*thinking)(void* context, const ThinkingReport& report) = nullptr;
+    void* context = nullptr;
+};
+
+// A search to run. The search works on position and rootMoves as its own (the root list ends
+// sorted, best first); the time budget and the ponder carry-over are read and written back.
+struct SearchRequest {
+    int kind = SEARCH_CLASSIC;
+    Position* position = nullptr; // the root position (placement saved, side to move)
+    int side = WHITE;
+    Move* rootMoves = nullptr; // the legal moves of the root, zero-terminated
+    int timeTarget = 0; // seconds the search aims to spend
+    int timeLimit = 0; // seconds after which it is aborted
+    bool deadlineActive = false; // abort at deadlineTick (a TickCount value) in any case
+    uint32_t deadlineTick = 0;
+    // The game clock in milliseconds for a search that plans its own time (the modern one):
+    // what may be used of it (its margin taken off; -1 when no clock is known), the increment
+    // and the moves to the next control (0 for sudden death).
+    int64_t clockMs = -1;
+    int64_t incrementMs = 0;
+    int movesToGo = 0;
+    int depthLimit = DEPTH_UNLIMITED;
+    const BookQuery* book = nullptr; // the book to ask first; none when null
+    Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit
+    PonderCarry* carry = nullptr;
+    SearchListener listener;
+};
+
+// What a search found: the move in the low half of word and the score in its high half
+// (SCORE_BOOK_MOVE, SCORE_NONE, 0 for an instant ponder-hit answer, SCORE_NO_CLOCK, else the
+// root score), or NO_SEARCH_RESULT; lastScore is the search's last score for the game log.
+struct SearchResult {
+    uint32_t word = NO_SEARCH_RESULT;
+    int lastScore = SCORE_NONE;
+    int depth = 0;
+    Move ponderMove = 0;
+};
+
+// The move to play at the request's root. The ponder carry-over of a search that expected the
+// opponent's last move continues that search, or answers at once with its prepared reply.
+[[nodiscard]] SearchResult Think(SearchRequest& request);
+// Searches on the opponent's time from the position after the carry's expected move (the
+// request's root is the position before it); the carry gets the prepared reply.
+void Ponder(SearchRequest& request);
 
 // Deepens from startDepth; depth: in, the deepest iteration allowed; out, the last iteration
 // whose first root move was searched to the end. Returns lastScore (1 for a book move).
+// The book, when given, is asked first; the listener hears of every new best move.
 int IterativeDeepening(int side, Move* list, int prevScore, int window, int startDepth,
-    int targetSeconds, int limitSeconds, int& depth, bool fresh, Position& position);
+    int targetSeconds, int limitSeconds, int& depth, bool fresh, Position& position,
+    const BookQuery* book = nullptr, const SearchListener& listener = {});
 
 // Searches one root move n + 2 plies deep; returns the child's score (its point of view).
 int SearchRootMove(
@@ -59,6 +132,6 @@ void SortRootMoves(Move* list);
 void ResetRootScores(Move* list);
 bool OnlyOneLegalMove(Move* list);
 [[nodiscard]] bool IsMateScore(int score);
-[[nodiscard]] bool ContainsMove(const Move* list, Move move);
 void MoveToFront(Move move, Move* list);
-void PreparePonder(Engine& game, int depth);
+// The carry-over after a search that reached depth: the expected move and reply of its variation.
+void PreparePonder(PonderCarry& carry, int depth);

@@ -4,8 +4,6 @@
 
 #include "board/sidetraits.h"
 #include "egtb/tablebase.h"
-#include "engine/game.h"
-#include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"

@@ -13,7 +13,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/nodecount.h"
+#include "search/control.h"
 
 constexpr int PLY_UNIT = 256;
 constexpr int MAX_PLY = 39; // a node at this ply evaluates statically

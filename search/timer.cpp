@@ -1,8 +1,8 @@
 #include "search/timer.h"
 
-#include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "platform/timer.h"
+#include "search/control.h"
 
 int32_t softSecondsLeft = 0;
 int32_t hardSecondsLeft = 0;

@@ -12,8 +12,9 @@
 
 #include "board/fen.h"
 #include "book/book.h"
-#include "book/builder.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
+#include "tools/bookbuilder.h"
 #include "tools/commands.h"
 
 namespace {
@@ -184,10 +185,10 @@ volatile Move probedMove = 0;
 // that is not timed (the first read of a file just written is much slower).
 double TimeProbe(int probes)
 {
-    probedMove = ChooseBookMove(engine);
+    probedMove = ChooseBookMove(BookQueryOf(engine));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < probes; ++i)
-        probedMove = ChooseBookMove(engine);
+        probedMove = ChooseBookMove(BookQueryOf(engine));
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return seconds * 1e6 / probes;

@@ -11,12 +11,13 @@
 #include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
-#include "engine/modernlink.h"
 #include "engine/playoptions.h"
-#include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
+#include "platform/output.h"
+#include "search/control.h"
+#include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/ordering.h"
@@ -62,6 +63,16 @@ constexpr BenchPosition modernBenchPositions[] = {
     { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 16 },
     { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 22 },
 };
+
+// The thinking lines of a search with POST: every new best move from the second iteration on.
+void PrintThinkingLine(void*, const ThinkingReport& report)
+{
+    if (report.iteration <= 1)
+        return;
+    Move pv[PV_LINE_WORDS];
+    CopyShownPv(pv);
+    SendOutput(ThinkingLine(report.score, report.nodes, report.seconds, report.iteration, pv));
+}
 
 int SearchUsage()
 {
@@ -126,27 +137,28 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     ClearKillers();
     ClearPv();
     drawScore = 0;
-    bookMissesLeft = 0; // no book
-    engine.lastGameMove = 0; // no ponder hit
-    engine.ponderMove = 0;
-    engine.ponderReply = 0;
-    engine.depthLimit = depth;
-    engine.timeTarget = seconds;
-    engine.timeLimit = seconds;
-    AtomicExchange(postEnabled, post ? 1 : 0);
     AtomicExchange(abortSearch, 0);
     std::fflush(stdout); // the thinking lines go straight to the output
 
-    if (AtomicRead(searchKind) == SEARCH_MODERN) {
+    // The plain iterative deepening on the game position, with no book and no ponder
+    // carry-over; the repetition table comes from the game.
+    engine.SaveToPosition();
+    PonderCarry carry;
+    SearchRequest request;
+    request.position = &engine.position;
+    request.side = engine.sideToMove;
+    request.rootMoves = engine.moveList;
+    request.timeTarget = request.timeLimit = seconds;
+    request.depthLimit = depth;
+    request.carry = &carry;
+    request.kind = AtomicRead(searchKind);
+    if (request.kind == SEARCH_MODERN) {
         modern::sharedTable.Clear();
         modern::MainWorker().Clear();
-        const uint32_t word = ModernThink(engine, false, 0);
-        AtomicExchange(abortSearch, 0);
-        return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), nodeCount };
     }
-    // Think takes the game position to the search root and refreshes the repetition table from
-    // the game; with no ponder move and no book it is the plain iterative deepening.
-    const uint32_t word = Think(engine);
+    if (post)
+        request.listener = { PrintThinkingLine, nullptr };
+    const uint32_t word = ThinkOfKind(request).word;
     AtomicExchange(abortSearch, 0);
     return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), nodeCount };
 }

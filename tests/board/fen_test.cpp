@@ -143,7 +143,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         // What the game before left behind must not carry over into the set-up.
         engine.epSquare = E3;
         engine.lastGameMove = engine.ponderMove = Mv("e2e4");
-        bookMissesLeft = 0;
+        engine.book.bookMissesLeft = 0;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
         EXPECT_EQ(engine.sideToMove, c.side);
         EXPECT_EQ(rootSide, c.side);
@@ -152,7 +152,7 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         EXPECT_EQ(engine.epSquare, 0);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.ponderMove, 0u);
-        EXPECT_EQ(bookMissesLeft, 10);
+        EXPECT_EQ(engine.book.bookMissesLeft, 10);
     }
     // Nothing can be played in a set-up whose side not to move is in check.
     ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),

@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "tests/board/hand_position.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"

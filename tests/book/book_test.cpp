@@ -111,19 +111,19 @@ TEST_F(BookFiles, TenMissesThenTheBookIsNoLongerOpened)
     MoveList list;
     for (int probe = 0; probe < 10; ++probe) {
         std::memcpy(list, engine.moveList, sizeof list);
-        EXPECT_FALSE(ProbeBook(list));
-        EXPECT_EQ(bookMissesLeft, 9 - probe);
+        EXPECT_FALSE(ProbeBook(list, BookQueryOf(engine)));
+        EXPECT_EQ(engine.book.bookMissesLeft, 9 - probe);
     }
     WriteBook({ { START_KEY, { { 0, 0, Word("e2e4") } } } });
     std::memcpy(list, engine.moveList, sizeof list);
-    EXPECT_FALSE(ProbeBook(list));
-    EXPECT_EQ(engine.lastBookPly, -1);
+    EXPECT_FALSE(ProbeBook(list, BookQueryOf(engine)));
+    EXPECT_EQ(engine.book.lastBookPly, -1);
     engine.NewGame();
     engine.SetupStart();
     std::memcpy(list, engine.moveList, sizeof list);
-    EXPECT_TRUE(ProbeBook(list));
+    EXPECT_TRUE(ProbeBook(list, BookQueryOf(engine)));
     EXPECT_EQ(list[0] & MOVE_LOW_MASK, Word("e2e4"));
-    EXPECT_EQ(bookMissesLeft, 10);
+    EXPECT_EQ(engine.book.bookMissesLeft, 10);
 }
 
 TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
@@ -166,16 +166,16 @@ TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gametest::SetUpFen(c.fen);
-        engine.lastBookPly = -1;
+        engine.book.lastBookPly = -1;
         WriteBook(c.book);
         MoveList list;
         std::memcpy(list, engine.moveList, sizeof list);
-        EXPECT_EQ(ProbeBook(list), c.hit);
+        EXPECT_EQ(ProbeBook(list, BookQueryOf(engine)), c.hit);
         if (c.hit) {
             EXPECT_EQ(list[0] & MOVE_LOW_MASK, c.played);
         }
-        EXPECT_EQ(bookMissesLeft, c.missesLeft);
-        EXPECT_EQ(engine.lastBookPly, c.lastBookPly);
+        EXPECT_EQ(engine.book.bookMissesLeft, c.missesLeft);
+        EXPECT_EQ(engine.book.lastBookPly, c.lastBookPly);
     }
 }
 

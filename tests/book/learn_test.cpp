@@ -61,8 +61,8 @@ TEST_F(BookFiles, LearningCreditsTheEngineSidesBookMoves)
         engine.SetupStart();
         const GameBook book = PlayWithBook(RUY_LOPEZ, { 3, 4, 0 });
         WriteBook(book.records);
-        engine.lastBookPly = c.side == WHITE ? 4 : 5;
-        LearnFromResult(c.code, c.side);
+        engine.book.lastBookPly = c.side == WHITE ? 4 : 5;
+        LearnFromGame(engine, c.code, c.side);
         for (size_t ply = 0; ply < RUY_LOPEZ.size(); ++ply) {
             SCOPED_TRACE(RUY_LOPEZ[ply]);
             const BookRecord record = RecordAt(static_cast<int>(ply));
@@ -100,8 +100,8 @@ TEST_F(BookFiles, LearningLeavesTheBookAloneOrStopsWhereTheGameDoes)
         const std::string before = ReadRaw();
         for (int i = 0; i < c.takeBacks; ++i)
             ASSERT_EQ(engine.TakeBack(), 0);
-        engine.lastBookPly = c.lastBookPly;
-        LearnFromResult(2, WHITE);
+        engine.book.lastBookPly = c.lastBookPly;
+        LearnFromGame(engine, 2, WHITE);
         if (c.lastBookPly < 0) {
             EXPECT_EQ(ReadRaw(), before);
             continue;
@@ -133,8 +133,8 @@ TEST_F(BookFiles, LearningCountsStopAtTheirLimits)
         engine.SetupStart();
         const GameBook book = PlayWithBook({ "e2e4" }, c.counts);
         WriteBook(book.records);
-        engine.lastBookPly = 0;
-        LearnFromResult(2, WHITE);
+        engine.book.lastBookPly = 0;
+        LearnFromGame(engine, 2, WHITE);
         const BookEntry after = GetBookEntry(RecordAt(0), 1);
         EXPECT_EQ(after.games, c.after.games);
         EXPECT_EQ(after.points, c.after.points);
@@ -148,8 +148,8 @@ TEST_F(BookFiles, LearningComparesAllSixteenBitsOfTheMove)
     Play({ "e1g1" });
     const uint16_t plain = static_cast<uint16_t>(MakeMove(E1, G1));
     WriteBook({ { key, { { 5, 5, plain }, { 0, 0, 0 }, { 5, 5, WHITE_CASTLE_SHORT } } } });
-    engine.lastBookPly = 6;
-    LearnFromResult(2, WHITE);
+    engine.book.lastBookPly = 6;
+    LearnFromGame(engine, 2, WHITE);
     const BookRecord record = RecordAt(0);
     EXPECT_EQ(GetBookEntry(record, 0).games, 5); // castling stored as a plain king move
     EXPECT_EQ(GetBookEntry(record, 2).games, 6); // found behind an empty entry
@@ -162,8 +162,8 @@ TEST_F(BookFiles, LearningUpdatesTheFirstOfTwoRecordsWithOneKey)
     const uint16_t e4 = Word("e2e4");
     WriteBook({ { key, { { 1, 1, e4 } } }, { key, { { 5, 5, e4 } } } });
     Play({ "e2e4" });
-    engine.lastBookPly = 0;
-    LearnFromResult(2, WHITE);
+    engine.book.lastBookPly = 0;
+    LearnFromGame(engine, 2, WHITE);
     EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 2);
     EXPECT_EQ(GetBookEntry(RecordAt(0), 0).points, 3);
     EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 5);
@@ -180,8 +180,8 @@ TEST_F(BookFiles, ASetUpGameIsReplayedFromTheStartUntilAMoveIsIllegalThere)
     const uint16_t take = Word("f3e5");
     Play({ "f3e5", "d8h4" });
     WriteBook({ { startKey, { { 0, 0, knight } } }, { afterKey, { { 0, 0, take } } } });
-    engine.lastBookPly = 2;
-    LearnFromResult(2, WHITE);
+    engine.book.lastBookPly = 2;
+    LearnFromGame(engine, 2, WHITE);
     EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 1);
     EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 0);
 }

@@ -157,7 +157,7 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
             states.push_back(Capture(engine));
             epSquares.push_back(engine.epSquare);
         }
-        bookMissesLeft = 0;
+        engine.book.bookMissesLeft = 0;
         for (size_t i = c.moves.size(); i-- > 0;) {
             SCOPED_TRACE(c.moves[i]);
             ASSERT_EQ(engine.TakeBack(), 0);
@@ -168,7 +168,7 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
         }
         EXPECT_EQ(Capture(engine), before);
         EXPECT_EQ(rootSide, side);
-        EXPECT_EQ(bookMissesLeft, 10);
+        EXPECT_EQ(engine.book.bookMissesLeft, 10);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.TakeBack(), 1);
         EXPECT_EQ(Capture(engine), before);
@@ -275,13 +275,13 @@ TEST_F(Game, NewGameResetsTheGameState)
         gametest::SetUpFen("7k/Q7/6K1/8/8/8/8/8 w - -");
         ASSERT_EQ(engine.PlayMove(Mv("a7g7")), PLAY_MATE);
         engine.epSquare = E3;
-        engine.lastBookPly = 7;
+        engine.book.lastBookPly = 7;
         engine.lowScoreCount = 2;
         engine.depthLimit = 5;
         engine.ponderMove = Mv("e7e5");
         engine.ponderSeconds = 9;
         engine.position.halfmoveClock = 42;
-        bookMissesLeft = 0;
+        engine.book.bookMissesLeft = 0;
         transpositionTable[0].check = 1234;
         engine.resetClearsHash = keepTable;
 
@@ -290,14 +290,14 @@ TEST_F(Game, NewGameResetsTheGameState)
         EXPECT_EQ(Capture(engine), newGame);
         EXPECT_EQ(rootSide, WHITE);
         EXPECT_EQ(engine.epSquare, 0);
-        EXPECT_EQ(engine.lastBookPly, -1);
+        EXPECT_EQ(engine.book.lastBookPly, -1);
         EXPECT_EQ(engine.lowScoreCount, 0);
         EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.ponderMove, 0u);
         EXPECT_EQ(engine.ponderSeconds, 0);
         EXPECT_EQ(engine.position.halfmoveClock, 0);
-        EXPECT_EQ(bookMissesLeft, 10);
+        EXPECT_EQ(engine.book.bookMissesLeft, 10);
         EXPECT_EQ(transpositionTable[0].check, keepTable ? 1234u : 0u);
     }
     transpositionTable[0].check = 0;
@@ -308,13 +308,13 @@ TEST_F(Game, TakeBackRenewsBookMissesOnlyWithinTheFirstTwentyHalfMoves)
 {
     for (int ply = 0; ply < 22; ++ply)
         ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
-    bookMissesLeft = 0;
+    engine.book.bookMissesLeft = 0;
     ASSERT_EQ(engine.TakeBack(), 0);
     EXPECT_EQ(engine.gamePly, 20);
-    EXPECT_EQ(bookMissesLeft, 0);
+    EXPECT_EQ(engine.book.bookMissesLeft, 0);
     ASSERT_EQ(engine.TakeBack(), 0);
     EXPECT_EQ(engine.gamePly, 19);
-    EXPECT_EQ(bookMissesLeft, 10);
+    EXPECT_EQ(engine.book.bookMissesLeft, 10);
 }
 
 // The record grows past its start room keeping its entries; the fifty-move code comes once, at

@@ -7,7 +7,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
-#include "engine/searchthread.h"
+#include "search/pv.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -42,29 +42,13 @@ TEST(GameLog, EveryMoveLandsInTheLog)
         "1... Kd8 {}\n");
 }
 
-// Stand-ins for what the search publishes: a variation and the log's score text.
-Move publishedPv[PV_WORDS];
-
-void CopyPublished(Move* out)
-{
-    std::memcpy(out, publishedPv, sizeof publishedPv);
-}
-
-void FormatTestScore(char* out, int score)
-{
-    std::snprintf(out, 16, "<%d> ", score);
-}
-
 TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
 {
     TempDir dir;
-    const SearchHooks saved = searchHooks;
+    // The search's displayed variation, written here as a search would publish it.
+    Move* const publishedPv = shownPv;
     std::memset(loggedPv, 0, sizeof loggedPv);
-    std::memset(publishedPv, 0, sizeof publishedPv);
-
-    EXPECT_EQ(PvLogText(), "") << "nothing published, nothing logged";
-    searchHooks.copyShownPv = CopyPublished;
-    searchHooks.formatScore = FormatTestScore;
+    ClearPv();
     EXPECT_EQ(PvLogText(), "") << "an empty variation equals the empty logged one";
 
     ASSERT_TRUE(OpenGameLog(dir.File("t").c_str()));
@@ -80,18 +64,18 @@ TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
     ASSERT_EQ(engine.PlayMove(MakeMove(E7, E5)), PLAY_OK);
     LogMove(MakeMove(G1, F3), true); // the same variation: empty braces
     CloseGameLog();
-    EXPECT_EQ(dir.Read("t.log"), "1.   e4 {}\n1... e5 {<48> e7e5 g1f3 b8c6 }\n2.   Nf3 {}\n");
+    EXPECT_EQ(dir.Read("t.log"), "1.   e4 {}\n1... e5 {+0.12 e7e5 g1f3 b8c6 }\n2.   Nf3 {}\n");
     EXPECT_EQ(std::memcmp(loggedPv, publishedPv, sizeof loggedPv), 0);
 
     // A full variation of 39 moves is written whole; a change in its last word is seen.
-    for (int i = 0; i < PV_WORDS - 1; ++i)
+    for (int i = 0; i < PV_LINE_WORDS - 1; ++i)
         publishedPv[i] = MakeMove(G1, F3);
-    EXPECT_EQ(PvLogText().size(), std::string("<48> ").size() + 39 * 5);
-    publishedPv[PV_WORDS - 2] = MakeMove(F3, G1);
+    EXPECT_EQ(PvLogText().size(), std::string("+0.12 ").size() + 39 * 5);
+    publishedPv[PV_LINE_WORDS - 2] = MakeMove(F3, G1);
     EXPECT_NE(PvLogText(), "");
     EXPECT_EQ(PvLogText(), "");
 
-    searchHooks = saved;
+    ClearPv();
     std::memset(loggedPv, 0, sizeof loggedPv);
     engine.NewGame();
     engine.SetupStart();

@@ -1,4 +1,4 @@
-#include "engine/searchthread.h"
+#include "engine/core.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,19 +13,26 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/game.h"
 #include "engine/output.h"
-#include "engine/protocol.h"
-#include "engine/searchlink.h"
+#include "frontend/xboard.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
 
-// Test doubles for the search behind the hooks: they play the first legal move of the list
+// Test doubles for the search behind the core: they play the first legal move of the list
 // with a score the test chooses, at once or only once the search is told to stop.
 std::vector<int> scripted;
 size_t nextScore = 0;
+
+SearchResult Answer(uint32_t word)
+{
+    SearchResult result;
+    result.word = word;
+    return result;
+}
 
 uint32_t FirstLegalMove(int score)
 {
@@ -36,23 +43,23 @@ uint32_t FirstLegalMove(int score)
     return 0;
 }
 
-uint32_t ScriptedThink()
+SearchResult ScriptedThink(SearchRequest&)
 {
     const int score = nextScore < scripted.size() ? scripted[nextScore++] : 0;
-    return FirstLegalMove(score);
+    return Answer(FirstLegalMove(score));
 }
 
-uint32_t ThinkUntilStopped()
+SearchResult ThinkUntilStopped(SearchRequest&)
 {
     for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return FirstLegalMove(SCORE_NONE);
+    return Answer(FirstLegalMove(SCORE_NONE));
 }
 
 // A ponder search that runs until it is stopped.
 std::atomic<int> pondering { 0 };
 std::atomic<int> pondersStarted { 0 };
-void PonderUntilStopped()
+void PonderUntilStopped(SearchRequest&)
 {
     ++pondersStarted;
     pondering = 1;
@@ -62,11 +69,11 @@ void PonderUntilStopped()
 }
 
 // A search that comes back with a move the game refuses.
-uint32_t RefusedMove()
+SearchResult RefusedMove(SearchRequest&)
 {
     ++nextScore;
     char text[] = "e2e5";
-    return ParseMove(text, WHITE);
+    return Answer(ParseMove(text, WHITE));
 }
 
 void WaitForSearchEnd()
@@ -93,18 +100,18 @@ class SearchThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = searchHooks;
+        saved = searchBackend;
         ASSERT_TRUE(HandleCommand("new"));
     }
     void TearDown() override
     {
         StopSearch();
-        searchHooks = saved;
+        searchBackend = saved;
         ASSERT_TRUE(HandleCommand("new"));
     }
 
 private:
-    SearchHooks saved {};
+    SearchBackend saved {};
 };
 
 TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
@@ -127,7 +134,7 @@ TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
         { "a search whose clock failed neither counts nor resets",
             { -4001, -4001, SCORE_NO_CLOCK, -4001 }, "move move move resign " },
     };
-    searchHooks.think = ScriptedThink;
+    searchBackend.think = ScriptedThink;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
@@ -166,7 +173,7 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
         { "new", -1, 0, false },
         { "g1f3", 2, 1 },
     };
-    searchHooks.think = ThinkUntilStopped;
+    searchBackend.think = ThinkUntilStopped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_TRUE(HandleCommand("new"));
@@ -212,7 +219,7 @@ TEST_F(SearchThreadTest, UserMoveStartsTheEngineOutsideForceMode)
         { "a move after the game's result", { "result 1-0 {White mates}", "e2e4" }, 0 },
         { "GO after the game's result", { "result *", "e2e4", "go" }, 1 },
     };
-    searchHooks.think = ThinkUntilStopped;
+    searchBackend.think = ThinkUntilStopped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
@@ -230,7 +237,7 @@ TEST_F(SearchThreadTest, UserMoveStartsTheEngineOutsideForceMode)
 // An engine move that the game record cannot take is not played, so it is not announced.
 TEST_F(SearchThreadTest, AMoveThatCannotBeRecordedIsNotAnnounced)
 {
-    searchHooks.think = ScriptedThink;
+    searchBackend.think = ScriptedThink;
     scripted = { 0 };
     nextScore = 0;
     const char* cycle[] = { "g1f3", "g8f6", "f3g1", "f6g8" };
@@ -255,10 +262,10 @@ TEST_F(SearchThreadTest, AMoveThatCannotBeRecordedIsNotAnnounced)
 
 TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
 {
-    searchHooks.think = nullptr;
-    EXPECT_FALSE(StartSearchThread());
+    searchBackend.think = nullptr;
+    EXPECT_FALSE(StartSearch(SearchJob {}));
     EXPECT_EQ(AtomicRead(searchRunning), 0);
-    searchHooks.think = ScriptedThink;
+    searchBackend.think = ScriptedThink;
     scripted = { 0 };
     nextScore = 0;
     const std::string output = CaptureOutput([] {
@@ -273,8 +280,8 @@ TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
 // on the side to move. GO while it thinks is ignored.
 TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
 {
-    searchHooks.think = ScriptedThink;
-    searchHooks.ponder = PonderUntilStopped;
+    searchBackend.think = ScriptedThink;
+    searchBackend.ponder = PonderUntilStopped;
     scripted = { 0, 0 };
     nextScore = 0;
     pondersStarted = 0;
@@ -311,8 +318,8 @@ TEST_F(SearchThreadTest, PondersOnlyWhileTheGameGoesOn)
         { "a move that leaves no mating material", "7k/8/8/8/8/8/8/KN6 w - - 0 1", { 0 }, 0,
             "move 1/2-1/2 " },
     };
-    searchHooks.think = ScriptedThink;
-    searchHooks.ponder = PonderUntilStopped;
+    searchBackend.think = ScriptedThink;
+    searchBackend.ponder = PonderUntilStopped;
     const int32_t savedPonder = AtomicExchange(ponderEnabled, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +349,7 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
     struct Case {
         const char* name;
         const char* fen;
-        uint32_t (*think)();
+        SearchResult (*think)(SearchRequest&);
         size_t searches;
     };
     const Case cases[] = {
@@ -355,7 +362,7 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
         ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
-        searchHooks.think = c.think;
+        searchBackend.think = c.think;
         scripted = { 0 };
         nextScore = 0;
         const std::string output = CaptureOutput([&] {
@@ -368,20 +375,20 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
     }
 }
 
-// The answer outside play (UCI, analysis) comes from the stand-in when one is set, and the game
-// keeps its position and move list whatever the stand-in leaves behind.
+// The answer outside play (UCI, analysis) comes from the core's search, a stand-in here, and the
+// game keeps its position and move list whatever the stand-in leaves behind.
 TEST_F(SearchThreadTest, AnAnswerOutsidePlayComesFromTheStandIn)
 {
-    searchHooks.thinkAside = [] {
+    ASSERT_TRUE(HandleCommand("e2e4"));
+    searchBackend.think = [](SearchRequest&) {
         const uint32_t result = FirstLegalMove(-7);
         engine.moveList[0] = 0;
         engine.position.pawnFiles[0] = 0;
-        return result;
+        return Answer(result);
     };
-    ASSERT_TRUE(HandleCommand("e2e4"));
     const Position before = engine.position;
     const Move firstListed = engine.moveList[0];
-    const uint32_t result = ThinkWithoutPlaying(false, 0);
+    const uint32_t result = ThinkWithoutPlaying(false, 0, PostedThinking());
     EXPECT_EQ(result, FirstLegalMove(-7));
     EXPECT_NE(result, 0u);
     EXPECT_EQ(engine.moveList[0], firstListed);

@@ -225,4 +225,31 @@ TEST_F(TimeControlTest, ClockRunsOnlyWhileTheEngineIsToMove)
     EXPECT_FALSE(BeginClockedSearch(30000, deadline));
 }
 
+// A UCI clock: a move's share of the clock, and the deadline within it that keeps the margin
+// (never all of a short time) and the share.
+TEST(UciClockPolicy, ShareAndDeadline)
+{
+    struct Case {
+        const char* name;
+        int64_t movesToGo, incrementMs, clockMs;
+        int64_t share;
+        uint32_t deadline; // from tick 5000, within the share
+    };
+    const Case cases[] = {
+        { "a tenth of the clock", 0, 0, 10000, 1000, 5000 + 1000 },
+        { "half with one move to go", 1, 0, 10000, 5000, 5000 + 5000 },
+        { "a share of fewer than ten moves, with half the increment", 5, 2000, 10000, 3000,
+            5000 + 3000 },
+        { "the margin off a time within the share", 0, 0, 200000, 20000, 5000 + 20000 },
+        { "a short time keeps a quarter", 0, 0, 100, 10, 5000 + 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClockShareMs(c.movesToGo, c.incrementMs, c.clockMs), c.share);
+        EXPECT_EQ(ClockDeadline(5000, c.clockMs, c.share), c.deadline);
+    }
+    EXPECT_EQ(ClockDeadline(5000, 1000, 1000000), 5000u + 900) << "the margin off the time";
+    EXPECT_EQ(ClockDeadline(5000, 100, 1000000), 5000u + 25) << "a quarter of a short time";
+}
+
 } // namespace

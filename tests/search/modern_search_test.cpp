@@ -10,7 +10,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine/game.h"
-#include "engine/modernlink.h"
+#include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
@@ -170,16 +170,26 @@ protected:
         roottest::ClearSearchState();
         modern::sharedTable.Clear();
         modern::MainWorker().Clear();
-        bookMissesLeft = 0;
     }
-    void TearDown() override { engine.depthLimit = DEPTH_UNLIMITED; }
 
-    // The modern search's answer on the game position to depth: move and score.
+    // The modern search's answer on the game position to depth (no book): move and score. The
+    // search works on copies of the game's root and list.
     static std::pair<Move, int> Think(int depth)
     {
-        engine.depthLimit = depth;
-        engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-        const uint32_t word = ModernThink(engine, false, 0);
+        engine.SaveToPosition();
+        Position root = engine.position;
+        MoveList moves;
+        std::memcpy(moves, engine.moveList, sizeof moves);
+        PonderCarry carry;
+        SearchRequest request;
+        request.kind = SEARCH_MODERN;
+        request.position = &root;
+        request.side = engine.sideToMove;
+        request.rootMoves = moves;
+        request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
+        request.depthLimit = depth;
+        request.carry = &carry;
+        const uint32_t word = ThinkOfKind(request).word;
         return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };
     }
 

@@ -8,8 +8,8 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/game.h"
-#include "engine/searchthread.h"
 #include "platform/atomic.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -144,9 +144,10 @@ TEST_F(PvTest, ThinkingLineFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AtomicExchange(postEnabled, c.post);
-        nodeCount = c.nodes;
-        const std::string output = CaptureOutput(
-            [&] { PrintThinking(0x12345678, c.score, c.nodesAtStart, c.seconds, c.iteration); });
+        const std::string output = CaptureOutput([&] {
+            PostedThinking().thinking(
+                nullptr, { c.score, c.nodes - c.nodesAtStart, c.seconds, c.iteration });
+        });
         EXPECT_EQ(output, c.text);
     }
 }
@@ -170,7 +171,7 @@ TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
         EXPECT_EQ(LineMoves(pvLine), expected);
         EXPECT_EQ(pvLine[PV_LINE_WORDS - 1], 0u);
         EXPECT_EQ(std::memcmp(pvLine, shownPv, sizeof pvLine), 0);
-        Move copied[PV_WORDS];
+        Move copied[PV_LINE_WORDS];
         CopyShownPv(copied);
         EXPECT_EQ(std::memcmp(copied, shownPv, sizeof copied), 0);
     }
@@ -231,7 +232,7 @@ TEST_F(PvTest, ClearAndShift)
     // when the next one stops before its first result) and the first node of every chain.
     ClearPv();
     EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
-    Move shown[PV_WORDS];
+    Move shown[PV_LINE_WORDS];
     CopyShownPv(shown);
     EXPECT_EQ(LineMoves(shown), std::vector<Move> {});
     for (int ply = 0; ply < PV_PLIES; ++ply)

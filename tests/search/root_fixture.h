@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "board/fen.h"
+#include "engine/core.h"
 #include "engine/game.h"
-#include "engine/searchthread.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "engine/core.h"
 #include "platform/thread.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
@@ -149,6 +150,16 @@ TEST_F(RootSearch, FixedDepthIsDeterministic)
     EXPECT_GT(a.nodes, 1000u);
 }
 
+// The engine core's think on the game, with the engine's search behind it.
+uint32_t ThinkWord()
+{
+    const SearchBackend saved = searchBackend;
+    LinkSearch();
+    const uint32_t word = ThinkForGame(engine, false, 0, {}).word;
+    searchBackend = saved;
+    return word;
+}
+
 // An abort raised before the search starts ends it at once: no root move completed, lastScore
 // stays SCORE_NONE and the list's first entry is still a legal move.
 TEST_F(RootSearch, AbortBeforeTheFirstResult)
@@ -178,7 +189,7 @@ TEST_F(RootSearch, NoLegalMove)
         roottest::SetUpGame(fen);
         engine.depthLimit = 5;
         engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-        EXPECT_EQ(Think(engine), 0xFFFFFFFFu);
+        EXPECT_EQ(ThinkWord(), 0xFFFFFFFFu);
         EXPECT_EQ(lastScore, SCORE_NONE);
         EXPECT_EQ(roottest::SearchGame(5).score, SCORE_NONE);
     }
@@ -199,7 +210,7 @@ TEST_F(RootSearch, ThinkWordAndPonderPreparation)
     roottest::SetUpGame("q3k3/8/8/3N4/8/8/4P3/4K3 w - - 0 1");
     engine.depthLimit = 4;
     engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-    const uint32_t word = Think(engine);
+    const uint32_t word = ThinkWord();
     EXPECT_EQ(Text(word & MOVE_LOW_MASK), "d5c7");
     EXPECT_EQ(static_cast<int16_t>(word >> 16), lastScore);
     EXPECT_EQ(engine.lastScore, lastScore);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/searchthread.h"
+#include "engine/core.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
 #include "platform/timer.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "book/builder.h"
 #include "engine/game.h"
 #include "tests/book/book_fixture.h"
+#include "tools/bookbuilder.h"
 
 namespace {
 

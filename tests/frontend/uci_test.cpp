@@ -1,4 +1,4 @@
-#include "engine/uci.h"
+#include "frontend/uci.h"
 
 #include <chrono>
 #include <string>

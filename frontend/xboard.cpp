@@ -1,25 +1,24 @@
-#include "engine/protocol.h"
+#include "frontend/xboard.h"
 
 #include <cstring>
 
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
-#include "engine/uci.h"
-#include "engine/xboardext.h"
 #include "eval/evaluate.h"
+#include "frontend/uci.h"
+#include "frontend/xboardext.h"
 #include "platform/atomic.h"
 #include "search/tt.h"
 
-int forceMode = 0;
-int engineSide = 1;
-void (*learnFromResultHook)(int code, int side) = nullptr;
+XboardSession xboardSession;
 
 namespace {
 
@@ -28,8 +27,9 @@ namespace {
 // What a handler tells the loop.
 enum class Outcome { Done, Pass, Quit };
 
-// The line being handled: as typed, and upper-cased for matching.
+// The line being handled: as typed, and upper-cased for matching, in its session.
 struct Command {
+    XboardSession& session;
     std::string typed;
     std::string upper;
 };
@@ -50,7 +50,7 @@ void SetFlag(int32_t& flag, int32_t value)
 // Starts the engine thinking on the side to move, unless it is thinking already, or the game
 // is over, or a set-up left the side to move without a legal move. A search that has played
 // its move and ponders is stopped first.
-void GoStep()
+void GoStep(XboardSession& session)
 {
     if (AtomicRead(searchRunning) == 1) {
         if (AtomicRead(searchMovePlayed) == 0)
@@ -59,24 +59,24 @@ void GoStep()
     }
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return;
-    forceMode = 0;
+    session.forceMode = 0;
     AtomicExchange(abortSearch, 0);
-    engineSide = engine.sideToMove;
+    session.engineSide = engine.sideToMove;
     ComputeTimeBudget();
-    ApplySearchLimits();
-    [[maybe_unused]] const bool started = StartSearchThread();
+    ApplySearchLimits(session.extended);
+    [[maybe_unused]] const bool started = StartSearch(SearchJob {});
 }
 
-Outcome Go(Command&)
+Outcome Go(Command& command)
 {
-    GoStep();
+    GoStep(command.session);
     return Outcome::Done;
 }
 
-Outcome Force(Command&)
+Outcome Force(Command& command)
 {
     StopSearch();
-    forceMode = 1;
+    command.session.forceMode = 1;
     return Outcome::Done;
 }
 
@@ -150,11 +150,11 @@ Outcome Quit(Command&)
     return Outcome::Quit;
 }
 
-Outcome New(Command&)
+Outcome New(Command& command)
 {
     StopSearchDiscardingMove();
-    forceMode = 0;
-    engineSide = 0;
+    command.session.forceMode = 0;
+    command.session.engineSide = 0;
     engine.NewGame();
     engine.SetupStart();
     ForgetClock();
@@ -228,39 +228,31 @@ Outcome Name(Command& command)
 Outcome Result(Command& command)
 {
     StopSearchDiscardingMove();
-    forceMode = 1; // the game is over: a move that still comes is played, not answered
+    command.session.forceMode
+        = 1; // the game is over: a move that still comes is played, not answered
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;
-    const int code = ResultCode(command.upper.c_str() + blank + 1, engineSide);
-    if (learnFromResultHook != nullptr)
-        learnFromResultHook(code, engineSide);
+    const int code = ResultCode(command.upper.c_str() + blank + 1, command.session.engineSide);
+    if (command.session.learnFromResults)
+        LearnFromGame(engine, code, command.session.engineSide);
     return Outcome::Done;
 }
 
 // A line that is no command: a move of the side to move, or an unknown command.
 Outcome MoveStep(Command& command)
 {
-    // Whether the word is a move does not depend on the side; the move itself does, and the
-    // side is the game's, which a running search may change until StopSearch returns.
-    std::string text = command.upper;
-    if (ParseMove(text.data(), WHITE) == 0) {
+    const std::optional<int> code = PlayUserMove(command.upper);
+    if (!code) {
         SendOutput("Error (unknown command): " + command.upper + "\n");
         return Outcome::Done;
     }
-    StopSearch();
-    text = command.upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move, false);
-    const int code = engine.PlayMove(move);
-    if (code != PLAY_OK) {
-        // Refused, or the game ended with it: mate, stalemate, or the draw just claimed, after
-        // which the front end plays no more. GO still makes the engine play on.
-        ReportMoveResult(code, command.upper.c_str());
+    // Refused, or the game ended with it: mate, stalemate, or the draw just claimed, after
+    // which the front end plays no more. GO still makes the engine play on.
+    if (*code != PLAY_OK)
         return Outcome::Done;
-    }
-    if (forceMode == 0)
-        GoStep();
+    if (command.session.forceMode == 0)
+        GoStep(command.session);
     return Outcome::Done;
 }
 
@@ -322,25 +314,31 @@ void CommandLoop()
     bool first = true;
     while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line) {
         if (first && IsUciStart(line)) {
-            UciLoop();
+            UciSession session;
+            UciLoop(session);
             return;
         }
         first = false;
-        if (!HandleCommand(line))
+        if (!HandleCommand(xboardSession, line))
             return;
     }
 }
 
-bool HandleCommand(const std::string& typed)
+bool HandleCommand(XboardSession& session, const std::string& typed)
 {
-    Command command { typed, typed };
+    Command command { session, typed, typed };
     UpperCase(command.upper.data());
-    if (extendedMode != 0 && HandleExtendedCommand(command.typed, command.upper))
+    if (extendedMode != 0 && HandleExtendedCommand(session.extended, command.typed, command.upper))
         return true;
     const bool goOn = HandleLine(command) != Outcome::Quit;
     if (goOn && extendedMode != 0)
-        AfterCommand();
+        AfterCommand(session.extended);
     return goOn;
+}
+
+bool HandleCommand(const std::string& typed)
+{
+    return HandleCommand(xboardSession, typed);
 }
 
 void PrintBoard()

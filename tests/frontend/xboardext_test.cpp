@@ -1,4 +1,4 @@
-#include "engine/xboardext.h"
+#include "frontend/xboardext.h"
 
 #include <chrono>
 #include <sstream>

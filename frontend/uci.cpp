@@ -1,4 +1,4 @@
-#include "engine/uci.h"
+#include "frontend/uci.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,17 +9,17 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/fensetup.h"
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "search/pv.h"
@@ -28,52 +28,10 @@
 
 namespace {
 
-constexpr int HOLD_POLL_MS = 2;
 constexpr const char* AUTHOR = "the tolvane developers";
 constexpr int HASH_MAX_MEGABYTES = 1024;
-constexpr int64_t CLOCK_SHARE_PARTS = 10; // a move takes at most this part of the clock
 
 using Words = std::vector<std::string>;
-
-// What a "go" line asks for; times in milliseconds, -1 when not given.
-struct GoRequest {
-    int64_t time[2] = { -1, -1 }; // wtime, btime
-    int64_t increment[2] = { 0, 0 }; // winc, binc
-    int64_t movesToGo = 0;
-    int64_t moveTime = -1;
-    int64_t depth = 0;
-    bool infinite = false;
-    bool ponder = false;
-};
-
-// ---- State of the session (main thread) ----
-
-// The last position set up, replayed when a later "position" line is refused half-way.
-std::string acceptedFen = START_FEN;
-Words acceptedMoves;
-// The most clock seen in this game: the base of the time control, as far as UCI tells it.
-int64_t gameBaseMs = 0;
-bool pondering = false;
-GoRequest ponderRequest;
-
-// ---- Shared with the search thread ----
-
-int32_t holdAnswer = 0; // 1: the answer waits for "stop" (go infinite, go ponder)
-int32_t silentEnd = 0; // 1: the search ends without an answer (a ponder hit restarts it)
-int32_t answered = 0; // 1: the thread has given its answer and is about to end
-// Written before the thread starts, read by it.
-bool deadlineActive = false;
-uint32_t deadlineTick = 0;
-uint32_t searchStartTick = 0;
-
-Words SplitWords(const std::string& line)
-{
-    std::istringstream stream(line);
-    Words words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 std::string Join(const Words& words, size_t from, size_t to)
 {
@@ -89,17 +47,6 @@ std::string Join(const Words& words, size_t from, size_t to)
 void SendInfo(const std::string& text)
 {
     SendOutput("info string " + text + "\n");
-}
-
-bool ReadNumber(const std::string& text, int64_t& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long long read = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0)
-        return false;
-    value = read;
-    return true;
 }
 
 // ---- Moves ----
@@ -128,23 +75,6 @@ Move ParseMoveWord(const std::string& word)
         return 0;
     std::string text = word;
     return ParseMove(text.data(), engine.sideToMove);
-}
-
-// Is move (low half) a legal move of list?
-bool IsListedLegal(const Move* list, Move move)
-{
-    for (const Move* e = list; *e != 0; ++e)
-        if ((*e & MOVE_ILLEGAL) == 0 && (*e & MOVE_LOW_MASK) == (move & MOVE_LOW_MASK))
-            return true;
-    return false;
-}
-
-Move FirstLegal(const Move* list)
-{
-    for (const Move* e = list; *e != 0; ++e)
-        if ((*e & MOVE_ILLEGAL) == 0)
-            return *e & MOVE_LOW_MASK;
-    return 0;
 }
 
 // Is reply legal after the game's side to move plays best?
@@ -186,16 +116,20 @@ std::string ScoreText(int score)
     return "cp " + std::to_string(score / 4);
 }
 
-void SendThinking(int score, uint64_t nodes, int iteration)
+void SendThinking(void* context, const ThinkingReport& report)
 {
-    const uint32_t ms = TickCount() - searchStartTick;
+    const UciSession& session = *static_cast<const UciSession*>(context);
+    const int score = report.score;
+    const uint64_t nodes = report.nodes;
+    const int iteration = report.iteration;
+    const uint32_t ms = TickCount() - session.searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
-    Move pv[PV_WORDS];
+    Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
     std::string line = "info depth " + std::to_string(iteration) + " score " + ScoreText(score)
         + " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
         + std::to_string(ms) + " pv";
-    for (int i = 0; i < PV_WORDS && pv[i] != 0; ++i) {
+    for (int i = 0; i < PV_LINE_WORDS && pv[i] != 0; ++i) {
         line += ' ';
         line += MoveText(pv[i]);
     }
@@ -204,115 +138,56 @@ void SendThinking(int score, uint64_t nodes, int iteration)
 
 // ---- The search ----
 
-void UciSearchThread()
+void SendBestMove(void*, uint32_t result, Move ponder)
 {
-    const uint32_t result = ThinkWithoutPlaying(deadlineActive, deadlineTick);
-    const Move ponder = engine.ponderMove;
-    while (AtomicRead(holdAnswer) != 0 && AtomicRead(stopRequested) == 0)
-        SleepMilliseconds(HOLD_POLL_MS);
-    // Raised before the answer leaves: a "go" that follows it must wait for this thread's end.
-    AtomicExchange(answered, 1);
-    if (AtomicRead(silentEnd) == 0)
-        SendOutput(BestMoveLine(result, ponder));
-    AtomicExchange(searchRunning, 0);
+    SendOutput(BestMoveLine(result, ponder));
 }
 
-int ClampInt(int64_t value)
+// A deadline for the running search, ms from its start (see ClockDeadline).
+void SetDeadline(UciSession& session, int64_t ms, int64_t share)
 {
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    session.deadlineActive = true;
+    session.deadlineTick = ClockDeadline(session.searchStartTick, ms, share);
 }
 
-int ClampSeconds(int64_t ms)
-{
-    return ClampInt(ms / 1000);
-}
-
-// The budgets of a search on the engine's clock, as for the xboard clock: moves to go spread
-// the clock over them; otherwise the whole game is one control with the base seen at its start.
-void ClockBudget(const GoRequest& go, int64_t clockMs)
-{
-    const int side = engine.sideToMove;
-    if (clockMs > gameBaseMs)
-        gameBaseMs = clockMs;
-    if (go.movesToGo > 0) {
-        const int64_t left = go.movesToGo;
-        int64_t t = (clockMs / 1000 - 1) / left;
-        if (t <= 1)
-            t = 1;
-        engine.timeTarget = engine.timeLimit = ClampInt(t);
-        if (left > 1)
-            engine.timeLimit = ClampInt(t + t / 2);
-        return;
-    }
-    movesPerControl = 0;
-    baseSeconds = ClampSeconds(gameBaseMs);
-    incrementSeconds = ClampSeconds(go.increment[side] > 0 ? go.increment[side] : 0);
-    ownClock = ClampSeconds(clockMs);
-    ComputeTimeBudget();
-}
-
-// The budgets count whole seconds, at least one a move: on a clock of a few seconds that would
-// spend it all within a few moves. So a move never takes more than a tenth of the clock (half
-// with one move to go, a share of the moves to go when fewer than ten), plus half the increment.
-int64_t ClockShare(const GoRequest& go, int64_t clockMs)
-{
-    int64_t parts = CLOCK_SHARE_PARTS;
-    if (go.movesToGo > 0 && go.movesToGo < parts)
-        parts = go.movesToGo < 2 ? 2 : go.movesToGo;
-    const int64_t increment = go.increment[engine.sideToMove];
-    return clockMs / parts + (increment > 0 ? increment / 2 : 0);
-}
-
-// A deadline ms from now, less the margin the xboard clock keeps (never all of a short time),
-// and never past share when that is smaller.
-void SetDeadline(int64_t ms, int64_t share)
-{
-    if (ms > (int64_t { 1 } << 30))
-        ms = int64_t { 1 } << 30;
-    int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
-    if (allowed < ms / 4)
-        allowed = ms / 4;
-    if (share < allowed)
-        allowed = share;
-    deadlineActive = true;
-    deadlineTick = searchStartTick + static_cast<uint32_t>(allowed);
-}
-
-void StartUciSearch(const GoRequest& go)
+void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
     engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
-    deadlineActive = false;
-    searchStartTick = TickCount();
+    session.deadlineActive = false;
+    session.searchStartTick = TickCount();
     const int side = engine.sideToMove;
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
     if (timed && go.moveTime >= 0) {
-        const int seconds = ClampSeconds(go.moveTime + 999);
+        const int seconds = SecondsOf(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
-        SetDeadline(go.moveTime, go.moveTime);
+        SetDeadline(session, go.moveTime, go.moveTime);
     } else if (timed) {
-        ClockBudget(go, go.time[side]);
-        SetDeadline(go.time[side], ClockShare(go, go.time[side]));
+        const int64_t clockMs = go.time[side];
+        if (clockMs > session.gameBaseMs)
+            session.gameBaseMs = clockMs;
+        ComputeClockBudget(go.movesToGo, go.increment[side], clockMs, session.gameBaseMs);
+        SetDeadline(session, clockMs, ClockShareMs(go.movesToGo, go.increment[side], clockMs));
     }
     if (go.depth > 0)
         engine.depthLimit
             = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
     // With no limit at all the search runs until "stop", as "go infinite" does.
     const bool unlimited = !timed && go.depth <= 0;
-    AtomicExchange(holdAnswer, go.infinite || go.ponder || unlimited ? 1 : 0);
-    AtomicExchange(silentEnd, 0);
-    AtomicExchange(answered, 0);
-    AtomicExchange(abortSearch, 0);
-    AtomicExchange(searchMovePlayed, 0);
-    pondering = go.ponder;
-    if (pondering)
-        ponderRequest = go;
-    AtomicExchange(searchRunning, 1);
-    if (!StartThread(UciSearchThread, SEARCH_STACK_BYTES)) {
-        AtomicExchange(searchRunning, 0);
-        pondering = false;
+    SearchJob job;
+    job.mode = SearchMode::Answer;
+    job.deadlineActive = session.deadlineActive;
+    job.deadlineTick = session.deadlineTick;
+    job.holdAnswer = go.infinite || go.ponder || unlimited;
+    job.listener = { SendThinking, &session };
+    job.answer = SendBestMove;
+    session.pondering = go.ponder;
+    if (session.pondering)
+        session.ponderRequest = go;
+    if (!StartSearch(job)) {
+        session.pondering = false;
         SendInfo("the search could not be started");
         SendOutput(BestMoveLine(NO_SEARCH_RESULT, 0));
     }
@@ -356,7 +231,7 @@ bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
     return true;
 }
 
-void SetPosition(const Words& words)
+void SetPosition(UciSession& session, const Words& words)
 {
     size_t at = 1;
     std::string fen;
@@ -382,19 +257,20 @@ void SetPosition(const Words& words)
         moves.assign(words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
     }
     StopSearch();
-    pondering = false;
+    session.pondering = false;
     std::string error;
     if (SetUpGame(fen, moves, error)) {
-        acceptedFen = fen;
-        acceptedMoves = moves;
+        session.acceptedFen = fen;
+        session.acceptedMoves = moves;
         return;
     }
     SendInfo(error + " (position unchanged)");
     std::string ignored;
-    [[maybe_unused]] const bool restored = SetUpGame(acceptedFen, acceptedMoves, ignored);
+    [[maybe_unused]] const bool restored
+        = SetUpGame(session.acceptedFen, session.acceptedMoves, ignored);
 }
 
-bool ReadGo(const Words& words, GoRequest& go)
+bool ReadGo(const Words& words, UciGoRequest& go)
 {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -429,7 +305,8 @@ bool ReadGo(const Words& words, GoRequest& go)
             target = &go.depth;
         else if (word == "nodes" || word == "mate")
             target = &ignored;
-        if (target == nullptr || i + 1 >= words.size() || !ReadNumber(words[i + 1], *target)) {
+        if (target == nullptr || i + 1 >= words.size()
+            || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, *target)) {
             SendInfo("go: cannot read " + word);
             return false;
         }
@@ -443,47 +320,46 @@ bool ReadGo(const Words& words, GoRequest& go)
 // Is no search running? A search that has answered already is waited for: it is ending.
 bool Idle()
 {
-    if (AtomicRead(searchRunning) != 0 && AtomicRead(answered) != 0)
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) != 0)
         StopSearch();
     return AtomicRead(searchRunning) == 0;
 }
 
-void Go(const Words& words)
+void Go(UciSession& session, const Words& words)
 {
     if (!Idle()) {
         SendInfo("go ignored: a search is running");
         return;
     }
-    GoRequest go;
+    UciGoRequest go;
     if (!ReadGo(words, go))
-        go = GoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
-    StartUciSearch(go);
+        go = UciGoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    StartUciSearch(session, go);
 }
 
-void PonderHit()
+void PonderHit(UciSession& session)
 {
-    if (!pondering || AtomicRead(searchRunning) == 0) {
-        pondering = false;
+    if (!session.pondering || AtomicRead(searchRunning) == 0) {
+        session.pondering = false;
         return;
     }
     // The expected move was played: search again on the engine's own clock, which runs from
     // now; the hash table keeps what the ponder search found.
-    AtomicExchange(silentEnd, 1);
-    StopSearch();
-    GoRequest go = ponderRequest;
+    StopSearchDiscardingMove();
+    UciGoRequest go = session.ponderRequest;
     go.ponder = false;
-    StartUciSearch(go);
+    StartUciSearch(session, go);
 }
 
-void NewGame()
+void NewGame(UciSession& session)
 {
     StopSearch();
-    pondering = false;
+    session.pondering = false;
     engine.NewGame();
     engine.SetupStart();
-    acceptedFen = START_FEN;
-    acceptedMoves.clear();
-    gameBaseMs = 0;
+    session.acceptedFen = START_FEN;
+    session.acceptedMoves.clear();
+    session.gameBaseMs = 0;
 }
 
 // "setoption name NAME [value VALUE]".
@@ -503,7 +379,7 @@ void SetOption(const Words& words)
     bool good = true;
     if (strcasecmp(name.c_str(), "Hash") == 0) {
         int64_t megabytes = 0;
-        good = idle && ReadNumber(value, megabytes) && megabytes >= 1;
+        good = idle && ReadWholeNumber(value, INT64_MIN, INT64_MAX, megabytes) && megabytes >= 1;
         if (good && !ResizeHashTables(megabytes))
             SendInfo("not enough memory for Hash " + value);
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {
@@ -543,19 +419,17 @@ bool IsUciStart(const std::string& line)
     return words.size() == 1 && strcasecmp(words[0].c_str(), "uci") == 0;
 }
 
-void UciLoop()
+void UciLoop(UciSession& session)
 {
-    thinkingHook = SendThinking;
     SendIdentity();
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)
-        if (!HandleUciCommand(line))
+        if (!HandleUciCommand(session, line))
             break;
     StopSearch();
-    thinkingHook = nullptr;
 }
 
-bool HandleUciCommand(const std::string& line)
+bool HandleUciCommand(UciSession& session, const std::string& line)
 {
     const Words words = SplitWords(line);
     if (words.empty())
@@ -566,16 +440,16 @@ bool HandleUciCommand(const std::string& line)
     else if (command == "isready")
         SendOutput("readyok\n");
     else if (command == "ucinewgame")
-        NewGame();
+        NewGame(session);
     else if (command == "position")
-        SetPosition(words);
+        SetPosition(session, words);
     else if (command == "go")
-        Go(words);
+        Go(session, words);
     else if (command == "stop") {
-        pondering = false;
+        session.pondering = false;
         StopSearch();
     } else if (command == "ponderhit")
-        PonderHit();
+        PonderHit(session);
     else if (command == "setoption")
         SetOption(words);
     else if (command == "quit")

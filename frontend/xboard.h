@@ -6,14 +6,21 @@
 #include <cstddef>
 #include <string>
 
-// 1 after FORCE: a user move is played and answered, but no search follows.
-extern int forceMode;
-// The side the engine last started a search for (0 White, 1 Black).
-extern int engineSide;
+#include "frontend/xboardext.h"
 
-// Book learning from a game result (2 the engine's side won, 1 a draw, 0 it lost) and the
-// engine's side; null while the book is not linked in.
-extern void (*learnFromResultHook)(int code, int side);
+// The state of one session of the command loop, as a session starts.
+struct XboardSession {
+    // 1 after FORCE: a user move is played and answered, but no search follows.
+    int forceMode = 0;
+    // The side the engine last started a search for (0 White, 1 Black).
+    int engineSide = 1;
+    // RESULT teaches the book the game's result (the program's session does; a test's need not).
+    bool learnFromResults = false;
+    ExtendedSession extended;
+};
+
+// The session of the program's command loop.
+extern XboardSession xboardSession;
 
 // Opponent names are looked at up to this many characters.
 constexpr size_t OPPONENT_NAME_BOUND = 255;
@@ -22,6 +29,8 @@ constexpr size_t OPPONENT_NAME_BOUND = 255;
 void CommandLoop();
 
 // Handles one input line as the command loop does; false when it ends the session (QUIT).
+[[nodiscard]] bool HandleCommand(XboardSession& session, const std::string& typed);
+// The same in the program's session.
 [[nodiscard]] bool HandleCommand(const std::string& typed);
 
 // Writes the game board, rank 8 first, in French letters: lower case White, upper case Black.

@@ -1,4 +1,4 @@
-#include "book/builder.h"
+#include "tools/bookbuilder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +10,8 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -34,15 +36,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     if (!text.empty() && text.back() == separator)
         parts.emplace_back();
     return parts;
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
 }
 
 void DropLineEnd(std::string& line)
@@ -72,102 +65,6 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         return false;
     text = buffer.str();
     return true;
-}
-
-int PieceOfLetter(char c)
-{
-    switch (c) {
-    case 'K':
-        return KING;
-    case 'Q':
-        return QUEEN;
-    case 'R':
-        return ROOK;
-    case 'B':
-        return BISHOP;
-    case 'N':
-        return KNIGHT;
-    default:
-        return -1;
-    }
-}
-
-// A SAN text taken apart; every field that the text does not give is -1.
-struct SanParts {
-    int piece = WHITE_PAWN; // WHITE_PAWN stands for a pawn of either colour
-    int fromFile = -1;
-    int fromRank = -1;
-    int to = -1;
-    int promotion = -1;
-    Move castle = 0; // MOVE_CASTLE_SHORT or MOVE_CASTLE_LONG for castling
-};
-
-bool ParseSan(std::string s, SanParts& parts)
-{
-    while (!s.empty() && std::strchr("+#!?", s.back()) != nullptr)
-        s.pop_back();
-    if (s == "O-O" || s == "0-0") {
-        parts.castle = MOVE_CASTLE_SHORT;
-        return true;
-    }
-    if (s == "O-O-O" || s == "0-0-0") {
-        parts.castle = MOVE_CASTLE_LONG;
-        return true;
-    }
-    size_t begin = 0;
-    if (!s.empty() && PieceOfLetter(s[0]) >= 0) {
-        parts.piece = PieceOfLetter(s[0]);
-        begin = 1;
-    }
-    // A promotion at the end, after the to-square or "=": "e8=Q", "e8Q", "exd8q".
-    if (s.size() >= begin + 3) {
-        const int kind
-            = PieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(s.back()))));
-        const char before = s[s.size() - 2];
-        if (kind > KING
-            && (before == '=' || std::isdigit(static_cast<unsigned char>(before)) != 0)) {
-            parts.promotion = kind;
-            s.pop_back();
-            if (s.back() == '=')
-                s.pop_back();
-        }
-    }
-    if (s.size() < begin + 2)
-        return false;
-    const int to = SquareFromText(s[s.size() - 2], s[s.size() - 1]);
-    if (to < 0)
-        return false;
-    parts.to = to;
-    for (size_t i = begin; i + 2 < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= 'a' && c <= 'h' && parts.fromFile < 0)
-            parts.fromFile = c - 'a';
-        else if (c >= '1' && c <= '8' && parts.fromRank < 0)
-            parts.fromRank = c - '1';
-        else if (c != 'x' && c != ':' && c != '-')
-            return false;
-    }
-    return true;
-}
-
-bool MatchesSan(Move move, const SanParts& parts)
-{
-    if (parts.castle != 0)
-        return MoveKind(move) == parts.castle;
-    if (MoveTo(move) != parts.to)
-        return false;
-    const int from = MoveFrom(move);
-    const int kind = engine.pieceKind[engine.board[from]];
-    const bool pawn = kind == WHITE_PAWN || kind == BLACK_PAWN;
-    if (parts.piece == WHITE_PAWN ? !pawn : kind != parts.piece)
-        return false;
-    if (parts.fromFile >= 0 && FileOf(from) != parts.fromFile)
-        return false;
-    if (parts.fromRank >= 0 && RankOf(from) != parts.fromRank)
-        return false;
-    if (IsPromotion(move))
-        return PromotionKind(move) == parts.promotion;
-    return parts.promotion < 0;
 }
 
 int ResultOfToken(const std::string& token)
@@ -259,21 +156,7 @@ std::string AfterMoveNumber(const std::string& token)
 
 Move MatchSan(const std::string& san, bool& ambiguous)
 {
-    ambiguous = false;
-    SanParts parts;
-    if (!ParseSan(san, parts))
-        return 0;
-    Move found = 0;
-    for (const Move* m = engine.moveList; *m != 0; ++m) {
-        if ((*m & MOVE_ILLEGAL) != 0 || !MatchesSan(*m, parts))
-            continue;
-        if (found != 0) {
-            ambiguous = true;
-            return 0;
-        }
-        found = *m & MOVE_LOW_MASK;
-    }
-    return found;
+    return ReadSan(san, engine.moveList, engine.position, ambiguous);
 }
 
 Move MatchCoordinate(const std::string& text)
@@ -340,8 +223,8 @@ void BookBuilder::AddTable(
             continue;
         }
         ++summary.lines;
-        AddMoves(
-            "", Words(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where, messages);
+        AddMoves("", SplitWords(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where,
+            messages);
     }
 }
 
@@ -398,8 +281,7 @@ void BookBuilder::AddPgn(
                 finish(ResultOfToken(token));
                 continue;
             }
-            SanParts castling;
-            const bool isCastling = ParseSan(token, castling) && castling.castle != 0;
+            const bool isCastling = IsSanCastling(token);
             const std::string move = isCastling ? token : AfterMoveNumber(token);
             if (move.empty() || move.find_first_not_of('.') == std::string::npos)
                 continue;

@@ -5,18 +5,28 @@
 // loop as without it. Analysis mode searches the game position without a clock and plays nothing;
 // moves, undo and set-ups made during it restart the analysis on the new position.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/extendedmode.h"
 
+// The extended mode's state in one session of the command loop, as the session starts.
+struct ExtendedSession {
+    bool analysing = false;
+    uint32_t analysisStart = 0; // tick of the analysis's start
+    int depthPerMove = 0; // sd: 0 none
+    int secondsPerMove = 0; // st: 0 none
+};
+
 // Handles a line the extended mode owns; false when the command loop is to handle it. typed is
 // the line as it came, upper its upper-cased copy.
-[[nodiscard]] bool HandleExtendedCommand(const std::string& typed, const std::string& upper);
+[[nodiscard]] bool HandleExtendedCommand(
+    ExtendedSession& session, const std::string& typed, const std::string& upper);
 // After the command loop handled a line: an analysis that the line stopped resumes on the
 // game as it now stands.
-void AfterCommand();
+void AfterCommand(ExtendedSession& session);
 // After the time budget of a search is computed: the depth (sd) and time (st) set for moves.
-void ApplySearchLimits();
+void ApplySearchLimits(const ExtendedSession& session);
 
 // Is analysis mode on? (main thread)
-[[nodiscard]] bool Analysing();
+[[nodiscard]] bool Analysing(const ExtendedSession& session);

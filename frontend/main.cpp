@@ -1,15 +1,14 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
-#include "book/learn.h"
 #include "egtb/tablebase.h"
+#include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
-#include "engine/protocol.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
+#include "frontend/xboard.h"
 
 namespace {
 
@@ -27,10 +26,8 @@ void EndTablebases()
 int main(int argc, char** argv)
 {
     LinkSearch();
-    learnFromResultHook = LearnFromResult;
+    xboardSession.learnFromResults = true;
     InstallSignalHandlers();
-    forceMode = 0;
-    engineSide = 1;
     OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
     engine.SetupStart();
     SelectEnglishLetters();

@@ -1,4 +1,4 @@
-#include "engine/xboardext.h"
+#include "frontend/xboardext.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,29 +7,22 @@
 #include <strings.h>
 
 #include "board/notation.h"
+#include "engine/core.h"
 #include "engine/fensetup.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
-#include "engine/searchlink.h"
-#include "engine/searchthread.h"
 #include "engine/startup.h"
 #include "platform/atomic.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "search/nodecount.h"
+#include "search/control.h"
 #include "search/root.h"
 
 namespace {
-
-constexpr int HOLD_POLL_MS = 5;
-
-bool analysing = false;
-uint32_t analysisStart = 0;
-int depthPerMove = 0; // sd: 0 none
-int secondsPerMove = 0; // st: 0 none
 
 // Leading blanks off, trailing blanks off.
 std::string Trim(const std::string& text)
@@ -52,44 +45,23 @@ std::string Argument(const std::string& typed, size_t wordLength)
     return typed.size() > wordLength ? Trim(typed.substr(wordLength)) : "";
 }
 
-// A whole decimal number, clamped to an int; false for anything else.
-bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long read = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno != 0 || read < low || read > high)
-        return false;
-    value = static_cast<int>(read);
-    return true;
-}
-
 // ---- Analysis ----
 
-// Thinks on the game position without a clock until stopped; plays and announces nothing.
-void AnalysisThread()
-{
-    [[maybe_unused]] const uint32_t result = ThinkWithoutPlaying(false, 0);
-    while (AtomicRead(stopRequested) == 0)
-        SleepMilliseconds(HOLD_POLL_MS);
-    AtomicExchange(searchRunning, 0);
-}
-
-void StartAnalysis()
+void StartAnalysis(ExtendedSession& session)
 {
     StopSearch();
     engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
     ClearRootProgress();
-    AtomicExchange(abortSearch, 0);
-    AtomicExchange(searchMovePlayed, 0); // GO waits, as during any search of the engine's move
-    analysisStart = TickCount();
-    AtomicExchange(searchRunning, 1);
-    if (!StartThread(AnalysisThread, SEARCH_STACK_BYTES))
-        AtomicExchange(searchRunning, 0);
+    session.analysisStart = TickCount();
+    // Thinks on the game position without a clock until stopped; plays and announces nothing.
+    // Until then GO waits, as during any search of the engine's move.
+    SearchJob job;
+    job.mode = SearchMode::Answer;
+    job.holdAnswer = true;
+    job.listener = PostedThinking();
+    [[maybe_unused]] const bool started = StartSearch(job);
 }
 
 void StopAnalysis()
@@ -99,10 +71,10 @@ void StopAnalysis()
 }
 
 // ".": "stat01: time nodes depth moves-left moves-total move", the move being searched.
-void SendStatus()
+void SendStatus(const ExtendedSession& session)
 {
     const RootProgress progress = ReadRootProgress();
-    const uint32_t centiseconds = (TickCount() - analysisStart) / 10;
+    const uint32_t centiseconds = (TickCount() - session.analysisStart) / 10;
     std::string line = "stat01: " + std::to_string(centiseconds) + " "
         + std::to_string(progress.nodes) + " " + std::to_string(progress.iteration) + " "
         + std::to_string(progress.moveCount - progress.moveNumber) + " "
@@ -117,28 +89,20 @@ void SendStatus()
 
 // A move typed during analysis: played (or refused as in play), and the analysis goes on
 // from the new position. false when the line is no move.
-bool AnalysisMove(const std::string& upper)
+bool AnalysisMove(ExtendedSession& session, const std::string& upper)
 {
-    std::string text = upper;
-    if (ParseMove(text.data(), WHITE) == 0)
+    if (!PlayUserMove(upper))
         return false;
-    StopSearch();
-    text = upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move, false);
-    const int code = engine.PlayMove(move);
-    if (code != PLAY_OK)
-        ReportMoveResult(code, upper.c_str());
-    StartAnalysis();
+    StartAnalysis(session);
     return true;
 }
 
 // Tables may be changed only when no search of the engine's move would be cut short: none runs,
 // or it ponders after its move, or it analyses (and resumes after the change). Otherwise the
 // line gets the not-now error and false.
-bool StopForChange(const std::string& line)
+bool StopForChange(const ExtendedSession& session, const std::string& line)
 {
-    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !analysing) {
+    if (AtomicRead(searchRunning) != 0 && AtomicRead(searchMovePlayed) == 0 && !session.analysing) {
         SendOutput("Error (command not legal now): " + line + "\n");
         return false;
     }
@@ -175,12 +139,13 @@ bool SetCheck(int32_t& flag, const std::string& value)
     return true;
 }
 
-bool SetHashMegabytes(const std::string& value, const std::string& line)
+bool SetHashMegabytes(
+    const ExtendedSession& session, const std::string& value, const std::string& line)
 {
     int megabytes = 0;
     if (!ReadWholeNumber(value, 1, INT_MAX, megabytes))
         return false;
-    if (!StopForChange(line))
+    if (!StopForChange(session, line))
         return true;
     if (!ResizeHashTables(megabytes))
         SendOutput("Error (out of memory): " + line + "\n");
@@ -188,7 +153,7 @@ bool SetHashMegabytes(const std::string& value, const std::string& line)
 }
 
 // "option NAME=VALUE" for the announced options.
-void SetOption(const std::string& typed)
+void SetOption(const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 6);
     const size_t equals = text.find('=');
@@ -197,7 +162,7 @@ void SetOption(const std::string& typed)
     bool known = true;
     bool good = equals != std::string::npos;
     if (strcasecmp(name.c_str(), "Hash") == 0) {
-        good = good && SetHashMegabytes(value, typed);
+        good = good && SetHashMegabytes(session, value, typed);
     } else if (strcasecmp(name.c_str(), "Own book") == 0) {
         good = good && SetCheck(ownBookEnabled, value);
     } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
@@ -210,7 +175,7 @@ void SetOption(const std::string& typed)
         if (good && StopForChange(typed))
             AtomicExchange(searchKind, kind);
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
-        if (good && StopForChange(typed))
+        if (good && StopForChange(session, typed))
             SetTablebasePath(value);
     } else {
         known = false;
@@ -250,13 +215,13 @@ void SetPerMove(const std::string& typed, int& setting, int64_t high)
     setting = value;
 }
 
-void Memory(const std::string& typed)
+void Memory(const ExtendedSession& session, const std::string& typed)
 {
-    if (!SetHashMegabytes(Argument(typed, 6), typed))
+    if (!SetHashMegabytes(session, Argument(typed, 6), typed))
         SendOutput("Error (command not legal): " + typed + "\n");
 }
 
-void EgtPath(const std::string& typed)
+void EgtPath(const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 7);
     const size_t blank = text.find_first_of(" \t");
@@ -265,7 +230,7 @@ void EgtPath(const std::string& typed)
         SendOutput("Error (command not legal): " + typed + "\n");
         return;
     }
-    if (StopForChange(typed))
+    if (StopForChange(session, typed))
         SetTablebasePath(Trim(text.substr(blank)));
 }
 
@@ -289,7 +254,8 @@ bool IsCommandWord(const std::string& upper, const char* word)
 
 } // namespace
 
-bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
+bool HandleExtendedCommand(
+    ExtendedSession& session, const std::string& typed, const std::string& upper)
 {
     if (StartsWith(upper, "PROTOVER 2")) {
         SendFeatures();
@@ -298,53 +264,53 @@ bool HandleExtendedCommand(const std::string& typed, const std::string& upper)
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
     } else if (IsCommandWord(upper, "SD")) {
-        SetPerMove(typed, depthPerMove, ITERATION_LIMIT);
+        SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT);
     } else if (IsCommandWord(upper, "ST")) {
-        SetPerMove(typed, secondsPerMove, PONDER_SECONDS);
+        SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS);
     } else if (IsCommandWord(upper, "MEMORY")) {
-        Memory(typed);
+        Memory(session, typed);
     } else if (IsCommandWord(upper, "EGTPATH")) {
-        EgtPath(typed);
+        EgtPath(session, typed);
     } else if (IsCommandWord(upper, "OPTION")) {
-        SetOption(typed);
+        SetOption(session, typed);
     } else if (upper == "ANALYZE") {
-        analysing = true;
-        StartAnalysis();
-    } else if (upper == "EXIT" && analysing) {
-        analysing = false;
+        session.analysing = true;
+        StartAnalysis(session);
+    } else if (upper == "EXIT" && session.analysing) {
+        session.analysing = false;
         StopAnalysis();
-    } else if (upper == "." && analysing) {
-        SendStatus();
-    } else if (upper == "?" && analysing) {
+    } else if (upper == "." && session.analysing) {
+        SendStatus(session);
+    } else if (upper == "?" && session.analysing) {
         // analysis has no move to play
     } else if (IsSilentlyAccepted(upper)) {
         // nothing to do
-    } else if (analysing) {
-        return AnalysisMove(upper);
+    } else if (session.analysing) {
+        return AnalysisMove(session, upper);
     } else {
         return false;
     }
-    AfterCommand(); // an analysis stopped for a change goes on
+    AfterCommand(session); // an analysis stopped for a change goes on
     return true;
 }
 
-void AfterCommand()
+void AfterCommand(ExtendedSession& session)
 {
-    if (analysing && AtomicRead(searchRunning) == 0)
-        StartAnalysis();
+    if (session.analysing && AtomicRead(searchRunning) == 0)
+        StartAnalysis(session);
 }
 
-void ApplySearchLimits()
+void ApplySearchLimits(const ExtendedSession& session)
 {
     if (extendedMode == 0)
         return;
-    if (depthPerMove > 0)
-        engine.depthLimit = depthPerMove;
-    if (secondsPerMove > 0)
-        engine.timeTarget = engine.timeLimit = secondsPerMove;
+    if (session.depthPerMove > 0)
+        engine.depthLimit = session.depthPerMove;
+    if (session.secondsPerMove > 0)
+        engine.timeTarget = engine.timeLimit = session.secondsPerMove;
 }
 
-bool Analysing()
+bool Analysing(const ExtendedSession& session)
 {
-    return analysing;
+    return session.analysing;
 }

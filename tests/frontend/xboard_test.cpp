@@ -1,4 +1,4 @@
-#include "engine/protocol.h"
+#include "frontend/xboard.h"
 
 #include <csignal>
 #include <string>

@@ -1,0 +1,311 @@
+#include "engine/core.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/notation.h"
+#include "engine/gamebook.h"
+#include "engine/gamelog.h"
+#include "engine/output.h"
+#include "engine/playoptions.h"
+#include "engine/timecontrol.h"
+#include "platform/atomic.h"
+#include "platform/output.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+#include "search/modern/entry.h"
+#include "search/pv.h"
+
+int32_t searchRunning = 0;
+int32_t stopRequested = 0;
+int32_t ponderEnabled = 0;
+int32_t postEnabled = 0;
+int32_t searchMovePlayed = 0;
+int32_t discardSearchMove = 0;
+constinit SearchBackend searchBackend = { nullptr, nullptr };
+
+namespace {
+
+constexpr int PAUSE_BEFORE_PONDER_MS = 100;
+constexpr int STOP_POLL_MS = 10;
+constexpr int HOLD_POLL_MS = 2;
+
+// The job of the running search thread: written before the thread starts, read by it.
+SearchJob currentJob;
+
+void PostThinkingLine(void*, const ThinkingReport& report)
+{
+    if (AtomicRead(postEnabled) == 0 || report.iteration <= 1)
+        return;
+    Move pv[PV_LINE_WORDS];
+    CopyShownPv(pv);
+    SendOutput(ThinkingLine(report.score, report.nodes, report.seconds, report.iteration, pv));
+}
+
+PonderCarry CarryOf(const Engine& game)
+{
+    return { game.ponderMove, game.ponderReply, game.ponderSeconds, game.ponderDepth,
+        game.ponderScore };
+}
+
+void StoreCarry(Engine& game, const PonderCarry& carry)
+{
+    game.ponderMove = carry.ponderMove;
+    game.ponderReply = carry.ponderReply;
+    game.ponderSeconds = carry.ponderSeconds;
+    game.ponderDepth = carry.ponderDepth;
+    game.ponderScore = carry.ponderScore;
+}
+
+// The request for a search of the game position; book is where the book query is kept while
+// the search runs.
+SearchRequest GameRequest(
+    Engine& game, PonderCarry& carry, BookQuery& book, const SearchListener& listener)
+{
+    SearchRequest request;
+    request.position = &game.position;
+    request.side = game.sideToMove;
+    request.rootMoves = game.moveList;
+    request.timeTarget = game.timeTarget;
+    request.timeLimit = game.timeLimit;
+    request.depthLimit = game.depthLimit;
+    request.lastGameMove = game.lastGameMove;
+    request.carry = &carry;
+    request.listener = listener;
+    request.kind = AtomicRead(searchKind);
+    if (AtomicRead(ownBookEnabled) != 0) {
+        book = BookQueryOf(game);
+        request.book = &book;
+    }
+    return request;
+}
+
+// The game clock in milliseconds for a search that plans its own time: the clock less the
+// margin the deadline keeps (not the deadline, which holds the classic budget's share of short
+// clocks), the increment with its fraction, and the moves to the control.
+void SetRequestClock(const Engine& game, SearchRequest& request)
+{
+    int64_t remaining = 0;
+    if (!ReadClockMilliseconds(TickCount(), remaining))
+        return;
+    const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
+    request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
+    request.incrementMs = incrementMilliseconds;
+    if (movesPerControl > 0) {
+        const int fullMovesPlayed = game.gamePly < 0 ? 0 : game.gamePly / 2;
+        request.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;
+    }
+}
+
+// A search on the opponent's time from the game's expected move, with no deadline.
+void PonderForGame(Engine& game, const SearchListener& listener)
+{
+    if (game.gameOver != GAME_RUNNING)
+        return;
+    PonderCarry carry = CarryOf(game);
+    BookQuery book {};
+    SearchRequest request = GameRequest(game, carry, book, listener);
+    searchBackend.ponder(request);
+    StoreCarry(game, carry);
+}
+
+// Announces a played move: "move", or "resign" on the third hopeless score in a row. Markers
+// (a book move, no completed iteration, no search at all) neither count nor reset. Returns
+// true when the engine resigned.
+bool AnnounceMove(const char* text, int score)
+{
+    const std::string moveLine = std::string("move ") + text + "\n";
+    if (score == SCORE_BOOK_MOVE || score == SCORE_NONE || score == SCORE_NO_CLOCK) {
+        SendOutput(moveLine);
+        return false;
+    }
+    if (score < RESIGN_SCORE) {
+        engine.lowScoreCount += 1;
+        if (engine.lowScoreCount == RESIGN_AFTER && AtomicRead(resignEnabled) != 0) {
+            ReportMoveResult(REPORT_RESIGN, text);
+            return true;
+        }
+    } else {
+        engine.lowScoreCount = 0;
+    }
+    SendOutput(moveLine);
+    return false;
+}
+
+// Think, log, play and announce the move, then ponder when enabled. A think result of
+// NO_SEARCH_RESULT, or a discarded one, ends it without a word.
+void PlayAndPonder()
+{
+    std::srand(TickCount());
+    const uint32_t result = ThinkOnGame();
+    if (result == NO_SEARCH_RESULT || AtomicRead(discardSearchMove) != 0)
+        return;
+    LogMove(result & MOVE_LOW_MASK, true);
+    const int code = engine.PlayMove(result & MOVE_LOW_MASK);
+    AtomicExchange(searchMovePlayed, 1);
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(result, text);
+    // Pondering only while the game goes on: not after a resignation or a result line.
+    bool gameGoesOn = code == PLAY_OK;
+    if (code == PLAY_OK) {
+        gameGoesOn = !AnnounceMove(text, static_cast<int16_t>(result >> 16));
+    } else if (code == PLAY_NO_ROOM) {
+        ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
+    } else if (code > 0) {
+        SendOutput(std::string("move ") + text + "\n");
+        ReportMoveResult(code, text);
+    }
+    // Any other refusal of the engine's own move stays silent: an "Illegal move" line would
+    // read to the front end as the refusal of its own last move.
+    SendOutput("");
+
+    if (gameGoesOn && AtomicRead(ponderEnabled) == 1 && searchBackend.ponder != nullptr) {
+        SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
+        // Clear the abort before reading the stop request: StopSearch raises the request
+        // first, so either the request is seen here and no ponder search starts, or its abort
+        // comes after the clearing and ends the ponder search at once.
+        AtomicExchange(abortSearch, 0);
+        if (AtomicRead(stopRequested) == 0)
+            PonderForGame(engine, PostedThinking());
+    }
+}
+
+// Think without playing; the answer waits for a stop when the job says so.
+void Answer(const SearchJob& job)
+{
+    const uint32_t result = ThinkWithoutPlaying(job.deadlineActive, job.deadlineTick, job.listener);
+    const Move ponder = engine.ponderMove;
+    while (job.holdAnswer && AtomicRead(stopRequested) == 0)
+        SleepMilliseconds(HOLD_POLL_MS);
+    // Raised before the answer leaves: a search started after it must wait for this one's end.
+    AtomicExchange(searchMovePlayed, 1);
+    if (AtomicRead(discardSearchMove) == 0 && job.answer != nullptr)
+        job.answer(job.context, result, ponder);
+}
+
+// The one body of every search thread.
+void SearchThreadBody()
+{
+    if (currentJob.mode == SearchMode::Play)
+        PlayAndPonder();
+    else
+        Answer(currentJob);
+    AtomicExchange(searchRunning, 0);
+}
+
+} // namespace
+
+void LinkSearch()
+{
+    searchBackend = { ThinkOfKind, PonderOfKind };
+}
+
+SearchListener PostedThinking()
+{
+    return { PostThinkingLine, nullptr };
+}
+
+SearchResult ThinkForGame(
+    Engine& game, bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener, bool gameClock)
+{
+    if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
+        return {};
+    PonderCarry carry = CarryOf(game);
+    BookQuery book {};
+    game.SaveToPosition();
+    SearchRequest request = GameRequest(game, carry, book, listener);
+    request.deadlineActive = deadlineActive;
+    request.deadlineTick = deadlineTick;
+    if (gameClock)
+        SetRequestClock(game, request);
+    const SearchResult result = searchBackend.think(request);
+    StoreCarry(game, carry);
+    game.timeTarget = request.timeTarget;
+    game.timeLimit = request.timeLimit;
+    game.lastScore = result.lastScore;
+    return result;
+}
+
+uint32_t ThinkWithoutPlaying(
+    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener)
+{
+    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+        return NO_SEARCH_RESULT;
+    const Position position = engine.position;
+    MoveList moves;
+    std::memcpy(moves, engine.moveList, sizeof moves);
+    const uint32_t result = ThinkForGame(engine, deadlineActive, deadlineTick, listener).word;
+    engine.position = position;
+    std::memcpy(engine.moveList, moves, sizeof moves);
+    return result;
+}
+
+uint32_t ThinkOnGame()
+{
+    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+        return NO_SEARCH_RESULT;
+    uint32_t deadline = 0;
+    const bool clocked = BeginClockedSearch(TickCount(), deadline);
+    const SearchResult result
+        = ThinkForGame(engine, clocked, deadline, PostedThinking(), clocked);
+    EndClockedSearch(TickCount());
+    return result.word;
+}
+
+bool StartSearch(const SearchJob& job)
+{
+    if (searchBackend.think == nullptr)
+        return false;
+    currentJob = job;
+    AtomicExchange(abortSearch, 0);
+    AtomicExchange(searchMovePlayed, 0);
+    AtomicExchange(searchRunning, 1);
+    if (StartThread(SearchThreadBody, SEARCH_STACK_BYTES))
+        return true;
+    AtomicExchange(searchRunning, 0);
+    return false;
+}
+
+void StopSearch()
+{
+    if (AtomicRead(searchRunning) == 0)
+        return;
+    AtomicExchange(stopRequested, 1);
+    AtomicExchange(abortSearch, 1);
+    while (AtomicRead(searchRunning) != 0)
+        SleepMilliseconds(STOP_POLL_MS);
+    AtomicExchange(stopRequested, 0);
+}
+
+void StopSearchDiscardingMove()
+{
+    if (AtomicRead(searchRunning) == 0)
+        return;
+    // Raised before the abort, so a search that the abort ends sees it.
+    AtomicExchange(discardSearchMove, 1);
+    StopSearch();
+    AtomicExchange(discardSearchMove, 0);
+}
+
+bool SearchBusy()
+{
+    return AtomicRead(searchRunning) != 0;
+}
+
+std::optional<int> PlayUserMove(const std::string& upper)
+{
+    // Whether the word is a move does not depend on the side; the move itself does, and the
+    // side is the game's, which a running search may change until StopSearch returns.
+    std::string text = upper;
+    if (ParseMove(text.data(), WHITE) == 0)
+        return std::nullopt;
+    StopSearch();
+    text = upper;
+    const Move move = ParseMove(text.data(), engine.sideToMove);
+    LogMove(move, false);
+    const int code = engine.PlayMove(move);
+    if (code != PLAY_OK)
+        ReportMoveResult(code, upper.c_str());
+    return code;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The engine core: the game's one search thread and the search as the game asks for it. A
+// front end starts a search with a job (play the engine's move, or answer without playing),
+// stops it, or stops it and discards its move; the thread body is one for every mode. At most
+// one search thread exists; searchRunning is 1 for its whole life (raised before it starts,
+// cleared as its last act). The main thread changes the game only after StopSearch has
+// returned.
+//
+// The search behind the core is a table of two entries (searchBackend): empty, no search
+// thread is started; LinkSearch fills it with the engine's search, tests with a stand-in.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "board/types.h"
+#include "engine/game.h"
+#include "search/control.h"
+#include "search/root.h"
+
+// Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
+extern int32_t searchRunning; // a search thread exists
+extern int32_t stopRequested; // StopSearch waits for the thread to end
+extern int32_t ponderEnabled; // think on the opponent's time (HARD / EASY)
+extern int32_t postEnabled; // print thinking lines (POST / NOPOST)
+// The running search has given its answer (played and announced its move, or answered without
+// playing): it ponders or is about to end. Raised by the thread, cleared before a thread starts.
+extern int32_t searchMovePlayed;
+// The game the running search thinks for has ended (RESULT, NEW) or its answer is no longer
+// wanted: its move is neither played nor announced. Raised by StopSearchDiscardingMove only.
+extern int32_t discardSearchMove;
+
+// Room for the deepest search: 39 plies of nodes, each with its record and move list, with
+// nested internal-deepening frames on top, several times over (sanitizer builds need more).
+constexpr size_t SEARCH_STACK_BYTES = size_t { 16 } << 20;
+
+// Three announced moves in a row scored below this make the engine resign.
+constexpr int RESIGN_SCORE = -4000;
+constexpr int RESIGN_AFTER = 3;
+
+// The search the core runs: a think on a request, and a search on the opponent's time.
+struct SearchBackend {
+    SearchResult (*think)(SearchRequest& request);
+    void (*ponder)(SearchRequest& request);
+};
+extern SearchBackend searchBackend;
+
+// The engine's own search into searchBackend (the engine's entry point calls it).
+void LinkSearch();
+
+// The listener of the xboard modes: with POST on, a thinking line for every new best move from
+// the second iteration on.
+[[nodiscard]] SearchListener PostedThinking();
+
+// Thinks on the game position (no move when the game is over); the game's ponder carry-over,
+// time budget and last score are updated. The book is asked when the engine may use its own.
+// With gameClock the request also carries the game clock in milliseconds (for the modern search).
+[[nodiscard]] SearchResult ThinkForGame(
+    Engine& game, bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener, bool gameClock = false);
+// A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
+// active), after which the working position and the move list, which the search uses as its
+// own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
+// has no move.
+[[nodiscard]] uint32_t ThinkWithoutPlaying(
+    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener);
+// The engine's move on the game clock's deadline, with POST's thinking lines; the search's
+// last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
+[[nodiscard]] uint32_t ThinkOnGame();
+
+// What a search thread is to do.
+enum class SearchMode {
+    Play, // think on the game clock, log, play and announce the move, then ponder when enabled
+    Answer, // think without playing, then hand the result to answer
+};
+
+struct SearchJob {
+    SearchMode mode = SearchMode::Play;
+    // Answer only: the deadline, whether the answer waits for a stop, the thinking lines and
+    // who gets the result (nobody when null; the ponder move is the one the search expects).
+    bool deadlineActive = false;
+    uint32_t deadlineTick = 0;
+    bool holdAnswer = false;
+    SearchListener listener;
+    void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
+    void* context = nullptr;
+};
+
+// Starts a search thread for job, the abort flag and searchMovePlayed cleared first; false,
+// with searchRunning left 0, when there is no search or the thread cannot be created.
+[[nodiscard]] bool StartSearch(const SearchJob& job);
+// Stops a running search and returns when no search thread exists. Main thread only.
+void StopSearch();
+// The same when the running search's move or answer is no longer wanted (a game that has
+// ended, a ponder hit that restarts the search): it ends without a word. Main thread only.
+void StopSearchDiscardingMove();
+// Does a search thread exist?
+[[nodiscard]] bool SearchBusy();
+
+// A user's move text (upper-cased) for the side to move: nothing when the word is no move;
+// otherwise the search is stopped, the move logged and played, and a refusal or the game's end
+// reported. Returns PlayMove's code.
+[[nodiscard]] std::optional<int> PlayUserMove(const std::string& upper);

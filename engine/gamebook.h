@@ -1,0 +1,17 @@
+#pragma once
+// The game's side of the opening book: the game position as the book is asked about it, and
+// learning from a finished game.
+
+#include <string>
+
+#include "book/book.h"
+#include "engine/game.h"
+
+// The game position, side, en-passant square and ply, with the game's book state.
+[[nodiscard]] BookQuery BookQueryOf(Engine& game);
+// The book key of the game position.
+[[nodiscard]] std::string BookKey(Engine& game);
+
+// Credits the result code (2 won, 1 drawn, 0 lost) to the book moves the engine (engineSide)
+// played in game (LearnFromResult); leaves the game's epSquare at 0.
+void LearnFromGame(Engine& game, int code, int engineSide);

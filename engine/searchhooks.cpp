@@ -1,3 +1,0 @@
-#include "engine/searchhooks.h"
-
-constinit SearchHooks searchHooks = { nullptr, nullptr, nullptr, nullptr, nullptr };

@@ -1,0 +1,19 @@
+#pragma once
+// Reading numbers and words out of command and file text, the same way everywhere.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A whole decimal number that is all of text (an optional sign, digits, nothing else) and lies
+// within low..high; false for anything else (an empty text, a blank, an overflow).
+[[nodiscard]] bool ReadWholeNumber(
+    const std::string& text, int64_t low, int64_t high, int64_t& value);
+[[nodiscard]] bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& value);
+
+// The number a text starts with, as atoi reads it (leading blanks and a sign, digits up to the
+// first other character), clamped to an int; 0 when there is none.
+[[nodiscard]] int ReadLeadingNumber(const char* text);
+
+// The words of text: its runs of characters between blanks (spaces, tabs, line ends).
+[[nodiscard]] std::vector<std::string> SplitWords(const std::string& text);
