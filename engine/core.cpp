@@ -206,8 +206,8 @@ SearchListener PostedThinking()
     return { PostThinkingLine, nullptr };
 }
 
-SearchResult ThinkForGame(
-    Engine& game, bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener, bool gameClock)
+SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
+    const SearchListener& listener, bool gameClock)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
@@ -247,8 +247,7 @@ uint32_t ThinkOnGame()
         return NO_SEARCH_RESULT;
     uint32_t deadline = 0;
     const bool clocked = BeginClockedSearch(TickCount(), deadline);
-    const SearchResult result
-        = ThinkForGame(engine, clocked, deadline, PostedThinking(), clocked);
+    const SearchResult result = ThinkForGame(engine, clocked, deadline, PostedThinking(), clocked);
     EndClockedSearch(TickCount());
     return result.word;
 }

@@ -172,7 +172,7 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
     } else if (strcasecmp(name.c_str(), "Search") == 0) {
         const int kind = ReadSearchKind(value.c_str());
         good = good && kind >= 0;
-        if (good && StopForChange(typed))
+        if (good && StopForChange(session, typed))
             AtomicExchange(searchKind, kind);
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
         if (good && StopForChange(session, typed))
