@@ -70,6 +70,37 @@ bool ReadPlacement(Position& p, const unsigned char*& text)
     return true;
 }
 
+// The castling field states the rights: one stands only when its letter is there and its king
+// and rook stand at home in their slots (the statuses the placement gave); "-" is none. The
+// letters may come in any order. The rook-file letters of other notations are refused.
+bool ReadCastlingField(Position& p, const unsigned char*& text)
+{
+    bool given[2][2] = {}; // [colour][king side]
+    if (*text == '-') {
+        ++text;
+    } else {
+        for (;; ++text) {
+            const unsigned char c = *text;
+            if (c == 'K' || c == 'Q')
+                given[WHITE][c == 'K'] = true;
+            else if (c == 'k' || c == 'q')
+                given[BLACK][c == 'k'] = true;
+            else
+                break;
+        }
+    }
+    const unsigned char next = *text;
+    if ((next >= 'A' && next <= 'H') || (next >= 'a' && next <= 'h'))
+        return false;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        if (p.castleShort[colour] == CASTLE_AVAILABLE && !given[colour][1])
+            p.castleShort[colour] = CASTLE_LOST;
+        if (p.castleLong[colour] == CASTLE_AVAILABLE && !given[colour][0])
+            p.castleLong[colour] = CASTLE_LOST;
+    }
+    return true;
+}
+
 } // namespace
 
 int SquareFromText(char file, char rank)
@@ -80,8 +111,8 @@ int SquareFromText(char file, char rank)
 }
 
 // Step 1: placement. Step 2: both kings. Step 3: side to move. Step 4: castling statuses from
-// the placement, then the letters K, Q, k, q in that order, each honoured only when that king
-// and rook stand at home in their slots. The rest of the text is not read.
+// the placement, narrowed by the castling field when the text has one. The rest of the text is
+// not read.
 int ReadFen(Position& p, const char* text, int& side)
 {
     if (!text)
@@ -102,16 +133,7 @@ int ReadFen(Position& p, const char* text, int& side)
 
     SkipBlanks(at);
     DeriveCastling(p);
-    const auto letter = [&](unsigned char c, int colour, bool kingSide) {
-        if (*at != c)
-            return;
-        ++at;
-        if (KingAndRookAtHome(p, colour, kingSide))
-            (kingSide ? p.castleShort : p.castleLong)[colour] = CASTLE_AVAILABLE;
-    };
-    letter('K', WHITE, true);
-    letter('Q', WHITE, false);
-    letter('k', BLACK, true);
-    letter('q', BLACK, false);
-    return 0;
+    if (*at == 0)
+        return 0;
+    return ReadCastlingField(p, at) ? 0 : FEN_REFUSED;
 }

@@ -71,9 +71,14 @@ void UpdateBookEntry(const std::string& key, Move move, int code)
     std::fclose(file);
 }
 
-void LearnFromResult(const Move* played, int playedCount, int lastBookPly, int code, int engineSide)
+// Only a game that began at the start position passed through the positions of the book; a
+// game set up anywhere else learns nothing.
+void LearnFromResult(const Position& start, int startSide, const Move* played, int playedCount,
+    int lastBookPly, int code, int engineSide)
 {
     Position position = BookStartPosition();
+    if (BookKey(start, startSide, 0) != BookKey(position, WHITE, 0))
+        return;
     // The replay ends at the last move actually played: lastBookPly can lie beyond it when the
     // book's move was not played or moves were taken back.
     const int last = std::min(lastBookPly, playedCount - 1);

@@ -8,6 +8,8 @@
 // 1..32766 a win (mate in 32767 - value moves), -32766..-1 a loss (mated in value + 32766).
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 constexpr int KIT_UNKNOWN = 32767;
 
@@ -35,9 +37,14 @@ struct KitPosition {
 
 // Registers the tables of every folder in paths ("," or ";" between folders; empty pieces are
 // skipped), trying each compression scheme until one finds tables, and has the library
-// allocate a cache of cacheBytes. True when tables and cache are in place; otherwise the kit is
-// closed again and every probe answers KIT_UNKNOWN. Closes an open kit first.
+// allocate a cache of cacheBytes. Each table is then checked before it is ever probed: its
+// file (kind, size, header), and in a child process its answers on positions of known value,
+// so that a damaged or misnamed table is left out and its ending answers KIT_UNKNOWN. True when
+// a cache and at least one sound table are in place; otherwise the kit is closed again and
+// every probe answers KIT_UNKNOWN. Closes an open kit first.
 bool GaviotaOpen(const char* paths, size_t cacheBytes);
+// The tables the last GaviotaOpen left out, each as "FILE: why".
+[[nodiscard]] const std::vector<std::string>& GaviotaLeftOut();
 // Releases the cache, the tables and the folder list; an unopened kit is left alone.
 void GaviotaClose();
 // Whether GaviotaOpen succeeded and GaviotaClose has not run since.

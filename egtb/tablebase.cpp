@@ -1,5 +1,6 @@
 #include "egtb/tablebase.h"
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "egtb/gaviota.h"
@@ -88,6 +89,8 @@ int CastlingRights(const Position& position)
 int TablebaseStartup(const char* path)
 {
     [[maybe_unused]] const bool opened = GaviotaOpen(path, TB_CACHE_BYTES);
+    for (const std::string& table : GaviotaLeftOut())
+        std::fprintf(stderr, "warning: tablebase %s; its ending is left out\n", table.c_str());
     return 0;
 }
 

@@ -27,7 +27,8 @@ extern int tablebaseCastling;
 
 // Registers the tables of path, a list of folders separated by "," or ";" (it may be empty),
 // and sets up the kit's cache. Always 0: tables that cannot be found or a cache that cannot be
-// had leave the kit without tables, so that every probe answers TB_UNKNOWN.
+// had leave the kit without tables, so that every probe answers TB_UNKNOWN. Each table the kit
+// leaves out as damaged gets one warning line on standard error.
 int TablebaseStartup(const char* path);
 // Releases the tables, their files and the cache.
 void TablebaseShutdown();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "engine/extendedmode.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/output.h"
@@ -34,13 +35,29 @@ constexpr int HOLD_POLL_MS = 2;
 // The job of the running search thread: written before the thread starts, read by it.
 SearchJob currentJob;
 
-void PostThinkingLine(void*, const ThinkingReport& report)
+// A thinking line with POST on, from the second iteration on; expected: see ThinkingLine.
+void PostLine(const ThinkingReport& report, Move expected)
 {
     if (AtomicRead(postEnabled) == 0 || report.iteration <= 1)
         return;
     Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
-    SendOutput(ThinkingLine(report.score, report.nodes, report.seconds, report.iteration, pv));
+    // The extended mode shows the real time, the plain mode its whole seconds.
+    const unsigned centiseconds
+        = extendedMode != 0 ? report.milliseconds / 10u : WholeSecondsField(report.seconds);
+    SendOutput(
+        ThinkingLine(report.score, report.nodes, centiseconds, report.iteration, expected, pv));
+}
+
+void PostThinkingLine(void*, const ThinkingReport& report)
+{
+    PostLine(report, 0);
+}
+
+// The lines of a ponder search; context holds the opponent's move it expects.
+void PostPonderingLine(void* context, const ThinkingReport& report)
+{
+    PostLine(report, *static_cast<const Move*>(context));
 }
 
 PonderCarry CarryOf(const Engine& game)
@@ -60,8 +77,8 @@ void StoreCarry(Engine& game, const PonderCarry& carry)
 
 // The request for a search of the game position; book is where the book query is kept while
 // the search runs.
-SearchRequest GameRequest(
-    Engine& game, PonderCarry& carry, BookQuery& book, const SearchListener& listener)
+SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
+    const SearchListener& listener, bool skipBook = false)
 {
     SearchRequest request;
     request.position = &game.position;
@@ -74,7 +91,7 @@ SearchRequest GameRequest(
     request.carry = &carry;
     request.listener = listener;
     request.kind = AtomicRead(searchKind);
-    if (AtomicRead(ownBookEnabled) != 0) {
+    if (AtomicRead(ownBookEnabled) != 0 && !skipBook) {
         book = BookQueryOf(game);
         request.book = &book;
     }
@@ -166,15 +183,17 @@ void PlayAndPonder()
         // first, so either the request is seen here and no ponder search starts, or its abort
         // comes after the clearing and ends the ponder search at once.
         AtomicExchange(abortSearch, 0);
+        Move expected = engine.ponderMove & MOVE_LOW_MASK;
         if (AtomicRead(stopRequested) == 0)
-            PonderForGame(engine, PostedThinking());
+            PonderForGame(engine, { PostPonderingLine, &expected });
     }
 }
 
 // Think without playing; the answer waits for a stop when the job says so.
 void Answer(const SearchJob& job)
 {
-    const uint32_t result = ThinkWithoutPlaying(job.deadlineActive, job.deadlineTick, job.listener);
+    const uint32_t result
+        = ThinkWithoutPlaying(job.deadlineActive, job.deadlineTick, job.listener, job.skipBook);
     const Move ponder = engine.ponderMove;
     while (job.holdAnswer && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -207,14 +226,14 @@ SearchListener PostedThinking()
 }
 
 SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool gameClock)
+    const SearchListener& listener, bool skipBook, bool gameClock)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
     PonderCarry carry = CarryOf(game);
     BookQuery book {};
     game.SaveToPosition();
-    SearchRequest request = GameRequest(game, carry, book, listener);
+    SearchRequest request = GameRequest(game, carry, book, listener, skipBook);
     request.deadlineActive = deadlineActive;
     request.deadlineTick = deadlineTick;
     if (gameClock)
@@ -228,14 +247,15 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
 }
 
 uint32_t ThinkWithoutPlaying(
-    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener)
+    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener, bool skipBook)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
     const Position position = engine.position;
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
-    const uint32_t result = ThinkForGame(engine, deadlineActive, deadlineTick, listener).word;
+    const uint32_t result
+        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook).word;
     engine.position = position;
     std::memcpy(engine.moveList, moves, sizeof moves);
     return result;
@@ -247,7 +267,8 @@ uint32_t ThinkOnGame()
         return NO_SEARCH_RESULT;
     uint32_t deadline = 0;
     const bool clocked = BeginClockedSearch(TickCount(), deadline);
-    const SearchResult result = ThinkForGame(engine, clocked, deadline, PostedThinking(), clocked);
+    const SearchResult result
+        = ThinkForGame(engine, clocked, deadline, PostedThinking(), false, clocked);
     EndClockedSearch(TickCount());
     return result.word;
 }

@@ -54,16 +54,17 @@ void LinkSearch();
 [[nodiscard]] SearchListener PostedThinking();
 
 // Thinks on the game position (no move when the game is over); the game's ponder carry-over,
-// time budget and last score are updated. The book is asked when the engine may use its own.
-// With gameClock the request also carries the game clock in milliseconds (for the modern search).
+// time budget and last score are updated. The book is asked when the engine may use its own
+// and skipBook is false. With gameClock the request also carries the game clock in milliseconds
+// (for the modern search).
 [[nodiscard]] SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool gameClock = false);
+    const SearchListener& listener, bool skipBook = false, bool gameClock = false);
 // A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
 // active), after which the working position and the move list, which the search uses as its
 // own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
-// has no move.
-[[nodiscard]] uint32_t ThinkWithoutPlaying(
-    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener);
+// has no move. skipBook: the search never answers from the book.
+[[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
+    const SearchListener& listener, bool skipBook = false);
 // The engine's move on the game clock's deadline, with POST's thinking lines; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
 [[nodiscard]] uint32_t ThinkOnGame();
@@ -81,6 +82,7 @@ struct SearchJob {
     bool deadlineActive = false;
     uint32_t deadlineTick = 0;
     bool holdAnswer = false;
+    bool skipBook = false; // the search never answers from the book (analysis, go infinite)
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
     void* context = nullptr;

@@ -101,19 +101,44 @@ bool BeforeDoubleStep(const std::vector<std::string>& fields, std::string& befor
     return true;
 }
 
+// The halfmove clock field as a count of plies; -1 when the text has none or it is no whole
+// number (digits only, of a sane length).
+int HalfmoveClockField(const std::vector<std::string>& fields)
+{
+    constexpr size_t MAX_DIGITS = 6;
+    if (fields.size() < 5 || fields[4].empty() || fields[4].size() > MAX_DIGITS)
+        return -1;
+    int plies = 0;
+    for (const char c : fields[4]) {
+        if (c < '0' || c > '9')
+            return -1;
+        plies = plies * 10 + (c - '0');
+    }
+    return plies;
+}
+
 } // namespace
 
+// A position set up through the double step its en-passant field names has just had a pawn
+// move, so its clock is 0 whatever the text says; otherwise the text's clock is kept.
 int SetupGameFromFen(const std::string& fen)
 {
     if (!IsPlayableFen(fen))
         return -1;
     std::vector<std::string> fields = SplitWords(fen);
-    if (fields.size() > 4)
-        fields.resize(4);
+    if (fields.size() > 5)
+        fields.resize(5);
     std::string before;
     Move step = 0;
     if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)
-        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK)
+        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK) {
+        engine.setupMoves = 1;
         return 0;
-    return SetupFromFen(engine, fen.c_str()) == 0 ? 0 : -1;
+    }
+    if (SetupFromFen(engine, fen.c_str()) != 0)
+        return -1;
+    const int clock = HalfmoveClockField(fields);
+    if (clock > 0)
+        engine.SetStartClock(clock);
+    return 0;
 }

@@ -3,7 +3,8 @@
 // nothing. A text the FEN reader refuses, a position without both kings or with the side not to
 // move in check leaves the game as it was. An en-passant field that names a capture the last
 // move allowed is kept by setting up the position before that double step and playing it, since
-// the engine knows en passant only from the move just played.
+// the engine knows en passant only from the move just played. The halfmove clock field is kept
+// as well.
 
 #include <string>
 

@@ -111,6 +111,25 @@ void Engine::SetupStart()
 {
     SaveToPosition();
     GenerateWhite(moveList, 0, position);
+    MarkGameStart();
+}
+
+void Engine::MarkGameStart()
+{
+    startPosition = position;
+    ComputeHashKeys(startPosition);
+    startSide = sideToMove;
+    startCounts = 1;
+    setupMoves = 0;
+    resultLearnt = 0;
+}
+
+void Engine::SetStartClock(int plies)
+{
+    assert(gamePly == -1);
+    const int clock = plies < 0 ? 0 : plies < FIFTY_MOVE_PLIES ? plies : FIFTY_MOVE_PLIES - 1;
+    position.halfmoveClock = clock;
+    startPosition.halfmoveClock = clock;
 }
 
 void Engine::SaveToPosition()
@@ -239,17 +258,51 @@ int Engine::PlayListedMove(Move move)
     if (status == STATUS_INSUFFICIENT)
         return PLAY_INSUFFICIENT;
 
-    const int seen = RecordGamePosition(gameRepetitionTable, sideToMove, irreversible, position);
-    // With an en-passant capture open this position differs from every later one that has the
-    // same pieces: none of them may count it as an earlier occurrence. (The double step cleared
-    // the table, so this position is all it holds.)
-    if (ep != 0)
-        ClearRepetitionTable(gameRepetitionTable);
+    const int seen = RecordPosition(position, sideToMove, irreversible, ep);
     if (seen == RECORD_THIRD_OCCURRENCE)
         return PLAY_REPETITION;
     if (seen == RECORD_FIFTY_MOVES)
         return PLAY_FIFTY_MOVES;
     return PLAY_OK;
+}
+
+int Engine::RecordPosition(Position& p, int side, int irreversible, int ep)
+{
+    const int seen = RecordGamePosition(gameRepetitionTable, side, irreversible, p);
+    // With an en-passant capture open this position differs from every later one that has the
+    // same pieces: none of them may count it as an earlier occurrence. (The double step cleared
+    // the table, so this position is all it holds.)
+    if (ep != 0)
+        ClearRepetitionTable(gameRepetitionTable);
+    if (irreversible)
+        startCounts = 0;
+    const bool isStart = startCounts && side == startSide
+        && p.hashKey[0] == startPosition.hashKey[0] && p.hashKey[1] == startPosition.hashKey[1];
+    return seen != RECORD_FIFTY_MOVES && isStart ? seen + 1 : seen;
+}
+
+// The moves are played again on the first position as PlayMove played them, and each position
+// a move reached is recorded, so that repetitions and the fifty-move count across a take-back
+// are seen as if the game had never gone further.
+void Engine::RebuildRepetitions()
+{
+    ClearRepetitionTable(gameRepetitionTable);
+    startCounts = 1;
+    Position p = startPosition;
+    int side = startSide;
+    MoveList replies;
+    for (int ply = 0; ply <= gamePly; ++ply) {
+        const Move move = history[ply].move;
+        const int irreversible = IsIrreversible(move, p);
+        const int ep = EnPassantTarget(move, p);
+        const uint32_t status = GenerateFor(side ^ 1, replies, move, p);
+        side ^= 1;
+        if ((status & MOVE_ILLEGAL) != 0)
+            break; // cannot happen: the record holds the moves that were played
+        if (status != STATUS_MATE && status != STATUS_STALEMATE && status != STATUS_INSUFFICIENT)
+            (void)RecordPosition(p, side, irreversible, ep);
+    }
+    position.halfmoveClock = p.halfmoveClock;
 }
 
 int Engine::TakeBack()
@@ -269,8 +322,6 @@ int Engine::TakeBackLastMove()
     rootSide = sideToMove;
     UnpackCastling(entry.castling);
 
-    ClearRepetitionTable(gameRepetitionTable);
-    position.halfmoveClock = 0;
     gameOver = GAME_RUNNING;
     if (gamePly <= BOOK_RESET_LAST_PLY)
         book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
@@ -292,6 +343,7 @@ int Engine::TakeBackLastMove()
         epSquare = 0;
         GenerateFor(sideToMove, moveList, 0, position);
     }
+    RebuildRepetitions();
     lastGameMove = 0;
     ponderMove = 0;
     ttGeneration = 0;
@@ -400,6 +452,7 @@ int FinishSetup(Engine& game, int side)
     game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
     game.ResetHistory();
     game.book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.book.lastBookPly = -1;
     game.epSquare = 0;
     game.lastGameMove = 0;
     game.ponderMove = 0;
@@ -410,10 +463,12 @@ int FinishSetup(Engine& game, int side)
     const int otherKing = game.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
     if (ownKing < 0 || otherKing < 0 || IsSquareAttacked(otherKing, side, game.position)) {
         game.moveList[0] = 0;
+        game.MarkGameStart();
         game.gameOver = GAME_ILLEGAL_SETUP;
         return static_cast<int>(MOVE_ILLEGAL);
     }
     GenerateFor(side, game.moveList, 0, game.position);
+    game.MarkGameStart();
     return 0;
 }
 

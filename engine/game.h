@@ -83,6 +83,14 @@ public:
 
     // Empties the record (gamePly -1) and gives back any room it grew beyond the start size.
     void ResetHistory();
+    // Takes the working position as the game's first one, from which the repetition records
+    // are rebuilt after a take-back, and starts its game afresh for learning (done by
+    // SetupStart and FinishSetup).
+    void MarkGameStart();
+    // Sets the halfmove clock of the game's first position, before any move is played; a clock
+    // at or beyond the fifty-move limit is kept just below it, so the next reversible move
+    // still claims the draw.
+    void SetStartClock(int plies);
     int HistoryRoom() const { return historyRoom; }
 
     HistoryEntry* history = nullptr;
@@ -112,6 +120,17 @@ public:
     int ponderDepth = 0;
     int ponderScore = 0;
     int lastScore = 0;
+    // The game's first position (with its halfmove clock and hash key) and side to move, and
+    // whether that position still counts as an earlier occurrence: it does until the first
+    // irreversible move.
+    Position startPosition = {};
+    int startSide = WHITE;
+    int startCounts = 1;
+    // Moves at the front of the record that only set the first position up (the double step
+    // that gives a FEN's en-passant square), not played in this game.
+    int setupMoves = 0;
+    // 1 once a result of this game has been learnt from.
+    int resultLearnt = 0;
 
 private:
     [[nodiscard]] int PlayListedMove(Move move);
@@ -119,6 +138,12 @@ private:
     // Makes room for the entry of the next move, growing the record when it is full; false
     // when it is full and cannot grow.
     [[nodiscard]] bool ReserveHistory();
+    // Enters p, reached by a move, into the repetition records and returns RecordGamePosition's
+    // result with the game's first position counted as an occurrence as well.
+    [[nodiscard]] int RecordPosition(Position& p, int side, int irreversible, int ep);
+    // The repetition records and the halfmove clock of the game as played so far, replayed
+    // from its first position.
+    void RebuildRepetitions();
 };
 
 extern Engine engine;

@@ -19,9 +19,12 @@ std::string BookKey(Engine& game)
 void LearnFromGame(Engine& game, int code, int engineSide)
 {
     game.epSquare = 0;
+    // Moves played to set a position up are no moves of a game from the start.
+    if (game.setupMoves != 0)
+        return;
     std::vector<Move> played;
     for (int i = 0; i <= game.gamePly; ++i)
         played.push_back(game.history[i].move);
-    LearnFromResult(
-        played.data(), static_cast<int>(played.size()), game.book.lastBookPly, code, engineSide);
+    LearnFromResult(game.startPosition, game.startSide, played.data(),
+        static_cast<int>(played.size()), game.book.lastBookPly, code, engineSide);
 }

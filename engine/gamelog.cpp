@@ -26,8 +26,12 @@ void WriteLog(const std::string& text)
 
 bool OpenGameLog(const char* programName)
 {
+    return OpenGameLogFile(std::string(programName) + ".log");
+}
+
+bool OpenGameLogFile(const std::string& name)
+{
     CloseGameLog();
-    const std::string name = std::string(programName) + ".log";
     logFile = std::fopen(name.c_str(), "w+");
     return logFile != nullptr;
 }

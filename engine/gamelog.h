@@ -15,6 +15,8 @@ extern Move loggedPv[PV_LINE_WORDS];
 
 // Opens (creates or empties) programName + ".log". Returns whether a log is open.
 bool OpenGameLog(const char* programName);
+// Opens (creates or empties) the log of that name. Returns whether a log is open.
+bool OpenGameLogFile(const std::string& name);
 
 // Closes the log, if open; calling it again does nothing.
 void CloseGameLog();

@@ -13,16 +13,7 @@ namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
 
-// Bytes of the two repetition tables, which every size has.
-constexpr uint64_t REPETITION_BYTES = 2 * uint64_t { REPETITION_ENTRIES } * sizeof(RepetitionEntry);
-
 } // namespace
-
-uint64_t HashTableBytes(int bits)
-{
-    return (uint64_t { 1 } << bits) * sizeof(TtEntry)
-        + (uint64_t { 1 } << (bits - PAWN_HASH_SHIFT)) * sizeof(PawnHashEntry) + REPETITION_BYTES;
-}
 
 int HashBitsForMegabytes(int64_t megabytes)
 {
@@ -33,6 +24,37 @@ int HashBitsForMegabytes(int64_t megabytes)
     return bits;
 }
 
+namespace {
+
+int MegabytesOf(int bits)
+{
+    return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+}
+
+} // namespace
+
+int HashMinMegabytes()
+{
+    return MegabytesOf(TT_LOW_LIMIT_BITS);
+}
+
+int HashMaxMegabytes()
+{
+    return MegabytesOf(TT_MAX_BITS);
+}
+
+std::string HashRangeNote(int64_t megabytes)
+{
+    const std::string asked = "Hash " + std::to_string(megabytes);
+    if (megabytes > HashMaxMegabytes())
+        return asked + " is above " + std::to_string(HashMaxMegabytes())
+            + " MB, the largest table; using " + std::to_string(HashMaxMegabytes()) + " MB";
+    if (megabytes < HashMinMegabytes())
+        return asked + " is below " + std::to_string(HashMinMegabytes())
+            + " MB, the smallest table; using " + std::to_string(HashMinMegabytes()) + " MB";
+    return "";
+}
+
 int HashMegabytes()
 {
     int bits = 0;
@@ -40,7 +62,7 @@ int HashMegabytes()
         ++bits;
     if (bits < PAWN_HASH_SHIFT)
         return 0;
-    return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+    return MegabytesOf(bits);
 }
 
 bool ResizeHashTables(int64_t megabytes)
@@ -56,7 +78,7 @@ bool ResizeHashTables(int64_t megabytes)
     std::vector<RepetitionEntry> kept;
     if (gameRepetitionTable != nullptr)
         kept.assign(gameRepetitionTable, gameRepetitionTable + REPETITION_ENTRIES);
-    bool done = AllocateHashTables(bits) >= 0;
+    bool done = SizeHashTables(bits) >= 0;
     if (!done) [[maybe_unused]]
         const bool back = AllocateHashTables(oldBits) >= 0;
     if (!kept.empty() && gameRepetitionTable != nullptr)

@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <string>
 
-// Bytes the hash tables take for 2^bits transposition entries.
-[[nodiscard]] uint64_t HashTableBytes(int bits);
+#include "search/tt.h"
+
 // The exponent for tables within megabytes (never below the smallest size the engine asks for).
 [[nodiscard]] int HashBitsForMegabytes(int64_t megabytes);
+// The smallest and the largest size of the tables, in whole megabytes as HashMegabytes gives
+// them: the range the front ends are offered.
+[[nodiscard]] int HashMinMegabytes();
+[[nodiscard]] int HashMaxMegabytes();
+// For a size asked outside that range, the words that say so and what is taken instead
+// ("Hash 5000 is above 98 MB, the largest table; using 98 MB"); empty for a size within it.
+[[nodiscard]] std::string HashRangeNote(int64_t megabytes);
 // The size of the tables now, rounded up to whole megabytes.
 [[nodiscard]] int HashMegabytes();
 // Sizes the tables within megabytes, keeping the game's repetition record; a size that is

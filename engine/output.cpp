@@ -1,6 +1,7 @@
 #include "engine/output.h"
 
 #include <string>
+#include <unistd.h>
 
 #include "engine/game.h"
 
@@ -42,4 +43,10 @@ void ReportMoveResult(int code, const char* text)
         break;
     }
     SendOutput(line);
+}
+
+void Warn(const std::string& text)
+{
+    const std::string line = "tolvane: " + text + "\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }

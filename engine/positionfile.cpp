@@ -99,12 +99,16 @@ struct GameReplay {
     SetupSnapshot start;
     std::vector<Move> moves;
     int lastBookPly = -1;
+    int setupMoves = 0;
+    int resultLearnt = 0;
     int lowScoreCount = 0;
     int phase = PHASE_OPENING; // a set-up starts it afresh; the game's own phase comes back
 
     void Capture()
     {
         lastBookPly = engine.book.lastBookPly;
+        setupMoves = engine.setupMoves;
+        resultLearnt = engine.resultLearnt;
         lowScoreCount = engine.lowScoreCount;
         phase = engine.position.phase;
         SetupSnapshot now;
@@ -129,6 +133,8 @@ struct GameReplay {
             if (engine.PlayMove(move) < 0)
                 break;
         engine.book.lastBookPly = lastBookPly;
+        engine.setupMoves = setupMoves;
+        engine.resultLearnt = resultLearnt;
         engine.lowScoreCount = lowScoreCount;
         engine.position.phase = phase;
     }
@@ -225,7 +231,7 @@ int LoadGameFile(const char* name)
 {
     std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
-        return -10;
+        return GAME_FILE_REFUSED;
     GameReplay before;
     before.Capture();
     engine.NewGame();
@@ -244,7 +250,7 @@ int LoadGameFile(const char* name)
             if (SetupFromFen(engine, p) != 0) {
                 std::fclose(file);
                 before.Replay();
-                return -10;
+                return GAME_FILE_REFUSED;
             }
         } else if (std::isalnum(static_cast<unsigned char>(*p))) {
             err = PlayMoveLine(p);

@@ -10,6 +10,9 @@ void EditMode(int side);
 // 0 on success, -1 when the file cannot be opened, -2 when the position cannot be built.
 [[nodiscard]] int LoadPositionFile(const char* name);
 
-// 0 on success; -10 when the file cannot be opened or its FEN tag is refused; otherwise the
-// first nonzero PlayMove code, at which loading stopped.
+// LoadGameFile's result when the file cannot be opened or its FEN tag is refused.
+constexpr int GAME_FILE_REFUSED = -10;
+
+// 0 on success; GAME_FILE_REFUSED when the file cannot be opened or its FEN tag is refused;
+// otherwise the first nonzero PlayMove code, at which loading stopped.
 [[nodiscard]] int LoadGameFile(const char* name);

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
+#include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/core.h"
 #include "engine/extendedmode.h"
 #include "engine/game.h"
+#include "engine/gamelog.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
 #include "engine/positionfile.h"
@@ -21,6 +25,8 @@
 
 int hashBits = 0;
 std::string tablebasePath;
+std::string bookPath;
+std::string logPath;
 int tablebasesReady = 0;
 char engineName[ENGINE_NAME_LENGTH + 1] = "";
 
@@ -33,7 +39,32 @@ const unsigned char scrambledBanner[] = { 0x4D, 0x68, 0x5F, 0x6B, 0x5B, 0x69, 0x
 
 namespace {
 
+constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
+
 constexpr const char* CONFIG_FILE = "tolvane.cfg";
+constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
+
+// What --help prints.
+constexpr const char* USAGE_TEXT
+    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-bFILE] [-lFILE] [-pFILE | -fFILE]\n"
+      "       tolvane --help | --version\n"
+      "A chess engine for a front end or a console: it reads commands on standard input and\n"
+      "answers on standard output, in the xboard protocol (version 2), in its extended xboard\n"
+      "mode, or in UCI when the first line it reads is \"uci\".\n"
+      "Switches (the value glued to the letter, read from left to right):\n"
+      "  -hN     transposition table of 2^N entries, N from 19 to 23 (default 20)\n"
+      "  -tN     N seconds per move in batch mode (-p, -f)\n"
+      "  -dPATH  tablebase folders, separated by ',' or ';'\n"
+      "  -x, -x0 the extended xboard mode on, or off\n"
+      "  -sNAME  the search: CLASSIC (the default) or MODERN\n"
+      "  -bFILE  the opening book (default Tolvane.bo2)\n"
+      "  -lFILE  the game log (default: the program's name with .log)\n"
+      "  -pFILE  think once about the position file FILE and end\n"
+      "  -fFILE  think once about the game file FILE and end\n"
+      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, BOOKFILE=, LOGFILE=\n"
+      "lines) and "
+      "the book are read from the current folder, else from the program's folder, else "
+      "from\n" TOLVANE_DATA_DIR "; the log is written in the current folder.\n";
 // Configuration lines are read in pieces of at most this many characters.
 constexpr int CONFIG_PIECE = 126;
 
@@ -48,20 +79,52 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
+// The text with blanks and the line end cut off at both ends.
+std::string Trimmed(const char* text)
+{
+    std::string value = SkipBlanks(text);
+    while (!value.empty() && std::strchr(" \t\r\n", value.back()) != nullptr)
+        value.pop_back();
+    return value;
+}
+
+// Whether text is blanks, an optional sign and digits, then nothing but blanks.
+bool IsNumber(const char* text)
+{
+    const char* p = SkipBlanks(text);
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return Trimmed(p).empty();
+}
+
+// "BOOKFILE=NAME" and "LOGFILE=NAME" (keywords in any case): the book and the log.
+void ReadFileNameConfig(const char* piece)
+{
+    const bool book = strncasecmp(piece, "BOOKFILE", 8) == 0;
+    if (!book && strncasecmp(piece, "LOGFILE", 7) != 0)
+        return;
+    const char* equals = std::strchr(piece, '=');
+    if (equals == nullptr)
+        return;
+    (book ? bookPath : logPath) = Trimmed(equals + 1);
+}
+
 // The search setting from a word: CLASSIC or MODERN in any case, blanks and a line end around
 // it; any other word leaves the setting as it is.
 void SetSearchKind(const char* text)
 {
-    std::string word = SkipBlanks(text);
-    while (!word.empty() && std::strchr(" \t\r\n", word.back()) != nullptr)
-        word.pop_back();
-    const int kind = ReadSearchKind(word.c_str());
+    const int kind = ReadSearchKind(Trimmed(text).c_str());
     if (kind >= 0)
         AtomicExchange(searchKind, kind);
 }
 
-// "SEARCH" (any case), then anywhere after it "=" and the search's name. Returns whether the
-// piece was such a line.
+// "SEARCH" (any case), then anywhere after it "=" and the search's name, CLASSIC or MODERN in
+// any case with blanks around it; any other word leaves the setting as it is. Returns whether
+// the piece was such a line.
 bool ReadSearchConfig(const char* piece)
 {
     if (strncasecmp(piece, "SEARCH", 6) != 0)
@@ -83,7 +146,8 @@ void ReadConfigPiece(const char* piece)
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
     if (!hash && !tablebase) {
-        ReadExtendedConfig(p);
+        if (!ReadExtendedConfig(p))
+            ReadFileNameConfig(p);
         return;
     }
     const char* equals = std::strchr(p + 9, '=');
@@ -91,6 +155,9 @@ void ReadConfigPiece(const char* piece)
         return;
     if (hash) {
         hashBits = ReadLeadingNumber(equals + 1);
+        if (!IsNumber(equals + 1))
+            Warn(std::string(CONFIG_FILE) + ": HASHTABLE=" + Trimmed(equals + 1)
+                + " is not a number; the table has its default size");
         return;
     }
     std::string path = SkipBlanks(equals + 1);
@@ -101,14 +168,42 @@ void ReadConfigPiece(const char* piece)
     tablebasePath = path;
 }
 
+// Opens the game log and finds the book: the switches -b and -l override the configuration,
+// which overrides the defaults (the log named after the program, the book found in the current
+// folder or the folders of the engine's data).
+void StartFiles(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] == 'b')
+            bookPath = argv[i] + 2;
+        if (argv[i][0] == '-' && argv[i][1] == 'l')
+            logPath = argv[i] + 2;
+    }
+    if (logPath.empty())
+        logPath = std::string(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane") + ".log";
+    if (!OpenGameLogFile(logPath))
+        Warn("cannot write the log " + logPath + ": " + std::strerror(errno)
+            + "; going on without one");
+    if (bookPath.empty()) {
+        bookPath = FindDataFile(BOOK_FILE_NAME);
+        if (bookPath.empty())
+            bookPath = BOOK_FILE_NAME;
+    } else if (!IsReadable(bookPath)) {
+        Warn("cannot read the book " + bookPath + ": " + std::strerror(errno)
+            + "; playing without a book");
+    }
+    bookFileName = bookPath.c_str();
+}
+
 // Runs the search once for the loaded position with thinking output on.
 void RunBatch()
 {
     TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
-    if (searchBackend.think != nullptr) [[maybe_unused]]
-        const uint32_t result = ThinkOnGame();
+    if (searchBackend.think != nullptr) {
+        [[maybe_unused]] const uint32_t result = ThinkOnGame();
+    }
     SendOutput("");
 }
 
@@ -145,11 +240,38 @@ std::string ScrambleText(const std::string& text)
     return scrambled;
 }
 
+std::string FindDataFile(const std::string& name)
+{
+    if (IsReadable(name))
+        return name;
+    const std::string programFolder = ExecutableFolder();
+    // The data folder belongs to the installed program only, not to a build of the sources.
+    const std::string dataFolder = programFolder == TOLVANE_BIN_DIR ? TOLVANE_DATA_DIR : "";
+    for (const std::string& folder : { programFolder, dataFolder }) {
+        if (folder.empty())
+            continue;
+        const std::string there = folder + "/" + name;
+        if (IsReadable(there))
+            return there;
+    }
+    return "";
+}
+
 void ReadConfig()
 {
-    std::FILE* file = OpenRegularFileForReading(CONFIG_FILE);
-    if (file == nullptr)
+    const std::string name = FindDataFile(CONFIG_FILE);
+    if (name.empty()) {
+        // A file that is there but cannot be read is worth a word; one that is not there is not.
+        if (access(CONFIG_FILE, F_OK) == 0 && access(CONFIG_FILE, R_OK) != 0)
+            Warn(std::string("cannot read ") + CONFIG_FILE + ": " + std::strerror(errno)
+                + "; going on without it");
         return;
+    }
+    std::FILE* file = OpenRegularFileForReading(name.c_str());
+    if (file == nullptr) {
+        Warn("cannot read " + name + " (not a regular file); going on without it");
+        return;
+    }
     char piece[CONFIG_PIECE + 2];
     while (std::fgets(piece, CONFIG_PIECE + 1, file) != nullptr)
         ReadConfigPiece(piece);
@@ -161,7 +283,18 @@ int ParseCommandLine(int argc, char** argv)
     hashBits = 0;
     bool batch = false;
     bool allocated = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            SendOutput(USAGE_TEXT);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            SendOutput(VERSION_TEXT);
+            return 0;
+        }
+    }
     ReadConfig();
+    StartFiles(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         if (word[0] != '-' || word[1] == '\0')
@@ -174,6 +307,9 @@ int ParseCommandLine(int argc, char** argv)
         case 'h':
             hashBits = ReadLeadingNumber(value);
             break;
+        case 'b':
+        case 'l':
+            break; // taken by StartFiles
         case 'x':
             SetExtendedSwitch(value);
             break;
@@ -198,7 +334,7 @@ int ParseCommandLine(int argc, char** argv)
         case 'f':
             // Playing the file's moves records them in the game repetition table.
             allocated = true;
-            if (AllocateHashTables(hashBits) < 0)
+            if (SizeHashTables(hashBits) < 0)
                 return 1;
             if (LoadGameFile(value) < 0) {
                 SendOutput("fichier??\n");
@@ -210,12 +346,28 @@ int ParseCommandLine(int argc, char** argv)
             break;
         }
     }
-    if (!allocated && AllocateHashTables(hashBits) < 0)
+    if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
     if (!batch)
         return STARTUP_CONTINUE;
     RunBatch();
     return 0;
+}
+
+int SizeHashTables(int bits)
+{
+    const int asked = ClampHashBits(bits);
+    const int used = AllocateHashTables(bits);
+    const auto megabytes = [](int n) {
+        return static_cast<unsigned long long>((HashTableBytes(n) + MEGABYTE - 1) / MEGABYTE);
+    };
+    if (used < 0)
+        Warn("no hash tables fit in memory, not even " + std::to_string(megabytes(TT_MIN_BITS))
+            + " MB");
+    else if (used < asked)
+        Warn("hash tables of " + std::to_string(megabytes(asked))
+            + " MB do not fit in memory; using " + std::to_string(megabytes(used)) + " MB");
+    return used;
 }
 
 void ShowBanner()

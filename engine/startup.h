@@ -1,6 +1,7 @@
 #pragma once
-// Start-up settings: the configuration file "tolvane.cfg" in the current directory, the
-// command-line switches (-d -h -t -p -f, values glued to the letter, handled left to right),
+// Start-up settings: the configuration file "tolvane.cfg" (the current directory's, else the
+// one beside the program or in its data folder), the command-line switches (-d -h -t -p -f -x
+// -b -l, values glued to the letter, handled left to right; --help and --version print and end),
 // the sizing of the hash tables and the banner. A position or game file on the command line
 // puts the engine in batch mode: it thinks once about that position and ends.
 
@@ -11,6 +12,10 @@
 extern int hashBits;
 // Tablebase folders, separated by "," or ";", as the tablebase kit reads them.
 extern std::string tablebasePath;
+// The book and the game log, as named by the switches -b and -l or the configuration; at start
+// the book becomes the one found (current folder, then the program's, then the data folder).
+extern std::string bookPath;
+extern std::string logPath;
 // Set once the tablebase kit has been started (whatever its outcome).
 extern int tablebasesReady;
 
@@ -27,8 +32,17 @@ constexpr int STARTUP_CONTINUE = -1;
 // search).
 [[nodiscard]] int ParseCommandLine(int argc, char** argv);
 
-// Reads "tolvane.cfg" into hashBits and tablebasePath; a missing file leaves them alone.
+// AllocateHashTables, with one line on standard error when the tables asked for do not fit:
+// a warning with the size used instead, or an error when not even the smallest fits.
+[[nodiscard]] int SizeHashTables(int bits);
+
+// Reads "tolvane.cfg" into hashBits, tablebasePath, bookPath and logPath; a missing file leaves
+// them alone, an unreadable one is reported on standard error.
 void ReadConfig();
+
+// name in the current folder when it is readable there, else beside the program, else (for the
+// installed program) in the installed data folder; empty when none of them holds it.
+[[nodiscard]] std::string FindDataFile(const std::string& name);
 
 // Prints the banner and fills engineName.
 void ShowBanner();

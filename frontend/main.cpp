@@ -28,7 +28,6 @@ int main(int argc, char** argv)
     LinkSearch();
     xboardSession.learnFromResults = true;
     InstallSignalHandlers();
-    OpenGameLog(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane");
     engine.SetupStart();
     SelectEnglishLetters();
     const int status = ParseCommandLine(argc, argv);

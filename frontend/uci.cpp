@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -29,7 +30,8 @@
 namespace {
 
 constexpr const char* AUTHOR = "the tolvane developers";
-constexpr int HASH_MAX_MEGABYTES = 1024;
+// A "go" with words that cannot be read, whose readable rest sets no limit, searches this long.
+constexpr int64_t UNREAD_GO_MOVE_MS = 1000;
 
 using Words = std::vector<std::string>;
 
@@ -183,6 +185,8 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.holdAnswer = go.infinite || go.ponder || unlimited;
     job.listener = { SendThinking, &session };
     job.answer = SendBestMove;
+    // A search to watch, not a move to play: no answer from the book.
+    job.skipBook = (go.infinite || unlimited) && !go.ponder;
     session.pondering = go.ponder;
     if (session.pondering)
         session.ponderRequest = go;
@@ -198,8 +202,8 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
 void SendIdentity()
 {
     std::string text = std::string("id name ") + engineName + "\nid author " + AUTHOR + "\n";
-    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min 1 max "
-        + std::to_string(HASH_MAX_MEGABYTES) + "\n";
+    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min "
+        + std::to_string(HashMinMegabytes()) + " max " + std::to_string(HashMaxMegabytes()) + "\n";
     text += "option name Ponder type check default false\n";
     text += std::string("option name Search type combo default ")
         + SearchKindName(AtomicRead(searchKind)) + " var CLASSIC var MODERN\n";
@@ -270,7 +274,20 @@ void SetPosition(UciSession& session, const Words& words)
         = SetUpGame(session.acceptedFen, session.acceptedMoves, ignored);
 }
 
-bool ReadGo(const Words& words, UciGoRequest& go)
+// The words a "go" line is made of, besides the values and moves.
+bool IsGoWord(const std::string& word)
+{
+    for (const char* known : { "infinite", "ponder", "searchmoves", "wtime", "btime", "winc",
+             "binc", "movestogo", "movetime", "depth", "nodes", "mate" })
+        if (word == known)
+            return true;
+    return false;
+}
+
+// Reads a "go" line as far as it is sound: a word that is not part of the command, or a limit
+// without a readable value, is left out and added to unread (with the value, unless that is
+// another word of the command, which is then read on its own).
+void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
 {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -305,16 +322,17 @@ bool ReadGo(const Words& words, UciGoRequest& go)
             target = &go.depth;
         else if (word == "nodes" || word == "mate")
             target = &ignored;
+        int64_t value = 0;
         if (target == nullptr || i + 1 >= words.size()
-            || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, *target)) {
-            SendInfo("go: cannot read " + word);
-            return false;
+            || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, value)) {
+            unread += (unread.empty() ? "" : ", ") + word;
+            if (target != nullptr && i + 1 < words.size() && !IsGoWord(words[i + 1]))
+                unread += " " + words[++i]; // the value that cannot be read
+            continue;
         }
-        if (*target < 0)
-            *target = 0; // a clock past its flag is a clock with nothing left
+        *target = value < 0 ? 0 : value; // a clock past its flag is a clock with nothing left
         ++i;
     }
-    return true;
 }
 
 // Is no search running? A search that has answered already is waited for: it is ending.
@@ -332,8 +350,18 @@ void Go(UciSession& session, const Words& words)
         return;
     }
     UciGoRequest go;
-    if (!ReadGo(words, go))
-        go = UciGoRequest {}; // search as "go infinite" would, so that a "stop" gets its answer
+    std::string unread;
+    ReadGo(words, go, unread);
+    if (!unread.empty()) {
+        // An unbounded search is only run when it is asked for.
+        const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
+            || go.moveTime >= 0 || go.depth > 0;
+        if (!bounded)
+            go.moveTime = UNREAD_GO_MOVE_MS;
+        SendInfo("go: cannot read " + unread
+            + (bounded ? "; the rest is used"
+                       : "; searching " + std::to_string(UNREAD_GO_MOVE_MS) + " ms"));
+    }
     StartUciSearch(session, go);
 }
 
@@ -380,6 +408,8 @@ void SetOption(const Words& words)
     if (strcasecmp(name.c_str(), "Hash") == 0) {
         int64_t megabytes = 0;
         good = idle && ReadWholeNumber(value, INT64_MIN, INT64_MAX, megabytes) && megabytes >= 1;
+        if (good && !HashRangeNote(megabytes).empty())
+            SendInfo(HashRangeNote(megabytes));
         if (good && !ResizeHashTables(megabytes))
             SendInfo("not enough memory for Hash " + value);
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {

@@ -190,7 +190,11 @@ Outcome Print(Command&)
 Outcome Partie(Command& command)
 {
     StopSearch();
-    [[maybe_unused]] const int result = LoadGameFile(command.typed.c_str() + 7);
+    // The command has no reply; a file that cannot be read is worth a word apart from it.
+    const char* name = command.typed.c_str() + 7;
+    if (LoadGameFile(name) == GAME_FILE_REFUSED)
+        Warn(std::string("partie: ") + name
+            + ": not a readable game file, or its FEN is refused; the game stays as it was");
     return Outcome::Done;
 }
 
@@ -233,7 +237,11 @@ Outcome Result(Command& command)
     const size_t blank = command.upper.find(' ');
     if (blank == std::string::npos)
         return Outcome::Done;
+    // An aborted or unreadable result teaches nothing, and a game is learnt from once.
     const int code = ResultCode(command.upper.c_str() + blank + 1, command.session.engineSide);
+    if (code == RESULT_UNKNOWN || engine.resultLearnt)
+        return Outcome::Done;
+    engine.resultLearnt = 1;
     if (command.session.learnFromResults)
         LearnFromGame(engine, code, command.session.engineSide);
     return Outcome::Done;
@@ -363,13 +371,23 @@ void PrintBoard()
     SendOutput(text, Flush::Later);
 }
 
+// The result is the first word, which a comment in braces may follow.
 int ResultCode(const char* result, int side)
 {
-    if (std::strncmp(result, "1/2-1/2", 7) == 0)
+    const auto is = [result](const char* word) {
+        const size_t n = std::strlen(word);
+        if (std::strncmp(result, word, n) != 0)
+            return false;
+        const char next = result[n];
+        return next == '\0' || next == ' ' || next == '\t' || next == '{';
+    };
+    if (is("1/2-1/2"))
         return 1;
-    if (std::strncmp(result, "1-0", 3) == 0)
+    if (is("1-0"))
         return side == WHITE ? 2 : 0;
-    return side == BLACK ? 2 : 0;
+    if (is("0-1"))
+        return side == BLACK ? 2 : 0;
+    return RESULT_UNKNOWN;
 }
 
 void CheckOpponentName(const char* text)

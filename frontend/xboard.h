@@ -37,7 +37,9 @@ void CommandLoop();
 // The lines leave with the next flushed output.
 void PrintBoard();
 
-// The learning code of a RESULT line's text after its first blank, for the engine's side.
+// The learning code of a RESULT line's text after its first blank, for the engine's side: 2
+// won, 1 drawn, 0 lost, or RESULT_UNKNOWN for "*" and any text that is no result.
+constexpr int RESULT_UNKNOWN = -1;
 [[nodiscard]] int ResultCode(const char* result, int side);
 
 // NAME: raises drawScore when the opponent's name (the text after "NAME") is one of the

@@ -61,6 +61,7 @@ void StartAnalysis(ExtendedSession& session)
     job.mode = SearchMode::Answer;
     job.holdAnswer = true;
     job.listener = PostedThinking();
+    job.skipBook = true; // a search to watch: no answer from the book
     [[maybe_unused]] const bool started = StartSearch(job);
 }
 
@@ -116,7 +117,8 @@ void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
         + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"\n";
-    text += "feature option=\"Hash -spin " + std::to_string(HashMegabytes()) + " 1 4096\"\n";
+    text += "feature option=\"Hash -spin " + std::to_string(HashMegabytes()) + " "
+        + std::to_string(HashMinMegabytes()) + " " + std::to_string(HashMaxMegabytes()) + "\"\n";
     text += "feature option=\"Own book -check " + std::to_string(AtomicRead(ownBookEnabled))
         + "\"\n";
     text += "feature option=\"Ponder -check " + std::to_string(AtomicRead(ponderEnabled)) + "\"\n";
@@ -147,6 +149,8 @@ bool SetHashMegabytes(
         return false;
     if (!StopForChange(session, line))
         return true;
+    if (!HashRangeNote(megabytes).empty())
+        Warn(HashRangeNote(megabytes));
     if (!ResizeHashTables(megabytes))
         SendOutput("Error (out of memory): " + line + "\n");
     return true;

@@ -21,3 +21,19 @@ std::FILE* OpenRegularFileForReading(const char* name)
         ::close(fd);
     return file;
 }
+
+std::string ExecutableFolder()
+{
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "";
+    const std::string text(path, static_cast<size_t>(length));
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "" : text.substr(0, slash);
+}
+
+bool IsReadable(const std::string& name)
+{
+    return ::access(name.c_str(), R_OK) == 0;
+}

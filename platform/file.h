@@ -4,7 +4,14 @@
 // neither block the command loop at its opening nor feed it without end.
 
 #include <cstdio>
+#include <string>
 
 // Opens name for reading as std::fopen(name, "r") does, or returns nullptr when it cannot be
 // opened or is not a regular file.
 std::FILE* OpenRegularFileForReading(const char* name);
+
+// The folder that holds the running program, without a trailing "/"; empty when it cannot be
+// told.
+std::string ExecutableFolder();
+// Whether name can be opened for reading.
+bool IsReadable(const std::string& name);

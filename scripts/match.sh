@@ -24,6 +24,9 @@
 # copied into OUT first (it may be read-only); TOLVANE_HARNESS names another one. Keep the run
 # off the cores others need with taskset.
 set -euo pipefail
+# The whole script is read before it runs (the braces), so that editing or updating it while
+# a match runs does not change the running one.
+{
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/peers.sh"
 engine=$root/build-release/tolvane
@@ -165,3 +168,5 @@ for (const f of fs.readdirSync(`${dir}/logs`).filter((x) => x.endsWith('.log')))
 console.log(`ponder hits: ${hits} of ${expected} expected replies (${atOnce} answered at once, ${hits - atOnce} searched on)`);
 EOF
 echo "PGN: $out/run/games.pgn; transcripts: $out/run/logs; summary: $out/run/summary.txt"
+exit
+}

@@ -10,7 +10,30 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" build-run -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
+# The build's progress on standard error: on a terminal one line that counts up, otherwise a
+# line per step; compiler messages stand as they are.
+progress() {
+    local line shown=0
+    while IFS= read -r line; do
+        if [[ $line =~ ^\[\ *[0-9]+%\] ]]; then
+            if [ -t 2 ]; then
+                printf '\r\033[K%s' "${line:0:100}" >&2
+                shown=1
+            else
+                printf '%s\n' "$line" >&2
+            fi
+        else
+            [ "$shown" = 1 ] && printf '\n' >&2
+            shown=0
+            printf '%s\n' "$line" >&2
+        fi
+    done
+    [ "$shown" = 1 ] && printf '\r\033[K' >&2
+    return 0
+}
+echo "run.sh: building the engine in build-run/ (release)" >&2
+bash "$root/scripts/build.sh" build-run -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF 2>&1 | progress
+echo "run.sh: built; starting build-run/tolvane (quit ends it)" >&2
 cd "$root/build-run"
 if [ ! -e Tolvane.bo2 ]; then
     cp book/Tolvane.bo2 Tolvane.bo2

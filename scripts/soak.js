@@ -314,6 +314,15 @@ class Seat {
     this.start();
   }
 
+  // A line a front end may send at any time. A result ends the game for the engine: it is in
+  // force mode until the next new game or go.
+  noise() {
+    const line = pick(['random', 'computer', 'white', 'black', 'name Crafty 25', 'name x',
+      'accepted done', 'xboard', 'result 1-0 {x}', 'result 1/2-1/2 {y}', 'print', '?']);
+    this.send(line);
+    if (line.startsWith('result')) this.force = true;
+  }
+
   async step() {
     const actions = [
       [40, () => this.userMove()],
@@ -327,8 +336,7 @@ class Seat {
       [3, () => this.send(pick(['hard', 'easy']))],
       [2, () => this.send(pick(['post', 'nopost']))],
       [2, () => this.send(pick(['level 40 5 0', 'level 0 2 12', 'level 0 0:30 1', 'level 1 1 0']))],
-      [2, () => this.send(pick(['random', 'computer', 'white', 'black', 'name Crafty 25', 'name x',
-        'accepted done', 'xboard', 'result 1-0 {x}', 'result 1/2-1/2 {y}', 'print', '?']))],
+      [2, () => this.noise()],
       [4, () => this.sync()],
       [0.3, () => this.quit()],
     ];

@@ -212,5 +212,6 @@ fi
 echo "new: $new_cmd${new_exe:+ ($new_exe)}${init_new:+, then $init_new}"
 if [ -n "$peer" ]; then echo "$second: $(peer_command "$peer" "$out/harness")"; else echo "old: $old_cmd${old_exe:+ ($old_exe)}"; fi
 echo "level $level, $concurrency at once, at most $max games, book $([ "$book" -eq 1 ] && echo on || echo off), elo0 $elo0 elo1 $elo1 alpha $alpha beta $beta ($model)"
-node "$root/scripts/sprt.js" "$out/harness" "$out" "$elo0" "$elo1" "$alpha" "$beta" "$model" "$max" new "$second" -- \
+# exec: no line of this script is read after the test (it may be edited meanwhile).
+exec node "$root/scripts/sprt.js" "$out/harness" "$out" "$elo0" "$elo1" "$alpha" "$beta" "$model" "$max" new "$second" -- \
     "${engines[@]}" --games "$max" --level "$level" --concurrency "$concurrency" ${extra[@]+"${extra[@]}"}

@@ -146,15 +146,21 @@ void CopyShownPv(Move* out)
     std::memcpy(out, shownPv, sizeof shownPv);
 }
 
-std::string ThinkingLine(int score, uint64_t nodes, int seconds, int iteration, const Move* pv)
+std::string ThinkingLine(
+    int score, uint64_t nodes, unsigned centiseconds, int iteration, Move expected, const Move* pv)
 {
-    const int shownSeconds = seconds == 0 ? 1 : seconds;
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4,
-        static_cast<unsigned>(shownSeconds) * 100u, static_cast<unsigned long long>(nodes));
+    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4, centiseconds,
+        static_cast<unsigned long long>(nodes));
+    std::string line = numbers;
+    if (expected != 0) {
+        char text[MOVE_TEXT_SIZE];
+        MoveToText(expected, text);
+        line += std::string(text) + " ";
+    }
     char moves[PV_TEXT_SIZE];
     PvToText(moves, pv);
-    return std::string(numbers) + moves + "\n";
+    return line + moves + "\n";
 }
 
 void FormatScore(char* out, int score)

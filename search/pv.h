@@ -59,10 +59,17 @@ void StorePvInTable(int side, const Position& position);
 // Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
 void CopyShownPv(Move* out);
 
-// The xboard thinking line of an iteration: "iteration score/4 centiseconds nodes pv" (a
-// second at least), with the moves of pv (PV_LINE_WORDS words).
+// The xboard thinking line of an iteration: "iteration score/4 centiseconds nodes pv", with the
+// moves of pv (PV_LINE_WORDS words). While pondering, expected is the opponent's move the search
+// expects (0 otherwise): it stands before the variation, which starts from the position after
+// it, so that a front end reads the line from the position on its board.
 [[nodiscard]] std::string ThinkingLine(
-    int score, uint64_t nodes, int seconds, int iteration, const Move* pv);
+    int score, uint64_t nodes, unsigned centiseconds, int iteration, Move expected, const Move* pv);
+// The time field of the plain xboard mode: the whole seconds passed, at least one, times 100.
+[[nodiscard]] inline unsigned WholeSecondsField(int seconds)
+{
+    return static_cast<unsigned>(seconds == 0 ? 1 : seconds) * 100u;
+}
 
 // The log's score text (ending with a blank): " ", "+INF ", "-MAT3 ", "+0.32 ".
 void FormatScore(char* out, int score);

@@ -261,7 +261,8 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     const auto think = [&](Move, int n) {
         if (listener.thinking != nullptr)
             listener.thinking(listener.context,
-                { AtomicRead(lastScore), nodeCount - startNodes, SecondsSince(startTicks), n });
+                { AtomicRead(lastScore), nodeCount - startNodes, SecondsSince(startTicks),
+                    TickCount() - startTicks, n });
     };
 
     while (AtomicRead(abortSearch) == 0 && iter < iterationLimit && !IsMateScore(best)) {

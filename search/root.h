@@ -58,12 +58,13 @@ struct PonderCarry {
     int ponderScore = 0;
 };
 
-// One thinking line: an iteration's best score so far, the nodes and whole seconds since the
-// search began. The variation is the displayed one (CopyShownPv).
+// One thinking line: an iteration's best score so far, the nodes, whole seconds and
+// milliseconds since the search began. The variation is the displayed one (CopyShownPv).
 struct ThinkingReport {
     int score;
     uint64_t nodes;
     int seconds;
+    uint32_t milliseconds;
     int iteration;
 };
 

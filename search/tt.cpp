@@ -33,24 +33,32 @@ template <typename T> void Release(T*& table)
     table = nullptr;
 }
 
-// The clamp of a requested size exponent: small or unset requests get the default size.
-int ClampBits(int bits)
+// Bytes of the two repetition tables, which every size has.
+constexpr uint64_t REPETITION_BYTES = 2 * uint64_t { REPETITION_ENTRIES } * sizeof(RepetitionEntry);
+
+} // namespace
+
+uint64_t HashTableBytes(int bits)
+{
+    return (uint64_t { 1 } << bits) * sizeof(TtEntry)
+        + (uint64_t { 1 } << (bits - PAWN_HASH_SHIFT)) * sizeof(PawnHashEntry) + REPETITION_BYTES;
+}
+
+int ClampHashBits(int bits)
 {
     if (bits < TT_LOW_LIMIT_BITS)
         return TT_DEFAULT_BITS;
     return bits > TT_MAX_BITS ? TT_MAX_BITS : bits;
 }
 
-} // namespace
-
 void SetHashAllocator(HashAllocator allocator)
 {
     hashAllocate = allocator ? allocator : DefaultAllocate;
 }
 
-// Step 1: the repetition tables, once. Step 2: the largest transposition table that fits,
-// from the clamped request down to 2^TT_MIN_BITS entries. Step 3: the pawn hash table at 1/8
-// of the entries. Everything ends cleared.
+// Step 1: the repetition tables, once. Step 2: the largest transposition table that fits
+// together with its pawn hash table at 1/8 of the entries, from the clamped request down to
+// 2^TT_MIN_BITS entries. Everything ends cleared.
 int AllocateHashTables(int bits)
 {
     if (!gameRepetitionTable) {
@@ -67,25 +75,24 @@ int AllocateHashTables(int bits)
 
     Release(transpositionTable);
     ttMask = 0;
-    int n = ClampBits(bits);
+    Release(pawnHashTable);
+    pawnHashMask = 0;
+    int n = ClampHashBits(bits);
     for (; n >= TT_MIN_BITS; --n) {
         transpositionTable = Allocate<TtEntry>(size_t { 1 } << n);
-        if (transpositionTable)
+        if (!transpositionTable)
+            continue;
+        pawnHashTable = Allocate<PawnHashEntry>(size_t { 1 } << (n - PAWN_HASH_SHIFT));
+        if (pawnHashTable)
             break;
+        Release(transpositionTable);
     }
     if (!transpositionTable)
         return -1;
     ttMask = (1u << n) - 1;
     ClearHashTable();
     ClearRepetitionTable(gameRepetitionTable);
-
-    Release(pawnHashTable);
-    pawnHashMask = 0;
-    const int pawnBits = n - PAWN_HASH_SHIFT;
-    pawnHashTable = Allocate<PawnHashEntry>(size_t { 1 } << pawnBits);
-    if (!pawnHashTable)
-        return -1;
-    pawnHashMask = (1u << pawnBits) - 1;
+    pawnHashMask = (1u << (n - PAWN_HASH_SHIFT)) - 1;
     ClearPawnHashTable();
     return n;
 }

@@ -114,8 +114,13 @@ constexpr uint32_t RepetitionIndex(const uint32_t key[2], int side)
 using HashAllocator = void* (*)(size_t bytes);
 void SetHashAllocator(HashAllocator allocator);
 
-// Sizes the tables for 2^bits transposition entries (clamped; smaller sizes are tried when
-// memory is short) and clears them. Returns the exponent used, or -1 when memory ran out.
+// Bytes the hash tables take for 2^bits transposition entries.
+[[nodiscard]] uint64_t HashTableBytes(int bits);
+// The size exponent a request gets: small or unset requests the default, large ones the most.
+[[nodiscard]] int ClampHashBits(int bits);
+// Sizes the tables for 2^bits transposition entries (clamped; when memory is short, smaller
+// sizes are tried until the transposition and pawn hash tables both fit) and clears them.
+// Returns the exponent used, or -1 when memory ran out.
 [[nodiscard]] int AllocateHashTables(int bits);
 void ClearHashTable();
 void ClearRepetitionTable(RepetitionEntry* table);

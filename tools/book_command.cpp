@@ -1,6 +1,7 @@
 // tolvane-tool book: making a book from opening lines and games, showing what a book holds, and
 // the bench's timing of a probe.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
+#include "platform/file.h"
 #include "tools/bookbuilder.h"
 #include "tools/commands.h"
 
@@ -75,17 +77,49 @@ void ShowRecord(const BookRecord& record)
     }
 }
 
+// Whether every record of the file has a key: printable characters ended by a zero within its
+// first BOOK_KEY_SIZE bytes (a file shorter than a record is judged by the bytes it has). No
+// text file passes, since it holds no zero. number gets the first record that fails (from 1).
+bool AllRecordsHaveKeys(std::FILE* file, long& number)
+{
+    BookRecord record;
+    number = 0;
+    size_t got = 0;
+    while ((got = std::fread(record.bytes, 1, BOOK_RECORD_SIZE, file)) > 0) {
+        if (got < BOOK_RECORD_SIZE && number > 0)
+            break; // a tail after whole records is reported by the listing
+        ++number;
+        const void* zero = std::memchr(record.bytes, 0, std::min<size_t>(got, BOOK_KEY_SIZE));
+        if (zero == nullptr || zero == record.bytes)
+            return false;
+        for (const unsigned char* c = record.bytes; c != zero; ++c)
+            if (*c < ' ' || *c > '~')
+                return false;
+    }
+    std::rewind(file);
+    return true;
+}
+
 int ShowBook(const char* path, const char* fen)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = OpenRegularFileForReading(path);
     if (file == nullptr)
-        return ToolError(COMMAND, std::string("cannot read '") + path + "'");
+        return ToolError(COMMAND, std::string("cannot read '") + path + "' (not a readable file)");
     if (fen != nullptr) {
         const int result = SetupFromFen(engine, fen);
         if (result != 0) {
             std::fclose(file);
             return RefuseFen(COMMAND, fen, result);
         }
+    }
+    long failed = 0;
+    if (!AllRecordsHaveKeys(file, failed)) {
+        std::fclose(file);
+        return ToolError(COMMAND,
+            std::string("'") + path + "' is not a book: record " + std::to_string(failed)
+                + " has no position key");
+    }
+    if (fen != nullptr) {
         BookRecord record;
         const std::string key = BookKey(engine);
         if (FindBookRecord(file, key, record))
@@ -265,7 +299,10 @@ int RunBookCommand(int argc, char** argv)
         return MakeBook(argc - 1, argv + 1);
     if (std::strcmp(argv[0], "show") == 0 && (argc == 2 || argc == 3))
         return ShowBook(argv[1], argc == 3 ? argv[2] : nullptr);
-    ToolError(COMMAND, "wrong arguments");
+    if (std::strcmp(argv[0], "show") != 0)
+        ToolError(COMMAND, std::string("unknown subcommand '") + argv[0] + "' (make or show)");
+    else
+        ToolError(COMMAND, "wrong arguments");
     std::fprintf(stderr, "usage: tolvane-tool book %s\n", BOOK_ARGUMENTS);
     return TOOL_ERROR;
 }

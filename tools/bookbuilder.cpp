@@ -17,11 +17,16 @@ namespace {
 
 // Results as the builder credits them: from White's side in half-points.
 constexpr int RESULT_UNKNOWN = -1;
+// The "result" of a line of an opening table: no game, but a vote for each of its moves.
+constexpr int RESULT_LINE = -2;
 constexpr int RESULT_WHITE_WON = 2;
 constexpr int RESULT_DRAWN = 1;
 constexpr int RESULT_BLACK_WON = 0;
 
 constexpr uint32_t COUNT_LIMIT = 65535;
+// The most games the lines through a position stand for: enough for their shares to give the
+// pick weights, few enough that the results the engine learns soon count as much.
+constexpr uint32_t LINE_PRIOR_GAMES = 20;
 
 // The column of the openings table that holds the coordinate moves.
 constexpr const char* MOVES_COLUMN = "moves";
@@ -223,7 +228,7 @@ void BookBuilder::AddTable(
             continue;
         }
         ++summary.lines;
-        AddMoves("", SplitWords(fields[static_cast<size_t>(column)]), false, RESULT_UNKNOWN, where,
+        AddMoves("", SplitWords(fields[static_cast<size_t>(column)]), false, RESULT_LINE, where,
             messages);
     }
 }
@@ -338,17 +343,34 @@ void BookBuilder::Count(const std::string& key, uint16_t move, int side, int res
     if (inserted)
         tally.order = static_cast<uint32_t>(positions.size() - 1);
     tally.reached += 1;
+    if (result == RESULT_LINE)
+        tally.lines += 1;
     auto found = std::find_if(tally.moves.begin(), tally.moves.end(),
         [move](const MoveTally& m) { return m.move == move; });
     if (found == tally.moves.end()) {
-        tally.moves.push_back({ move, 0, 0, 0 });
+        tally.moves.push_back({ move, 0, 0, 0, 0 });
         found = tally.moves.end() - 1;
     }
     found->played += 1;
-    if (result != RESULT_UNKNOWN) {
+    if (result == RESULT_LINE) {
+        found->lines += 1;
+    } else if (result != RESULT_UNKNOWN) {
         found->games += 1;
         found->points += static_cast<uint32_t>(side == WHITE ? result : 2 - result);
     }
+}
+
+// The games and points written for a move: its results, or, for a move known from lines alone,
+// its share of the lines through the position as a score over min(lines, LINE_PRIOR_GAMES)
+// games, rounded to half-points.
+BookEntry BookBuilder::EntryCounts(const MoveTally& m, uint32_t positionLines)
+{
+    if (m.games > 0 || m.lines == 0 || positionLines == 0)
+        return { static_cast<uint16_t>(std::min(m.games, COUNT_LIMIT)),
+            static_cast<uint16_t>(std::min(m.points, COUNT_LIMIT)), m.move };
+    const uint64_t games = std::min(positionLines, LINE_PRIOR_GAMES);
+    const uint64_t points = (2 * uint64_t { m.lines } * games + positionLines / 2) / positionLines;
+    return { static_cast<uint16_t>(games), static_cast<uint16_t>(points), m.move };
 }
 
 std::vector<BookRecord> BookBuilder::Records()
@@ -374,9 +396,7 @@ std::vector<BookRecord> BookBuilder::Records()
         for (const MoveTally& m : moves) {
             if (entries == BOOK_ENTRIES || m.played < static_cast<uint32_t>(options.minGames))
                 break;
-            SetBookEntry(record, entries++,
-                { static_cast<uint16_t>(std::min(m.games, COUNT_LIMIT)),
-                    static_cast<uint16_t>(std::min(m.points, COUNT_LIMIT)), m.move });
+            SetBookEntry(record, entries++, EntryCounts(m, tally->lines));
         }
         if (entries == 0)
             continue;

@@ -46,7 +46,10 @@ public:
         const std::string& name, const std::string& text, std::vector<std::string>& messages);
 
     // The records: per position at most five moves, the most played first; positions in the
-    // order of how often they were reached, then of their first appearance.
+    // order of how often they were reached, then of their first appearance. A move known only
+    // from lines without a result (opening lines) gets as its percentage, and so as its pick
+    // weight, its share of the lines through the position, over at most 20 games: a main line
+    // weighs more than a sideline, and learning soon moves the weights.
     std::vector<BookRecord> Records();
     // Writes the records to path; false when it cannot be written.
     [[nodiscard]] bool Write(const std::string& path);
@@ -59,18 +62,23 @@ private:
         uint32_t played;
         uint32_t games; // played in games with a result
         uint32_t points; // half-points of the side that played it
+        uint32_t lines; // played in opening lines
     };
     struct PositionTally {
         uint32_t order; // first appearance
         uint32_t reached;
+        uint32_t lines; // moves played here in opening lines
         std::vector<MoveTally> moves;
     };
 
     // Plays the game or line of moves from the start (or fen), crediting result (2 White won,
-    // 1 drawn, 0 Black won, -1 unknown or none). The moves are SAN or coordinate texts.
+    // 1 drawn, 0 Black won, -1 unknown or none, -2 a line of an opening table). The moves are
+    // SAN or coordinate texts.
     void AddMoves(const std::string& fen, const std::vector<std::string>& moves, bool san,
         int result, const std::string& where, std::vector<std::string>& messages);
     void Count(const std::string& key, uint16_t move, int side, int result);
+    // The games and points written for a move of a position with positionLines lines.
+    static BookEntry EntryCounts(const MoveTally& m, uint32_t positionLines);
 
     BookBuildOptions options;
     BookBuildSummary summary;

@@ -11,13 +11,24 @@
 // Exit status of every usage or input error.
 constexpr int TOOL_ERROR = 2;
 
+// The deepest perft, divide or search iteration a command line may ask for.
+constexpr int TOOL_MAX_DEPTH = 20;
+
 // Writes "tolvane-tool: COMMAND: MESSAGE" to standard error; returns TOOL_ERROR.
 int ToolError(const char* command, const std::string& message);
 
 // The refusal of a FEN text, the same in every subcommand, for a nonzero SetupFromFen result:
-// "tolvane-tool: COMMAND: FEN 'TEXT': refused" or "...: the side not to move is in check".
+// "tolvane-tool: COMMAND: FEN 'TEXT': " and the field and character that were refused, or
+// "the side not to move is in check".
 // Returns TOOL_ERROR.
 int RefuseFen(const char* command, const char* fen, int setupResult);
+
+// Every folder of a tablebase list (separated by "," or ";") exists; otherwise says which one
+// does not and fails.
+bool CheckTablebaseFolders(const char* command, const char* path);
+
+// Why the engine's FEN reader refuses text: the field, and the character where there is one.
+std::string FenRefusal(const char* text);
 
 // Set while a bench part should print its line per position (the first of its runs).
 extern bool benchDetail;

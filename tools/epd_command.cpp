@@ -14,6 +14,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
+#include "platform/file.h"
 #include "search/root.h"
 #include "tools/commands.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int DEFAULT_EPD_SECONDS = 1;
 constexpr int MAX_EPD_SECONDS = 3600;
-constexpr int MAX_EPD_DEPTH = ITERATION_LIMIT - 1;
+constexpr int MAX_EPD_DEPTH = TOOL_MAX_DEPTH;
 constexpr int UNLIMITED_DEPTH = 999;
 
 int EpdUsage()
@@ -227,6 +228,7 @@ struct EpdOutcome {
     std::string id; // the record's id, empty when it has none
     std::string found; // the SAN of the move the search chose
     std::string problem; // why the record could not be read; empty when it was
+    std::string expected; // the moves asked for: "Nf3 e4" for bm, "not Qxb2" for am
     bool solved = false;
 };
 
@@ -253,6 +255,10 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
         || !ReadMoves(legal, record.avoid, avoid, outcome.problem))
         return outcome;
 
+    for (const std::string& word : record.best)
+        outcome.expected += (outcome.expected.empty() ? "" : " ") + word;
+    for (const std::string& word : record.avoid)
+        outcome.expected += (outcome.expected.empty() ? "not " : " not ") + word;
     const ToolSearchResult result = SearchGamePosition(depth, seconds, false);
     for (const LegalMove& m : legal) {
         if (m.move == result.move)
@@ -285,6 +291,10 @@ int RunEpdCommand(int argc, char** argv)
             return EpdUsage();
         }
     }
+    std::FILE* regular = OpenRegularFileForReading(argv[0]);
+    if (regular == nullptr)
+        return ToolError("epd", std::string("cannot read '") + argv[0] + "' (not a readable file)");
+    std::fclose(regular);
     std::ifstream file(argv[0]);
     if (!file)
         return ToolError("epd", std::string("cannot read '") + argv[0] + "'");
@@ -293,6 +303,7 @@ int RunEpdCommand(int argc, char** argv)
 
     int solved = 0;
     int records = 0;
+    int unreadable = 0;
     int lineNumber = 0;
     std::string line;
     while (std::getline(file, line)) {
@@ -306,6 +317,8 @@ int RunEpdCommand(int argc, char** argv)
         const std::string name
             = outcome.id.empty() ? "line " + std::to_string(lineNumber) : outcome.id;
         if (!outcome.problem.empty()) {
+            ++unreadable;
+            --records;
             std::printf("%s unreadable\n", name.c_str());
             std::fflush(stdout);
             ToolError("epd",
@@ -313,12 +326,18 @@ int RunEpdCommand(int argc, char** argv)
                     + outcome.problem);
         } else {
             solved += outcome.solved ? 1 : 0;
-            std::printf("%s %s %s\n", name.c_str(), outcome.found.c_str(),
-                outcome.solved ? "solved" : "unsolved");
+            if (outcome.solved)
+                std::printf("%s %s solved\n", name.c_str(), outcome.found.c_str());
+            else
+                std::printf("%s %s unsolved, expected %s\n", name.c_str(), outcome.found.c_str(),
+                    outcome.expected.c_str());
         }
         std::fflush(stdout);
     }
-    std::printf("solved %d of %d\n", solved, records);
+    if (unreadable > 0)
+        std::printf("solved %d of %d, %d unreadable\n", solved, records, unreadable);
+    else
+        std::printf("solved %d of %d\n", solved, records);
     std::fflush(stdout);
     return 0;
 }

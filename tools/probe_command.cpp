@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "board/fen.h"
 #include "egtb/gaviota.h"
@@ -180,6 +181,25 @@ bool OpenToolTablebases(const char* command, const char* path)
     return TablebasesAvailable();
 }
 
+bool CheckTablebaseFolders(const char* command, const char* path)
+{
+    const std::string list = path;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(",;", start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string folder = list.substr(start, end - start);
+        struct stat status { };
+        if (!folder.empty() && (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
+            ToolError(command, "tablebase folder '" + folder + "': no such folder");
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 int RunProbeCommand(int argc, char** argv)
 {
     const char* path = GAVIOTA_DEBIAN_TABLES;
@@ -191,6 +211,8 @@ int RunProbeCommand(int argc, char** argv)
         return TOOL_ERROR;
     }
     const char* fen = argv[argc - 1];
+    if (!CheckTablebaseFolders("probe", path))
+        return TOOL_ERROR;
     const int result = SetupFromFen(engine, fen);
     if (result != 0)
         return RefuseFen("probe", fen, result);

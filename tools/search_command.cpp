@@ -33,7 +33,8 @@ namespace {
 // configuration.
 constexpr int TOOL_HASH_BITS = 0;
 // The deepest iteration a search may be asked for (iterations run below ITERATION_LIMIT).
-constexpr int MAX_SEARCH_DEPTH = ITERATION_LIMIT - 1;
+constexpr int MAX_SEARCH_DEPTH = TOOL_MAX_DEPTH;
+static_assert(MAX_SEARCH_DEPTH < ITERATION_LIMIT);
 constexpr int MAX_SEARCH_SECONDS = 86400;
 // The depth limit of a search that the clock ends, as the engine sets it.
 constexpr int UNLIMITED_DEPTH = 999;
@@ -71,7 +72,8 @@ void PrintThinkingLine(void*, const ThinkingReport& report)
         return;
     Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
-    SendOutput(ThinkingLine(report.score, report.nodes, report.seconds, report.iteration, pv));
+    SendOutput(ThinkingLine(
+        report.score, report.nodes, WholeSecondsField(report.seconds), report.iteration, 0, pv));
 }
 
 int SearchUsage()
@@ -96,7 +98,9 @@ bool PrepareToolSearch(const char* command)
 
 int RefuseSearchPosition(const char* command, const char* fen, int code)
 {
-    return ToolError(command, std::string("FEN '") + fen + "': " + SearchPositionProblem(code));
+    const std::string problem
+        = code == SEARCH_POSITION_REFUSED ? FenRefusal(fen) : SearchPositionProblem(code);
+    return ToolError(command, std::string("FEN '") + fen + "': " + problem);
 }
 
 int LoadSearchPosition(const char* fen)
@@ -197,6 +201,8 @@ int RunSearchCommand(int argc, char** argv)
     } else {
         return SearchUsage();
     }
+    if (tables != nullptr && !CheckTablebaseFolders("search", tables))
+        return TOOL_ERROR;
     if (!PrepareToolSearch("search"))
         return 1;
     const int loaded = LoadSearchPosition(fen);
@@ -210,7 +216,8 @@ int RunSearchCommand(int argc, char** argv)
         TablebaseShutdown();
     char text[MOVE_TEXT_SIZE];
     MoveToText(result.move, text);
-    std::printf("bestmove %s score %d nodes %llu\n", text, result.score,
+    // In centipawns, as the thinking lines above it.
+    std::printf("bestmove %s score %d nodes %llu\n", text, result.score / 4,
         static_cast<unsigned long long>(result.nodes));
     std::fflush(stdout);
     return 0;
@@ -241,7 +248,7 @@ template <size_t N> int64_t BenchSearches(const char* name, const BenchPosition 
         if (benchDetail)
             std::printf("%s %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
                         "second\n",
-                name, b.name, b.depth, text, result.score,
+                name, b.name, b.depth, text, result.score / 4,
                 static_cast<unsigned long long>(result.nodes), seconds,
                 static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
         std::fflush(stdout);

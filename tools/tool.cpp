@@ -3,6 +3,7 @@
 // arguments and the parts of the bench are the tables below; `tolvane-tool --help` lists them.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "board/placement.h"
 #include "engine/game.h"
 #include "eval/evaluate.h"
 #include "platform/text.h"
@@ -24,7 +26,9 @@ bool benchDetail = true;
 
 namespace {
 
-constexpr int MAX_DEPTH = 20;
+constexpr int MAX_DEPTH = TOOL_MAX_DEPTH;
+constexpr const char* VERSION_TEXT = "tolvane-tool 0.01";
+char startFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Runs of each bench part: the default, and the most a command line may ask for.
 constexpr int BENCH_RUNS = 5;
@@ -103,6 +107,15 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "book", BenchBook },
 };
 
+// " perft search ...": the names of the bench parts, each after a blank.
+std::string BenchPartNames()
+{
+    std::string names;
+    for (const BenchPart& part : BENCH_PARTS)
+        names += std::string(" ") + part.name;
+    return names;
+}
+
 void PrintUsage(std::FILE* out)
 {
     std::fprintf(out, "usage: tolvane-tool COMMAND ARGUMENTS...\n");
@@ -110,15 +123,13 @@ void PrintUsage(std::FILE* out)
         std::fprintf(out, "  %s %s\n", s.name, s.arguments);
         std::fprintf(out, "      %s\n", s.summary);
     }
-    std::fprintf(out, "  --help, -h\n      this text\n");
+    std::fprintf(out, "  --help, -h\n      this text\n  --version\n      the tool's version\n");
     std::fprintf(out,
-        "FEN is one argument (quote it), read as the engine reads it; DEPTH is a whole number "
-        "from 1 to %d;\nPART is all or one of",
-        MAX_DEPTH);
-    for (const BenchPart& part : BENCH_PARTS)
-        std::fprintf(out, " %s", part.name);
-    std::fprintf(
-        out, "; RUNS from 1 to %d.\nErrors end with exit status %d.\n", BENCH_MAX_RUNS, TOOL_ERROR);
+        "FEN is one argument (quote it), read as the engine reads it, or startpos; DEPTH is a "
+        "whole number\nfrom 1 to %d; PART is all or one of%s; RUNS from 1 to %d.\n"
+        "Scores: eval in 1/400 pawn, search and bench think in centipawns, both for the side "
+        "to move.\nErrors end with exit status %d.\n",
+        MAX_DEPTH, BenchPartNames().c_str(), BENCH_MAX_RUNS, TOOL_ERROR);
 }
 
 bool IsHelp(const char* word)
@@ -273,7 +284,8 @@ int RunBench(int argc, char** argv)
     for (const BenchPart& part : BENCH_PARTS)
         known = known || std::strcmp(part.name, wanted) == 0;
     if (!known)
-        return ToolError("bench", std::string("unknown part '") + wanted + "'");
+        return ToolError(
+            "bench", std::string("unknown part '") + wanted + "' (all or" + BenchPartNames() + ")");
     int runs = BENCH_RUNS;
     if (argc == 2 && !ParseToolNumber("bench", "runs", argv[1], 1, BENCH_MAX_RUNS, runs))
         return TOOL_ERROR;
@@ -326,11 +338,69 @@ int ToolError(const char* command, const std::string& message)
     return TOOL_ERROR;
 }
 
+// Why the engine's FEN reader refuses text, found by walking it as the reader does: the
+// placement rank by rank (a digit skips squares, a piece letter places, any other character
+// takes a square, one character after each rank is passed over), then both kings, then the side.
+std::string FenRefusal(const char* text)
+{
+    Position p {};
+    ClearBoard(p);
+    const char* at = text;
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    int file = 0;
+    for (int rankBase = 56; rankBase >= 0;) {
+        const char c = *at;
+        const std::string rank = std::to_string(rankBase / 8 + 1);
+        if (c == '\0')
+            return "placement: the text ends in rank " + rank + " (a rank needs 8 squares)";
+        ++at;
+        const int square = rankBase + file;
+        const char* letters = "KQRBNP"; // the kinds in order, then the pawn
+        constexpr int PAWN_LETTER = 5;
+        const char* found = std::strchr(letters, std::toupper(static_cast<unsigned char>(c)));
+        if (c >= '0' && c <= '9') {
+            file += c - '0';
+        } else {
+            if (found != nullptr && *found != '\0') {
+                const int isBlack = c >= 'a' ? 1 : 0;
+                const int kind = static_cast<int>(found - letters);
+                const bool placed = kind == PAWN_LETTER ? PlacePawn(p, isBlack, square) >= 0
+                                                        : PlacePiece(p, isBlack, kind, square) >= 0;
+                if (!placed) {
+                    char name[3] = { static_cast<char>('a' + square % 8),
+                        static_cast<char>('1' + square / 8), '\0' };
+                    const std::string why = kind == KING ? "a second king"
+                        : kind == PAWN_LETTER && (square < 8 || square >= 56)
+                        ? "a pawn on the first or last rank"
+                        : "more pieces than a side has room for";
+                    return std::string("placement: '") + c + "' on " + name + ": " + why;
+                }
+            }
+            file += 1;
+        }
+        if (file > 7) {
+            if (*at == '\0' && rankBase == 0)
+                return "placement: the text ends after rank 1 (no side to move follows)";
+            if (*at == '\0')
+                return "placement: the text ends after rank " + rank + " (a placement has 8 ranks)";
+            ++at;
+            rankBase -= 8;
+            file = 0;
+        }
+    }
+    if (p.pieceSquare[SLOT_KING] < 0)
+        return "placement: no white king (K)";
+    if (p.pieceSquare[BLACK_BASE + SLOT_KING] < 0)
+        return "placement: no black king (k)";
+    return "side to move: missing after the placement (w or b)";
+}
+
 int RefuseFen(const char* command, const char* fen, int setupResult)
 {
-    const char* reason = setupResult == static_cast<int>(MOVE_ILLEGAL)
+    const std::string reason = setupResult == static_cast<int>(MOVE_ILLEGAL)
         ? "the side not to move is in check"
-        : "refused";
+        : FenRefusal(fen != nullptr ? fen : "");
     return ToolError(command, std::string("FEN '") + (fen != nullptr ? fen : "") + "': " + reason);
 }
 
@@ -344,6 +414,14 @@ int main(int argc, char** argv)
     }
     const char* name = argv[1];
     const int count = argc - 2;
+    if (std::strcmp(name, "--version") == 0) {
+        std::printf("%s\n", VERSION_TEXT);
+        return 0;
+    }
+    // The start position by name, wherever a FEN goes.
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "startpos") == 0)
+            argv[i] = startFen;
     if (IsHelp(name) || (count == 1 && IsHelp(argv[2]))) {
         PrintUsage(stdout);
         return 0;

@@ -41,7 +41,8 @@ void ReportIteration(const modern::Worker& worker, int depth, int score, uint32_
     AtomicExchange(lastScore, score);
     if (currentListener.thinking != nullptr)
         currentListener.thinking(currentListener.context,
-            { score, worker.nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), depth });
+            { score, worker.nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), elapsedMs,
+                depth });
 }
 
 int LegalCount(const Move* list)
@@ -84,7 +85,8 @@ modern::TimeBudget BudgetOf(const SearchRequest& request)
 modern::Result RunSearch(Position& root, int side, const Move* moves, int depthLimit,
     modern::TimeBudget budget, const SearchListener& listener)
 {
-    [[maybe_unused]] const bool sized = modern::sharedTable.Resize(size_t { ttMask } + 1);
+    // Half as many entries as the classic table, of 16 bytes against its 11.
+    [[maybe_unused]] const bool sized = modern::sharedTable.Resize((size_t { ttMask } + 1) / 2);
     PrepareSearchRoot(root);
     rootSide = side;
     modern::Request request;

@@ -35,10 +35,10 @@ protected:
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-TEST_F(Fen, StartPositionSetsUpAsANewGameWithOrWithoutCastlingLetters)
+TEST_F(Fen, StartPositionSetsUpAsANewGameWithItsLettersOrWithoutACastlingField)
 {
     const GameFields newGame = Capture(engine);
-    for (const char* fen : { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -" }) {
+    for (const char* fen : { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w" }) {
         SCOPED_TRACE(fen);
         engine.sideToMove = BLACK;
         engine.castleShort[WHITE] = CASTLE_LOST;
@@ -49,9 +49,10 @@ TEST_F(Fen, StartPositionSetsUpAsANewGameWithOrWithoutCastlingLetters)
     }
 }
 
-// Castling statuses come from where kings and rooks stand and in which slots; letters never
-// give a right the board does not support.
-TEST_F(Fen, CastlingStatusesFollowThePlacement)
+// Castling statuses come from where kings and rooks stand and in which slots; the castling
+// field then keeps only the rights whose letters it has ("-" none), and a text without the field
+// keeps the placement's. A letter never gives a right the board does not support.
+TEST_F(Fen, CastlingStatusesFollowThePlacementAndTheCastlingField)
 {
     constexpr int A = CASTLE_AVAILABLE;
     constexpr int D = CASTLE_DONE;
@@ -61,8 +62,13 @@ TEST_F(Fen, CastlingStatusesFollowThePlacement)
         int whiteShort, whiteLong, blackShort, blackLong;
     };
     const Case cases[] = {
-        { "r3k2r/8/8/8/8/8/8/R3K2R w - -", A, A, A, A },
-        { "r3k2r/8/8/8/8/8/8/R3K2R w Kq -", A, A, A, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w - -", L, L, L, L },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w Q -", L, A, L, L },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w Kq -", A, L, L, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w qK -", A, L, L, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", A, A, A, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w", A, A, A, A },
+        { "r3k2r/8/8/8/8/8/8/R3K2R b \t", A, A, A, A },
         { "4k3/8/8/8/8/8/8/R4RK1 w - -", D, L, D, L },
         { "4k3/8/8/8/8/8/8/4K3 w - -", D, L, D, L },
         { "4k3/8/8/8/8/8/8/4K3 w KQkq -", D, L, D, L },
@@ -70,8 +76,8 @@ TEST_F(Fen, CastlingStatusesFollowThePlacement)
         { "2kr4/8/8/8/8/8/8/4K2R w KQkq -", A, L, L, D },
         // a rook at home holding another slot takes its home slot over
         { "1k6/1b6/8/8/7R/8/8/4K2R b K -", A, L, L, D },
-        { "4k3/8/8/8/8/8/8/4KR1R w - -", A, L, D, L },
-        { "4kr1r/8/8/8/8/8/8/4K3 w - -", D, L, A, L },
+        { "4k3/8/8/8/8/8/8/4KR1R w K -", A, L, D, L },
+        { "4kr1r/8/8/8/8/8/8/4K3 w k -", D, L, A, L },
         { "4k3/8/8/8/RR6/8/8/R3K3 w Q -", L, A, D, L },
     };
     for (const Case& c : cases) {
@@ -165,7 +171,10 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
 TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
 {
     const char* const refused[] = {
-        "", " \t ", "rnbqkbnr/pppppppp/8", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",
+        "",
+        " \t ",
+        "rnbqkbnr/pppppppp/8",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR   ",
@@ -176,6 +185,8 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
         "4k3/8/8/8/8/8/8/p3K3 w - -", // pawn on rank 1
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", // ninth pawn
         "NNNNNNNN/NNN1k3/8/8/8/8/8/4K3 w - -", // eleventh knight
+        "r3k2r/8/8/8/8/8/8/R3K2R w HAha -", // rook files for the castling rights
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkh -",
     };
     ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
     const GameFields before = Capture(engine);

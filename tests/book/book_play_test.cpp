@@ -66,6 +66,72 @@ TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
     EXPECT_EQ(ReadRaw().size(), 2u * BOOK_RECORD_SIZE);
 }
 
+// A game set up at the position after 1.e4 e5 plays its book move from that position's record,
+// and its result leaves the book as it was: neither that record nor the start position's,
+// which lists the same move, is credited.
+TEST_F(BookPlay, AGameSetUpElsewhereLearnsNothing)
+{
+    const uint16_t knight = booktest::Word("g1f3");
+    const std::string startKey = BookKey(engine);
+    Play({ "e2e4", "e7e5" });
+    WriteBook({ { startKey, { { 0, 0, knight } } }, { BookKey(engine), { { 0, 0, knight } } } });
+    const std::string before = ReadRaw();
+
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string move;
+    for (int game = 0; game < 2; ++game) {
+        process.SendLine("new");
+        process.SendLine("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+        process.SendLine("go");
+        EXPECT_EQ(ThinkingLinesBefore(process, offset, move), 0);
+        EXPECT_EQ(move, "move g1f3");
+        process.SendLine("force");
+        process.SendLine("a7a6");
+        process.SendLine("result 1-0");
+    }
+    EXPECT_EQ(process.Finish(), 0);
+    EXPECT_EQ(ReadRaw(), before);
+}
+
+// Only 1-0, 0-1 and 1/2-1/2 are learnt, once per game: an aborted game, a text that is no
+// result and a second result for the same game leave the book alone; the next game learns.
+TEST_F(BookPlay, OneResultPerGameAndOnlyAWinLossOrDrawIsLearnt)
+{
+    Play({ "e2e4" });
+    WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e7e5") } } } });
+    struct Case {
+        std::vector<std::string> results;
+        uint16_t games, points; // of e7e5 after the results
+    };
+    const Case cases[] = {
+        { { "result * {xboard: game aborted}", "result 1-O", "result" }, 0, 0 },
+        { { "result 0-1 {Black mates}", "result 0-1", "result 1/2-1/2", "result *" }, 1, 2 },
+        { { "result 1/2-1/2 {Draw}" }, 2, 3 },
+    };
+    EngineProcess process(dir.Path(), { "-x" }); // for ping
+    size_t offset = 0;
+    std::string move;
+    for (const Case& c : cases) {
+        process.SendLine("new");
+        process.SendLine("force");
+        process.SendLine("e2e4");
+        process.SendLine("go");
+        EXPECT_EQ(ThinkingLinesBefore(process, offset, move), 0);
+        EXPECT_EQ(move, "move e7e5");
+        for (const std::string& result : c.results)
+            process.SendLine(result);
+        process.SendLine("ping 1"); // the results are through once the answer comes
+        std::string pong;
+        ASSERT_TRUE(process.WaitForLine("pong", offset, pong));
+        SCOPED_TRACE(c.results.front());
+        const BookEntry entry = GetBookEntry(RecordAt(0), 0);
+        EXPECT_EQ(entry.games, c.games);
+        EXPECT_EQ(entry.points, c.points);
+    }
+    EXPECT_EQ(process.Finish(), 0);
+}
+
 // With its own book turned off (the extended mode's option) the engine searches its first move
 // even when the book holds one, and learning leaves the book as it was.
 TEST_F(BookPlay, OwnBookOffSearchesFromTheFirstMove)

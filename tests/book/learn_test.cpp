@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "book/learn.h"
+#include "engine/fensetup.h"
 #include "tests/book/book_fixture.h"
 
 namespace {
@@ -169,21 +170,45 @@ TEST_F(BookFiles, LearningUpdatesTheFirstOfTwoRecordsWithOneKey)
     EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 5);
 }
 
-TEST_F(BookFiles, ASetUpGameIsReplayedFromTheStartUntilAMoveIsIllegalThere)
+// Learning follows the game from its own first position: a game set up anywhere but the start
+// position learns nothing, even where its moves would also be legal from the start, and a
+// set-up of the start position learns as a new game does.
+TEST_F(BookFiles, OnlyAGameFromTheStartPositionIsLearnt)
 {
     const std::string startKey = BookKey(engine);
-    // Black's e-pawn already stands on e5; the bishop's move is illegal from the start.
-    gametest::SetUpFen("rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const uint16_t e4 = Word("e2e4");
     const uint16_t knight = Word("g1f3");
-    Play({ "g1f3", "f8c5" });
-    const std::string afterKey = BookKey(engine);
-    const uint16_t take = Word("f3e5");
-    Play({ "f3e5", "d8h4" });
-    WriteBook({ { startKey, { { 0, 0, knight } } }, { afterKey, { { 0, 0, take } } } });
-    engine.book.lastBookPly = 2;
-    LearnFromGame(engine, 2, WHITE);
-    EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 1);
-    EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 0);
+    Play({ "e2e4", "e7e5" });
+    const std::string openKey = BookKey(engine);
+    struct Case {
+        const char* fen;
+        std::vector<const char*> moves;
+        int lastBookPly;
+        int startGames, openGames; // after the win
+    };
+    const Case cases[] = {
+        { "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", { "g1f3", "a7a6" }, 0, 0,
+            0 },
+        // set up through the double step that gives the en-passant square
+        { "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", { "e7e5", "g1f3" }, 2, 0,
+            0 },
+        { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+            { "e2e4", "e7e5", "g1f3", "a7a6" }, 2, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        WriteBook({ { startKey, { { 0, 0, knight }, { 0, 0, e4 } } },
+            { openKey, { { 0, 0, knight } } } });
+        engine.book.lastBookPly = 4; // left by an earlier game
+        ASSERT_EQ(SetupGameFromFen(c.fen), 0);
+        EXPECT_EQ(engine.book.lastBookPly, -1);
+        Play(c.moves);
+        engine.book.lastBookPly = c.lastBookPly;
+        LearnFromGame(engine, 2, WHITE);
+        EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 0); // g1f3 from the start
+        EXPECT_EQ(GetBookEntry(RecordAt(0), 1).games, c.startGames);
+        EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, c.openGames);
+    }
 }
 
 // Two engines that share one book learn at once: the lock keeps every update.

@@ -155,7 +155,7 @@ TEST_F(Tablebase, ProbesGiveTheTablesDistances)
         { "stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - -", 0 },
         { "four men: no such table here", "8/8/8/4k3/8/8/3PP3/4K3 w - -", TB_UNKNOWN },
         // King and rook at home: the engine may still castle, which no table knows.
-        { "castling right left", "7k/8/8/8/8/8/8/R3K3 w - -", TB_UNKNOWN },
+        { "castling right left", "7k/8/8/8/8/8/8/R3K3 w Q -", TB_UNKNOWN },
         { "the same men, no right", "7k/8/8/8/8/8/8/R2K4 w - -", 32757 },
     };
     for (const Case& c : cases) {

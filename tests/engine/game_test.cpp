@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "book/book.h"
+#include "engine/fensetup.h"
 #include "engine/game.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
@@ -195,26 +196,129 @@ TEST_F(Game, EnPassantCaptureCanBePlayedAgainAfterTakingItBack)
     EXPECT_EQ(engine.epSquare, 0);
 }
 
-// The start position is not recorded when the game begins, so its third appearance after four
-// knight moves each way is only its second count; the next Nf3 is a third occurrence, and a
-// fourth occurrence is played without a code.
-TEST_F(Game, ThreefoldRepetitionCountsPositionsReachedByMoves)
+// The game's first position counts as an occurrence, of a new game and of a set-up alike: four
+// moves each way bring it back the third time at the eighth half-move, each position after it
+// is a third occurrence once, and a fourth occurrence plays without a code.
+TEST_F(Game, ThreefoldRepetitionCountsTheFirstPositionAndPositionsReachedByMoves)
 {
-    std::vector<const char*> moves;
-    for (int i = 0; i < 12; ++i)
-        moves.push_back(knightCycle[i % 4]);
-    moves.push_back(knightCycle[0]);
-    const std::vector<int> expected = { 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0 };
-    EXPECT_EQ(Play(moves), expected);
+    struct Case {
+        const char* fen; // nullptr: a new game
+        const char* cycle[4];
+    };
+    const Case cases[] = {
+        { nullptr, { "g1f3", "g8f6", "f3g1", "f6g8" } },
+        { "7k/8/8/8/8/8/8/R6K w - -", { "a1a2", "h8g8", "a2a1", "g8h8" } },
+        { "7k/8/8/8/8/8/8/R6K b - -", { "h8g8", "a1a2", "g8h8", "a2a1" } },
+    };
+    const std::vector<int> expected = { 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0, 0 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen ? c.fen : "new game");
+        engine.NewGame();
+        engine.SetupStart();
+        if (c.fen)
+            gametest::SetUpFen(c.fen);
+        std::vector<const char*> moves;
+        for (size_t i = 0; i < expected.size(); ++i)
+            moves.push_back(c.cycle[i % 4]);
+        EXPECT_EQ(Play(moves), expected);
+    }
+}
 
-    // A take-back forgets the positions seen so far: without it the start position and Nf3
-    // would now be third occurrences.
-    engine.NewGame();
-    engine.SetupStart();
-    moves.resize(8);
-    Play(moves);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    EXPECT_EQ(Play({ "f6g8", "g1f3" }), (std::vector<int> { 0, 0 }));
+// A take-back keeps the positions and the halfmove clock of the moves still played: a third
+// occurrence reached across undo or remove is claimed, one whose earlier occurrence was taken
+// back is not, and an irreversible move taken back no longer hides the positions before it.
+TEST_F(Game, RepetitionsAcrossTakeBacks)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> steps; // "undo" takes a move back; the others are played
+        std::vector<int> codes; // of the moves played
+    };
+    const Case cases[] = {
+        { "an irreversible move taken back",
+            { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "e7e5", "undo", "f6g8" },
+            { 0, 0, 0, 0, 0, 0, 0, 0, 4 } },
+        { "the claiming move taken back and played again",
+            { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "undo", "f6g8",
+                "g1f3" },
+            { 0, 0, 0, 0, 0, 0, 0, 4, 4, 4 } },
+        { "a removed pair no longer counts",
+            { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "undo", "undo",
+                "f3g1", "f6g8" },
+            { 0, 0, 0, 0, 0, 0, 0, 4, 0, 4 } },
+        { "back to the first position",
+            { "g1f3", "undo", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8" },
+            { 0, 0, 0, 0, 0, 0, 0, 0, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.NewGame();
+        engine.SetupStart();
+        std::vector<int> codes;
+        for (const char* step : c.steps) {
+            if (std::string(step) == "undo")
+                ASSERT_EQ(engine.TakeBack(), 0);
+            else
+                codes.push_back(engine.PlayMove(Mv(step)));
+        }
+        EXPECT_EQ(codes, c.codes);
+        gametest::ExpectConsistent(engine);
+    }
+}
+
+// Moves taken back and played again on the way leave the fifty-move code at the hundredth
+// reversible half-move, and never before it.
+TEST_F(Game, FiftyMovesAcrossTakeBacks)
+{
+    struct Case {
+        int ply; // after this half-move
+        int undos; // so many are taken back and played again
+    };
+    const Case cases[] = { { 1, 1 }, { 50, 2 }, { 98, 1 }, { 98, 2 }, { 99, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ply " << c.ply << ", " << c.undos << " back");
+        engine.NewGame();
+        engine.SetupStart();
+        for (int ply = 1; ply <= 101; ++ply) {
+            int code = engine.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
+            if (ply == c.ply) {
+                for (int i = 0; i < c.undos; ++i)
+                    ASSERT_EQ(engine.TakeBack(), 0);
+                for (int i = c.undos - 1; i >= 0; --i)
+                    code = engine.PlayMove(Mv(knightCycle[(ply - 1 - i) % 4]));
+            }
+            EXPECT_EQ(code == PLAY_FIFTY_MOVES, ply == 100) << "ply " << ply;
+        }
+    }
+}
+
+// A FEN's halfmove clock counts towards the fifty-move rule; a clock at or past the limit
+// claims at the next reversible move. A set-up through the double step of an en-passant field
+// starts at 0, as after any pawn move.
+TEST_F(Game, SetupGameFromFenKeepsTheHalfmoveClock)
+{
+    struct Case {
+        const char* fen;
+        int clock; // after the set-up
+        const char* move;
+        int code;
+    };
+    const Case cases[] = {
+        { "7k/8/8/p7/P7/8/8/K7 w - - 99 80", 99, "a1b1", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 b - - 99 80", 99, "h8g8", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 98 80", 98, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 250 80", 99, "a1b1", PLAY_FIFTY_MOVES },
+        { "7k/8/8/p7/P7/8/8/K7 w - - 0 80", 0, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - - x9 80", 0, "a1b1", PLAY_OK },
+        { "7k/8/8/p7/P7/8/8/K7 w - -", 0, "a1b1", PLAY_OK },
+        { "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 99 2", 0, "g1f3", PLAY_OK },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(SetupGameFromFen(c.fen), 0);
+        EXPECT_EQ(engine.position.halfmoveClock, c.clock);
+        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
+    }
 }
 
 // A position with an en-passant capture open is not the same as a later one with the same

@@ -263,7 +263,7 @@ TEST(Play, MoveNowAtAnyMoment)
 }
 
 // Pondering (HARD, POST): the engine's move, then a search on the opponent's time from the
-// reply it expects, the second move of its variation.
+// reply it expects, the second move of its variation, which its thinking lines show first.
 class PonderSession {
 public:
     PonderSession() { Start(); }
@@ -377,8 +377,15 @@ TEST(Play, PonderHitAfterTheWholeTargetIsAnsweredAtOnce)
         a.before.push_back(t); // printed by the ponder search before it read the move
     }
     ASSERT_FALSE(a.before.empty());
-    ASSERT_FALSE(a.before.back().pv.empty());
-    EXPECT_EQ(a.move, a.before.back().pv[0]) << "not the prepared answer:\n"
+    // The ponder search's variation starts with the move it expects, as a front end reads it
+    // from its board, then the prepared answer.
+    for (const Thinking& t : p.ponderLines) {
+        ASSERT_FALSE(t.pv.empty());
+        EXPECT_EQ(t.pv[0], p.expected) << p.s.process.Output();
+    }
+    ASSERT_GE(a.before.back().pv.size(), 2u);
+    EXPECT_EQ(a.before.back().pv[0], p.expected);
+    EXPECT_EQ(a.move, a.before.back().pv[1]) << "not the prepared answer:\n"
                                              << p.s.process.Output();
     EXPECT_EQ(p.s.process.Finish(), 0);
 }

@@ -1,10 +1,12 @@
 #include "engine/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/engine/engineprocess.h"
@@ -194,6 +196,36 @@ TEST(StartupProcess, SwitchesAndFiles)
         }
         EXPECT_EQ(status, c.status);
     }
+}
+
+// Under a memory limit the engine takes the largest tables that fit, says so in one line on
+// standard error, and starts; standard output is as always.
+TEST(StartupProcess, AMemoryLimitGivesSmallerTablesAndOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    struct Case {
+        int kilobytes; // the limit on the address space
+        const char* hashSwitch;
+        const char* warning; // the line on standard error, or "" for none
+    };
+    const Case cases[] = {
+        { 100000, "-h23", "tolvane: hash tables of 98 MB do not fit in memory; using 49 MB\n" },
+        { 400000, "-h23", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kilobytes) + " KB, " + c.hashSwitch);
+        TempDir dir;
+        const std::string command = "cd '" + dir.Path() + "' && ulimit -v "
+            + std::to_string(c.kilobytes) + " && echo quit | '" + TOLVANE_ENGINE_PATH + "' "
+            + c.hashSwitch + " >out.txt 2>err.txt";
+        const int status = std::system(("sh -c \"" + command + "\"").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(dir.Read("out.txt"), std::string(BANNER_LINE) + "\n");
+        EXPECT_EQ(dir.Read("err.txt"), c.warning);
+    }
+#endif
 }
 
 } // namespace

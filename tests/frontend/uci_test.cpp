@@ -14,7 +14,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane developers",
-    "option name Hash type spin default 13 min 1 max 1024",
+    "option name Hash type spin default 13 min 7 max 98",
     "option name Ponder type check default false",
     "option name Search type combo default CLASSIC var CLASSIC var MODERN",
     "option name OwnBook type check default true",
@@ -85,6 +85,17 @@ TEST(Uci, Transcripts)
             { "uci", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1e1",
                 "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 e1f1" },
             Concat(IDENTITY, { "info string illegal move: e1f1 (position unchanged)" }) },
+        { "the FEN's castling field states the rights",
+            { "uci",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w - - 4 4 "
+                "moves e1g1",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w Kq - 4 4 "
+                "moves e1g1 e8g8",
+                "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w Kkq - 4 4 "
+                "moves e1g1 g8f6 d2d3 e8g8" },
+            Concat(IDENTITY,
+                { "info string illegal move: e1g1 (position unchanged)",
+                    "info string illegal move: e8g8 (position unchanged)" }) },
         { "en passant from the moves and from the FEN field",
             { "uci", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
                 "position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves "
@@ -143,7 +154,7 @@ TEST(Uci, Transcripts)
                            "info string bad value for option Search fast",
                            "info string setoption needs a name: setoption Hash 4",
                            "id name Tolvane 0.01", "id author the tolvane developers",
-                           "option name Hash type spin default 25 min 1 max 1024",
+                           "option name Hash type spin default 25 min 7 max 98",
                            "option name Ponder type check default false",
                            "option name Search type combo default MODERN var CLASSIC var MODERN",
                            "option name OwnBook type check default false",
@@ -180,6 +191,35 @@ TEST(Uci, OnlyAFirstLineUciStartsTheMode)
             { "feature myname=\"Tolvane 0.01a\" name=1 done=1", "Error (unknown command): UCI" }));
 }
 
+// A go line is read as far as it is sound, and the search it starts ends by itself unless the
+// line asks for an unbounded one.
+TEST(Uci, AGoThatCannotBeReadIsReadAsFarAsItIsSound)
+{
+    const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    struct Case {
+        const char* go;
+        const char* info;
+    };
+    const Case cases[] = {
+        { "go wtime abc", "info string go: cannot read wtime abc; searching 1000 ms" },
+        { "go depth x", "info string go: cannot read depth x; searching 1000 ms" },
+        { "go frob", "info string go: cannot read frob; searching 1000 ms" },
+        { "go wtime abc btime 1000", "info string go: cannot read wtime abc; searching 1000 ms" },
+        { "go wtime 1000 btime 1000 movestogo",
+            "info string go: cannot read movestogo; the rest is used" },
+        { "go wtime btime 1000 winc x depth 2",
+            "info string go: cannot read wtime, winc x; the rest is used" },
+        { "go movetime 200 nodes", "info string go: cannot read nodes; the rest is used" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        Lines expected = IDENTITY;
+        expected.push_back(c.info);
+        expected.push_back("bestmove a1a8");
+        EXPECT_EQ(UciSession({ "uci", mateInOne, c.go }), expected);
+    }
+}
+
 // Waits a little and returns whether the engine has answered with a bestmove so far.
 bool AnsweredAfterPause(EngineProcess& process, int milliseconds)
 {
@@ -207,8 +247,8 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         { "go ponder, ponderhit: a search on the clock follows",
             { "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" }, "ponderhit",
             "bestmove ", "info depth 2" },
-        { "a go line that cannot be read searches until stop", { ONE_MOVE_FEN, "go depth x" },
-            "stop", "bestmove h8h7", "info depth 2" },
+        { "a go line that cannot be read but asks for infinite",
+            { ONE_MOVE_FEN, "go infinite depth x" }, "stop", "bestmove h8h7", "info depth 2" },
         { "nothing to play, still held",
             { "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite" }, "stop",
             "bestmove 0000", nullptr },

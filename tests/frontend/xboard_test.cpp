@@ -122,7 +122,7 @@ TEST(Protocol, Transcripts)
             { "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3",
                 "g8f6", "f3g1" },
             { "1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}",
-                "1/2-1/2 {Triple repetition}" } },
+                "1/2-1/2 {Triple repetition}", "1/2-1/2 {Triple repetition}" } },
         { "fifty moves", Concat(FiftyMoveGame(), { "a1b1" }), { "1/2-1/2 {50 moves rule}" } },
         { "insufficient material", { "force", "position bare.pos", "f3e5", "e8e7" },
             { "1/2-1/2 {Insufficient material}", "1/2-1/2 {Insufficient material}" } },
@@ -242,9 +242,15 @@ TEST(Protocol, ResultCodes)
         { "0-1", WHITE, 0 },
         { "1/2-1/2 {Draw}", WHITE, 1 },
         { "1/2-1/2", BLACK, 1 },
-        { "*", WHITE, 0 },
-        { "*", BLACK, 2 },
-        { "", BLACK, 2 },
+        { "1-0\t{White mates}", WHITE, 2 },
+        { "0-1{Black mates}", WHITE, 0 },
+        { "*", WHITE, RESULT_UNKNOWN },
+        { "* {xboard: game aborted}", BLACK, RESULT_UNKNOWN },
+        { "", BLACK, RESULT_UNKNOWN },
+        { "1-", WHITE, RESULT_UNKNOWN },
+        { "1-00", WHITE, RESULT_UNKNOWN },
+        { "1/2", BLACK, RESULT_UNKNOWN },
+        { "WHITE WINS", WHITE, RESULT_UNKNOWN },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.result) + " side " + std::to_string(c.side));

@@ -1,6 +1,8 @@
 #include "frontend/xboardext.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,7 +19,7 @@ using Lines = std::vector<std::string>;
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
         "memory=1 egt=\"gaviota\"",
-          "feature option=\"Hash -spin 13 1 4096\"", "feature option=\"Own book -check 1\"",
+          "feature option=\"Hash -spin 13 7 98\"", "feature option=\"Own book -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"Tablebase path -path \"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
@@ -57,6 +59,16 @@ TEST(ExtendedXboard, Transcripts)
                 "print" },
             { "..RT....", "........", "...p....", "........", "........", "........", "........",
                 ".....tr." } },
+        { "setboard's castling field states the rights",
+            { "force", "setboard r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1g1", "e1c1",
+                "setboard r3k2r/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1g1", "e1c1", "e8g8", "e8c8",
+                "print" },
+            { "Illegal move: E1G1", "Illegal move: E1C1", "Illegal move: E1G1",
+                "Illegal move: E8G8", "Illegal move: E8C8", "T...R..T", "........", "........",
+                "........", "........", "........", "........", "..rt...t" } },
+        { "setboard keeps the halfmove clock",
+            { "force", "setboard 7k/8/8/p7/P7/8/8/K7 w - - 98 80", "a1b1", "h8g8", "b1a1" },
+            { "1/2-1/2 {50 moves rule}" } },
         { "sd, st, memory, egtpath and their errors",
             { "sd 3", "sd x", "sd -1", "st 2", "st", "memory 32", "memory lots",
                 "egtpath gaviota /tb", "egtpath nalimov /tb", "egtpath gaviota", "protover 2" },
@@ -66,7 +78,7 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
                        "analyze=1 colors=0 memory=1 egt=\"gaviota\"",
-                       "feature option=\"Hash -spin 25 1 4096\"" },
+                       "feature option=\"Hash -spin 25 7 98\"" },
                 { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
                     "feature option=\"Tablebase path -path /tb\"",
@@ -79,7 +91,7 @@ TEST(ExtendedXboard, Transcripts)
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
                 "colors=0 memory=1 egt=\"gaviota\"",
-                "feature option=\"Hash -spin 7 1 4096\"", "feature option=\"Own book -check 0\"",
+                "feature option=\"Hash -spin 7 7 98\"", "feature option=\"Own book -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"Tablebase path -path /somewhere else\"",
                 "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
@@ -230,6 +242,100 @@ TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
     EXPECT_NE(out.find("Illegal move: H8G8\n"), std::string::npos);
     for (const std::string& l : SplitLines(out))
         EXPECT_FALSE(StartsWith(l, "move ")) << l;
+}
+
+std::string ReadWhole(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// In a book position a search the front end watches, rather than a move it waits for, still
+// searches and shows its thinking; a move asked for in the same position comes from the book.
+TEST(ExtendedXboard, WatchedSearchesInABookPositionSearch)
+{
+    const std::string book = ReadWhole(TOLVANE_DEFAULT_BOOK);
+    ASSERT_FALSE(book.empty()) << TOLVANE_DEFAULT_BOOK;
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        Lines sent;
+        const char* thinking; // the start of a thinking line that must come
+        const char* stop; // the line that ends the search
+    };
+    const Case cases[] = {
+        { "extended analysis", { "-x" }, { "new", "post", "analyze" }, "3 ", "exit" },
+        { "UCI go infinite", {}, { "uci", "position startpos", "go infinite" }, "info depth 3 ",
+            "stop" },
+        { "UCI go with no limit", {}, { "uci", "position startpos", "go" }, "info depth 3 ",
+            "stop" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("Tolvane.bo2", book);
+        EngineProcess process(dir.Path(), c.switches);
+        for (const std::string& line : c.sent)
+            process.SendLine(line);
+        size_t offset = 0;
+        std::string line;
+        EXPECT_TRUE(process.WaitForLine(c.thinking, offset, line)) << process.Output();
+        process.SendLine(c.stop);
+        process.SendLine("quit");
+        EXPECT_EQ(process.Finish(), 0);
+    }
+    // The same start position played from the book: an answer without a search.
+    TempDir dir;
+    dir.Write("Tolvane.bo2", book);
+    EngineProcess process(dir.Path());
+    for (const char* sent : { "uci", "position startpos", "go movetime 5000" })
+        process.SendLine(sent);
+    size_t offset = 0;
+    std::string line;
+    EXPECT_TRUE(process.WaitForLine("bestmove", offset, line, 2000));
+    EXPECT_EQ(process.Output().find("info depth"), std::string::npos) << process.Output();
+    EXPECT_EQ(process.Finish(), 0);
+}
+
+// The time field of the thinking lines: real centiseconds in the extended mode, whole seconds
+// (at least one) as hundreds in the plain one.
+TEST(ExtendedXboard, ThinkingLinesShowTheRealTime)
+{
+    struct Case {
+        std::vector<std::string> switches;
+        bool real;
+    };
+    const Case cases[] = { { { "-x" }, true }, { {}, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.real ? "extended" : "plain");
+        TempDir dir;
+        EngineProcess process(dir.Path(), c.switches);
+        size_t offset = 0;
+        std::string line;
+        for (const char* sent : { "new", "post", "sd 6", "go" })
+            process.SendLine(sent);
+        ASSERT_TRUE(process.WaitForLine("move ", offset, line, 20000));
+        EXPECT_EQ(process.Finish(), 0);
+        std::vector<long> times;
+        for (const std::string& l : SplitLines(process.Output())) {
+            std::istringstream in(l);
+            int iteration = 0;
+            long score = 0;
+            long time = -1;
+            if (l.empty() || l[0] < '1' || l[0] > '9' || !(in >> iteration >> score >> time))
+                continue;
+            times.push_back(time);
+            if (!c.real) {
+                EXPECT_TRUE(time >= 100 && time % 100 == 0) << l;
+            }
+        }
+        ASSERT_GE(times.size(), 4u) << process.Output();
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_LE(times[i - 1], times[i]);
+        if (c.real) {
+            EXPECT_LT(times.front(), 100) << "the second iteration within its first second";
+        }
+    }
 }
 
 TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)

@@ -145,8 +145,9 @@ TEST_F(PvTest, ThinkingLineFormat)
         SCOPED_TRACE(c.name);
         AtomicExchange(postEnabled, c.post);
         const std::string output = CaptureOutput([&] {
-            PostedThinking().thinking(
-                nullptr, { c.score, c.nodes - c.nodesAtStart, c.seconds, c.iteration });
+            PostedThinking().thinking(nullptr,
+                { c.score, c.nodes - c.nodesAtStart, c.seconds,
+                    static_cast<uint32_t>(c.seconds) * 1000u + 7u, c.iteration });
         });
         EXPECT_EQ(output, c.text);
     }

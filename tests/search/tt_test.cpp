@@ -53,13 +53,16 @@ TEST_F(HashTables, AllocationClampsTheRequestedSize)
     }
 }
 
-// Fails every block above a limit, or every block of one record size.
+// Fails every block above a limit, every block of one record size, or pawn hash tables above
+// a limit of their own.
 size_t allocationLimit = 0;
 size_t failingRecordSize = 0;
+size_t pawnTableLimit = 0;
 void* LimitedAllocate(size_t bytes)
 {
     if ((allocationLimit && bytes > allocationLimit)
-        || (failingRecordSize && bytes % failingRecordSize == 0))
+        || (failingRecordSize && bytes % failingRecordSize == 0)
+        || (pawnTableLimit && bytes % sizeof(PawnHashEntry) == 0 && bytes > pawnTableLimit))
         return nullptr;
     return std::malloc(bytes);
 }
@@ -72,14 +75,17 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
         bool freeFirst;
         size_t limit;
         size_t failingSize;
+        size_t pawnLimit;
         int expected;
     };
     const Case cases[] = {
-        { "room for 2^16 entries", false, sizeof(TtEntry) << 16, 0, 16 },
-        { "room for the smallest table", false, sizeof(TtEntry) << TT_MIN_BITS, 0, TT_MIN_BITS },
-        { "no transposition table fits", false, 0, sizeof(TtEntry), -1 },
-        { "no pawn hash table", false, 0, sizeof(PawnHashEntry), -1 },
-        { "no repetition table", true, REPETITION_ENTRIES * sizeof(RepetitionEntry) - 1, 0, -1 },
+        { "room for 2^16 entries", false, sizeof(TtEntry) << 16, 0, 0, 16 },
+        { "room for the smallest table", false, sizeof(TtEntry) << TT_MIN_BITS, 0, 0, TT_MIN_BITS },
+        // The transposition table fits and its pawn table does not: both are made smaller.
+        { "room for a pawn table of 2^15", false, 0, 0, sizeof(PawnHashEntry) << 15, 18 },
+        { "no transposition table fits", false, 0, sizeof(TtEntry), 0, -1 },
+        { "no pawn hash table", false, 0, sizeof(PawnHashEntry), 0, -1 },
+        { "no repetition table", true, REPETITION_ENTRIES * sizeof(RepetitionEntry) - 1, 0, 0, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +93,7 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
             FreeHashTables();
         allocationLimit = c.limit;
         failingRecordSize = c.failingSize;
+        pawnTableLimit = c.pawnLimit;
         const int used = AllocateHashTables(22);
         EXPECT_EQ(used, c.expected);
         if (used > 0) {
@@ -94,7 +101,7 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
             EXPECT_EQ(pawnHashMask, (1u << (used - 3)) - 1);
         }
     }
-    allocationLimit = failingRecordSize = 0;
+    allocationLimit = failingRecordSize = pawnTableLimit = 0;
     FreeHashTables();
     FreeHashTables();
     EXPECT_EQ(transpositionTable, nullptr);

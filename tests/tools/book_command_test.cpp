@@ -117,9 +117,12 @@ TEST(BookCommand, MakeReadsPgnAndRefusesWhatItCannotDo)
             { "tolvane-tool: book: '" + dir.File("notes.txt")
                 + "' is not a book; it is left as it is" } },
         { "a book that cannot be read", "show " + dir.File("none.bo2"), TOOL_ERROR,
-            { "tolvane-tool: book: cannot read '" + dir.File("none.bo2") + "'" } },
+            { "tolvane-tool: book: cannot read '" + dir.File("none.bo2")
+                + "' (not a readable file)" } },
         { "a refused FEN", "show " + games + " nonsense", TOOL_ERROR,
-            { "tolvane-tool: book: FEN 'nonsense': refused" } },
+            { "tolvane-tool: book: FEN 'nonsense': placement: the text ends after rank 8 (a "
+              "placement has "
+              "8 ranks)" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -212,9 +212,54 @@ TEST(BookBuilder, TablesOptionsAndTheFiveMoveLimit)
             for (size_t i = 0; i < listed.size(); ++i) {
                 // The listed word: castling keeps its kind though the line gives squares.
                 EXPECT_EQ(entries[i].move, booktest::Word(listed[i])) << i;
-                EXPECT_EQ(entries[i].games, 0); // lines have no results
-                EXPECT_EQ(entries[i].points, 0);
             }
+        }
+    }
+}
+
+// A move known from opening lines alone scores its share of the lines through its position,
+// over as many games as there are lines, at most 20; so its pick weight follows how often the
+// lines play it.
+TEST(BookBuilder, LinesGiveEachMoveItsShareAsItsScore)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<const char*> before; // the moves to the position looked at
+        std::vector<std::pair<const char*, BookEntry>> expected; // move, then games and points
+    };
+    const std::vector<std::string> few = { "e2e4 e7e5", "e2e4 c7c5", "e2e4 e7e5 g1f3", "d2d4" };
+    std::vector<std::string> many(27, "e2e4");
+    many.insert(many.end(), 3, "d2d4");
+    const Case cases[] = {
+        { "three of four lines", few, {}, { { "e2e4", { 4, 6, 0 } }, { "d2d4", { 4, 2, 0 } } } },
+        { "one move deeper", few, { "e2e4" },
+            { { "e7e5", { 3, 4, 0 } }, { "c7c5", { 3, 2, 0 } } } },
+        { "one line", few, { "e2e4", "e7e5" }, { { "g1f3", { 1, 2, 0 } } } },
+        // 30 lines stand for 20 games: 27 of 30 is 90 %, 36 half-points of 40.
+        { "more lines than games", many, {},
+            { { "e2e4", { 20, 36, 0 } }, { "d2d4", { 20, 4, 0 } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string table = "eco\tname\tpgn\tmoves\n";
+        for (const std::string& line : c.lines)
+            table += "A00\tname\t1. x\t" + line + "\n";
+        BookBuilder builder({});
+        std::vector<std::string> messages;
+        builder.AddTable("lines.tsv", table, messages);
+        const std::vector<BookRecord> records = builder.Records();
+        engine.NewGame();
+        engine.SetupStart();
+        for (const char* m : c.before)
+            ASSERT_EQ(engine.PlayMove(booktest::Word(m)), PLAY_OK);
+        const std::vector<BookEntry> entries = EntriesOf(records, BookKey(engine));
+        ASSERT_EQ(entries.size(), c.expected.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(c.expected[i].first);
+            EXPECT_EQ(entries[i].move, booktest::Word(c.expected[i].first));
+            EXPECT_EQ(entries[i].games, c.expected[i].second.games);
+            EXPECT_EQ(entries[i].points, c.expected[i].second.points);
         }
     }
 }

@@ -24,10 +24,11 @@ TEST(ProbeCommand, PrintsTheMeaningThenTheKitValue)
         { "probe 'R6k/8/6K1/8/8/8/8/8 b - -'", { "mated in 0", "-32766" }, "" },
         { "probe '8/8/8/4k3/8/8/4P3/4K3 w - -'", { "draw", "0" }, "" },
         { "probe '8/8/8/4k3/8/8/8/4K3 b - -'", { "draw", "0" }, "" }, // bare kings
-        { "probe '4k3/8/8/8/8/8/8/R3K3 w - -'", { "unknown", "32767" }, "" }, // may castle
+        { "probe '4k3/8/8/8/8/8/8/R3K3 w Q -'", { "unknown", "32767" }, "" }, // may castle
         { "probe --tb /usr/share/gaviotatb/gtb2 " + KQK_LONGEST, { "mate in 10", "32757" }, "" },
-        { "probe --tb /nonexistent " + KQK_LONGEST, { "unknown", "32767" },
-            "tolvane-tool: probe: no tablebases found in '/nonexistent'" },
+        // A folder without tables is a warning; one that does not exist, an error.
+        { "probe --tb " TOLVANE_SOURCE_DIR " " + KQK_LONGEST, { "unknown", "32767" },
+            "tolvane-tool: probe: no tablebases found in '" TOLVANE_SOURCE_DIR "'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -49,7 +50,9 @@ TEST(ProbeCommand, UsageAndInputErrors)
         { "probe --tb " + KQK_LONGEST, "tolvane-tool: probe: wrong arguments" },
         { "probe --tx /tmp " + KQK_LONGEST, "tolvane-tool: probe: wrong arguments" },
         { "probe --tb /tmp " + KQK_LONGEST + " extra", "tolvane-tool: probe: wrong arguments" },
-        { "probe '8/8/8 w'", "tolvane-tool: probe: FEN '8/8/8 w': refused" },
+        { "probe '8/8/8 w'",
+            "tolvane-tool: probe: FEN '8/8/8 w': placement: the text ends in rank 5 (a rank needs "
+            "8 squares)" },
         { "probe 'K7/8/8/8/8/8/8/R6k w - -'",
             "tolvane-tool: probe: FEN 'K7/8/8/8/8/8/8/R6k w - -': the side not to move is in "
             "check" },
@@ -60,16 +63,17 @@ TEST(ProbeCommand, UsageAndInputErrors)
         ExpectRefused(c.arguments, c.firstLine);
 }
 
-// With --tb the search scores the table's mate in 10 exactly (19 plies) at iteration 2;
+// With --tb the search scores the table's mate in 10 exactly (19 plies, 32681 / 4 centipawns)
+// at iteration 2;
 // without it the same search sees no mate.
 TEST(ProbeCommand, SearchWithTablesFindsTheTablesMate)
 {
     const ToolRun tables = RunTool("search --tb /usr/share/gaviotatb/gtb4 " + KQK_LONGEST + " 2");
     EXPECT_EQ(tables.exitCode, 0);
-    EXPECT_NE(tables.LastLine().find(" score 32681 "), std::string::npos) << tables.LastLine();
+    EXPECT_NE(tables.LastLine().find(" score 8170 "), std::string::npos) << tables.LastLine();
     const ToolRun none = RunTool("search " + KQK_LONGEST + " 2");
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.LastLine().find(" score 32681 "), std::string::npos) << none.LastLine();
+    EXPECT_EQ(none.LastLine().find(" score 8170 "), std::string::npos) << none.LastLine();
 }
 
 } // namespace

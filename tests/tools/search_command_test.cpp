@@ -106,8 +106,8 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
     };
     const Case cases[] = {
         // Mate in one: the back rank, found at once and scored as mate at the next ply.
-        { "'6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 6", "d1d8", "32699", false },
-        { "'3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1' 6", "d8d1", "32699", false },
+        { "'6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 6", "d1d8", "8174", false },
+        { "'3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1' 6", "d8d1", "8174", false },
         { "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' 4", nullptr, nullptr, true },
         // A second may end before the second iteration on a loaded machine (a debug build),
         // so thinking lines are allowed here, not required.
@@ -205,7 +205,9 @@ TEST(SearchCommand, ErrorsSayWhatIsWrong)
         const char* message; // the first line on standard error
     };
     const Case cases[] = {
-        { "search 'not a position' 3", "tolvane-tool: search: FEN 'not a position': refused" },
+        { "search 'not a position' 3",
+            "tolvane-tool: search: FEN 'not a position': placement: 'p' on g8: a pawn on the first "
+            "or last rank" },
         { "search '4k3/8/8/8/8/8/8/r3K3 b - - 0 1' 3",
             "tolvane-tool: search: FEN '4k3/8/8/8/8/8/8/r3K3 b - - 0 1': the side not to move is "
             "in check" },
@@ -213,10 +215,11 @@ TEST(SearchCommand, ErrorsSayWhatIsWrong)
             "tolvane-tool: search: FEN 'k7/2Q5/1K6/8/8/8/8/8 b - - 0 1': the side to move has no "
             "legal move" },
         { "search 'k7/2Q5/1K6/8/8/8/8/8 w - - 0 1' 40",
-            "tolvane-tool: search: depth '40': not a whole number from 1 to 39" },
+            "tolvane-tool: search: depth '40': not a whole number from 1 to 20" },
         { "search --seconds 0 'k7/2Q5/1K6/8/8/8/8/8 w - - 0 1'",
             "tolvane-tool: search: seconds '0': not a whole number from 1 to 86400" },
-        { "epd /nonexistent/suite.epd", "tolvane-tool: epd: cannot read '/nonexistent/suite.epd'" },
+        { "epd /nonexistent/suite.epd",
+            "tolvane-tool: epd: cannot read '/nonexistent/suite.epd' (not a readable file)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -234,10 +237,10 @@ TEST(EpdCommand, EachRecordThenTheCount)
     const std::vector<std::string> expected = {
         "mate.1 Rd8 solved", // bm in SAN with its mate sign
         "queen.1 Rxd5 solved", // bm in coordinates, am not chosen, a quoted semicolon
-        "avoid.1 Rd8 unsolved", // the move to avoid, written with marks
+        "avoid.1 Rd8 unsolved, expected not Rd8+!", // the move to avoid, written with marks
         "no.queen unreadable", // a bm that is no legal move
         "line 6 unreadable", // not a record; the blank line is no record
-        "solved 2 of 5",
+        "solved 2 of 3, 2 unreadable",
     };
     EXPECT_EQ(run.lines, expected);
 

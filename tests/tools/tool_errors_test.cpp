@@ -42,7 +42,30 @@ TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
             "tolvane-tool: bench: runs 'extra': not a whole number from 1 to 100" },
         { "bench eval 0", "tolvane-tool: bench: runs '0': not a whole number from 1 to 100" },
         { "bench all 101", "tolvane-tool: bench: runs '101': not a whole number from 1 to 100" },
-        { "bench nonsense", "tolvane-tool: bench: unknown part 'nonsense'" },
+        { "bench nonsense",
+            "tolvane-tool: bench: unknown part 'nonsense' (all or perft search eval evalmodern "
+            "think modern "
+            "tablebase book)" },
+        { "book frob x", "tolvane-tool: book: unknown subcommand 'frob' (make or show)" },
+        { "book show x y z", "tolvane-tool: book: wrong arguments" },
+        { "book show " TOLVANE_SOURCE_DIR "/README.md",
+            "tolvane-tool: book: '" TOLVANE_SOURCE_DIR
+            "/README.md' is not a book: record 1 has no position key" },
+        { "book show " TOLVANE_SOURCE_DIR,
+            "tolvane-tool: book: cannot read '" TOLVANE_SOURCE_DIR "' (not a readable file)" },
+        { "epd " TOLVANE_SOURCE_DIR,
+            "tolvane-tool: epd: cannot read '" TOLVANE_SOURCE_DIR "' (not a readable file)" },
+        { "probe --tb /nonexistent " + rook,
+            "tolvane-tool: probe: tablebase folder '/nonexistent': no such folder" },
+        { "probe --tb /usr/share/gaviotatb/gtb4,/nonexistent " + rook,
+            "tolvane-tool: probe: tablebase folder '/nonexistent': no such folder" },
+        { "search --tb /nonexistent " + rook + " 2",
+            "tolvane-tool: search: tablebase folder '/nonexistent': no such folder" },
+        // One depth range for every command that takes one.
+        { "search " + rook + " 21",
+            "tolvane-tool: search: depth '21': not a whole number from 1 to 20" },
+        { "epd " TOLVANE_SOURCE_DIR "/README.md --depth 21",
+            "tolvane-tool: epd: depth '21': not a whole number from 1 to 20" },
         { "perft " + rook + " x",
             "tolvane-tool: perft: depth 'x': not a whole number from 1 to 20" },
         { "perft " + rook + " 21",
@@ -73,10 +96,21 @@ TEST(ToolErrors, EverySubcommandRefusesAFenInTheSameWords)
         const char* text;
         const char* reason;
     };
+    // Each refusal names the field and, where there is one, the character refused.
     const Fen fens[] = {
-        { "not a position", "refused" },
-        { "4k3/8/8/8/8/8/8/4K3", "refused" }, // no side to move
-        { "8/8/8/8/8/8/8/4K3 w - -", "refused" }, // no black king
+        // The reader lets any character take a square: 'p' lands on g8.
+        { "not a position", "placement: 'p' on g8: a pawn on the first or last rank" },
+        { "4k3/8/8", "placement: the text ends after rank 6 (a placement has 8 ranks)" },
+        { "4k3/8/8/3", "placement: the text ends in rank 5 (a rank needs 8 squares)" },
+        { "4k3/8/8/8/8/8/8/4K3",
+            "placement: the text ends after rank 1 (no side to move follows)" },
+        { "4k3/8/8/8/8/8/8/4K3 ", "side to move: missing after the placement (w or b)" },
+        { "8/8/8/8/8/8/8/4K3 w - -", "placement: no black king (k)" },
+        { "4k3/8/8/8/8/8/8/8 w - -", "placement: no white king (K)" },
+        { "4k3/8/8/8/8/8/8/3KK3 w - -", "placement: 'K' on e1: a second king" },
+        { "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - -",
+            "placement: 'P' on a1: a pawn on the first or last rank" },
+        { "4k3/8/8/8/8/8/8/R3K3 w - -X", nullptr }, // accepted: the rest is not read
         { "R3k3/8/8/8/8/8/8/4K3 w - -", "the side not to move is in check" },
     };
     for (const Command& command : commands) {
@@ -85,6 +119,10 @@ TEST(ToolErrors, EverySubcommandRefusesAFenInTheSameWords)
                 = std::string(command.before) + " '" + fen.text + "'" + command.after;
             SCOPED_TRACE(arguments);
             const ToolRun run = RunTool(arguments);
+            if (fen.reason == nullptr) {
+                EXPECT_EQ(run.exitCode, 0);
+                continue;
+            }
             EXPECT_EQ(run.exitCode, 2);
             EXPECT_TRUE(run.out.empty());
             ASSERT_EQ(run.err.size(), 1u);
@@ -115,6 +153,29 @@ TEST(ToolErrors, EverySubcommandTakesWhatTheEngineReads)
             EXPECT_TRUE(run.err.empty());
             EXPECT_FALSE(run.out.empty());
         }
+    }
+}
+
+// What a command line may say instead of a FEN or a command, with the first line printed.
+TEST(ToolWords, StartposAndVersion)
+{
+    struct Case {
+        const char* arguments;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        { "--version", "tolvane-tool 0.01" },
+        { "perft startpos 3", "8902" },
+        { "divide startpos 1", "b1c3 1" },
+        { "eval startpos", "side to move           white" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.empty());
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out[0], c.firstLine);
     }
 }
 

@@ -94,7 +94,8 @@ TEST(TuneCommand, BadDataAndArgumentsAreRefused)
             "tolvane-tool: tune: " + dir.File("nolabel.txt")
                 + " line 3: not FEN;P with P from 0 to 1" },
         { "tune fit " + dir.File("fen.txt"),
-            "tolvane-tool: tune: FEN '4k3/8/8/8/8/8/8/R3K2K w - -': refused" },
+            "tolvane-tool: tune: FEN '4k3/8/8/8/8/8/8/R3K2K w - -': placement: 'K' on h1: a second "
+            "king" },
         { "tune fit " + dir.File("empty.txt"),
             "tolvane-tool: tune: " + dir.File("empty.txt") + ": no positions" },
         { "tune fit " + dir.File("long.txt"),

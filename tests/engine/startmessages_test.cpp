@@ -1,0 +1,177 @@
+// What the engine says about its start and its settings, black-box through a shell: --help and
+// --version, the warnings on standard error for a setting or file it goes on without (each
+// naming what it uses instead), and the look for its configuration and book beside the program
+// when the folder it runs in has none.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/engine/engineprocess.h"
+
+namespace {
+
+struct EngineRun {
+    int exitCode = -1;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+// Runs `setup` in dir, then the engine (program, default the built one) in the folder setup
+// ends in, with the arguments; the input on its standard input, which stays open a little
+// longer so that a search it starts has time to show its first lines.
+EngineRun RunEngine(const TempDir& dir, const std::string& setup, const std::string& arguments,
+    const std::string& input, const std::string& program = TOLVANE_ENGINE_PATH)
+{
+    dir.Write("input", input);
+    const std::string command = "cd '" + dir.Path() + "' && { " + (setup.empty() ? ":" : setup)
+        + "; } && { cat '" + dir.File("input") + "'; sleep 0.5; } | '" + program + "' " + arguments
+        + " 2>'" + dir.File("stderr") + "'";
+    EngineRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        text += buffer;
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = SplitLines(text);
+    run.err = dir.Exists("stderr") ? SplitLines(dir.Read("stderr")) : std::vector<std::string> {};
+    return run;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
+constexpr const char* BANNER = "Tolvane 0.01 - a chess engine speaking the xboard protocol";
+constexpr const char* EXTENDED_NAME = "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 "
+                                      "sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"";
+
+TEST(StartMessages, SwitchesSettingsAndFiles)
+{
+    struct Case {
+        const char* name;
+        const char* setup; // shell commands run first in the folder
+        const char* arguments;
+        const char* input;
+        std::vector<std::string> err; // standard error, whole
+        std::vector<std::string> outHas; // lines standard output must hold
+        int exitCode;
+    };
+    const Case cases[] = {
+        { "--help prints the usage and ends", "", "--help", "", {},
+            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-bFILE] [-lFILE] [-pFILE | -fFILE]" },
+            0 },
+        { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
+        { "other words stay ignored", "", "help -- -version", "protover 2\n", {}, { BANNER }, 0 },
+        { "the console's help stays unknown", "", "", "help\n", {},
+            { "Error (unknown command): HELP" }, 0 },
+        { "a hash size that is no number", "echo HASHTABLE=abc >tolvane.cfg", "", "",
+            { "tolvane: tolvane.cfg: HASHTABLE=abc is not a number; the table has its default "
+              "size" },
+            { BANNER }, 0 },
+        { "EXTENDED=yes turns the mode on", "echo EXTENDED=yes >tolvane.cfg", "", "protover 2\n",
+            {}, { EXTENDED_NAME }, 0 },
+        { "an EXTENDED value that is none", "echo 'EXTENDED = maybe' >tolvane.cfg", "", "ping 1\n",
+            { "tolvane: tolvane.cfg: EXTENDED=maybe is not 0 or 1; the extended mode stays off" },
+            { "Error (unknown command): PING 1" }, 0 },
+        { "-x with a word that is none", "", "-xfoo", "protover 2\n",
+            { "tolvane: -xfoo: not 0 or 1; the extended mode is on" }, { EXTENDED_NAME }, 0 },
+        { "-xoff", "echo EXTENDED=1 >tolvane.cfg", "-xoff", "ping 1\n", {},
+            { "Error (unknown command): PING 1" }, 0 },
+        { "a configuration that cannot be read", "mkdir tolvane.cfg", "", "",
+            { "tolvane: cannot read tolvane.cfg (not a regular file); going on without it" },
+            { BANNER }, 0 },
+        { "a log that cannot be written", "", "-lnodir/x.log", "",
+            { "tolvane: cannot write the log nodir/x.log: No such file or directory; going on "
+              "without one" },
+            { BANNER }, 0 },
+        { "a book that cannot be read", "echo BOOKFILE=gone.bo2 >tolvane.cfg", "", "",
+            { "tolvane: cannot read the book gone.bo2: No such file or directory; playing "
+              "without a book" },
+            { BANNER }, 0 },
+        { "partie with a file that is not there", "", "", "partie nonexist.txt\n",
+            { "tolvane: partie: nonexist.txt: not a readable game file, or its FEN is refused; "
+              "the game stays as it was" },
+            { BANNER }, 0 },
+        { "xboard's Hash above the largest table", "", "-x", "option Hash=5000\nping 1\n",
+            { "tolvane: Hash 5000 is above 98 MB, the largest table; using 98 MB" }, { "pong 1" },
+            0 },
+        { "memory below the smallest table", "", "-x", "memory 3\nping 1\n",
+            { "tolvane: Hash 3 is below 7 MB, the smallest table; using 7 MB" }, { "pong 1" }, 0 },
+        { "UCI's Hash above the largest table", "", "",
+            "uci\nsetoption name Hash value 99999\nisready\n", {},
+            { "info string Hash 99999 is above 98 MB, the largest table; using 98 MB", "readyok" },
+            0 },
+        { "UCI's Hash within the range", "", "", "uci\nsetoption name Hash value 49\nisready\n", {},
+            { "readyok" }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const EngineRun run = RunEngine(dir, c.setup, c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        for (const std::string& line : c.outHas)
+            EXPECT_TRUE(HasLine(run.out, line)) << line;
+        if (std::string(c.arguments).find("--") == 0) {
+            EXPECT_FALSE(HasLine(run.out, BANNER)); // printed instead of the engine's start
+        }
+    }
+}
+
+// -l names the log; without it the log is named after the program in the folder it runs in.
+TEST(StartMessages, LogNamedBySwitch)
+{
+    const TempDir dir;
+    const EngineRun run = RunEngine(dir, "", "-lgame.log", "new\nforce\ne2e4\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(dir.Exists("game.log"));
+    EXPECT_NE(dir.Read("game.log").find("1.   e4"), std::string::npos) << dir.Read("game.log");
+}
+
+// A front end that starts the engine in a folder of its own: the configuration and the book
+// beside the program are taken when that folder has none, and the folder's own win.
+TEST(StartMessages, ConfigurationAndBookBesideTheProgram)
+{
+    struct Case {
+        const char* name;
+        const char* more; // shell commands run in the working folder first
+        bool extended;
+        bool book;
+    };
+    const Case cases[] = {
+        { "beside the program", ":", true, true },
+        { "the working folder's configuration wins", "echo EXTENDED=0 >tolvane.cfg", false, true },
+        { "-b names the book", "echo > empty.bo2", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const std::string setup
+            = "mkdir prog work && cp '" TOLVANE_ENGINE_PATH "' prog/ && cp '" TOLVANE_DEFAULT_BOOK
+              "' prog/ && echo EXTENDED=1 >prog/tolvane.cfg && cd work && ";
+        const EngineRun result = RunEngine(dir, setup + c.more, c.book ? "" : "-bempty.bo2",
+            "protover 2\npost\nnew\ntime 100\notim 100\ngo\n", dir.File("prog/tolvane"));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(HasLine(result.out, EXTENDED_NAME), c.extended);
+        // A book move comes without thinking lines; a search shows them.
+        bool thought = false;
+        for (const std::string& line : result.out)
+            thought = thought || (!line.empty() && line[0] >= '2' && line[0] <= '9');
+        EXPECT_EQ(!thought, c.book) << testing::PrintToString(result.out);
+    }
+}
+
+} // namespace
