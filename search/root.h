@@ -31,6 +31,8 @@ struct RootProgress {
 };
 [[nodiscard]] RootProgress ReadRootProgress();
 void ClearRootProgress();
+// Where another search (the modern one) is, for the same status line.
+void WriteRootProgress(const RootProgress& progress);
 
 extern int iterationLimit;
 

@@ -18,6 +18,7 @@
 #include "search/makemove.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
+#include "search/root.h"
 #include "search/searchgen.h"
 #include "search/tt.h"
 
@@ -795,6 +796,7 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     for (int i = 0; i < count; ++i) {
         RootMove& rm = moves[i];
         const uint64_t before = w.nodes;
+        WriteRootProgress({ depth, i + 1, count, rm.move, w.nodes });
         alignas(POSITION_ALIGNMENT) Position child;
         if (!PlayMove<Us>(w, child, root, 0, rm.move, true, ~uint64_t { 0 }))
             continue;
