@@ -193,6 +193,10 @@ constexpr double ADAM_EPSILON = 1e-8;
 constexpr double K_LOW = 1e-5;
 constexpr double K_HIGH = 0.02;
 constexpr int K_SEARCH_STEPS = 60;
+// The pull of every weight back to its value in the table the fit starts from, per unit of the
+// mean gradient: it keeps rarely seen entries (a queen reaching 27 squares) from wandering on
+// the noise of a few positions while it hardly moves the ones seen everywhere.
+constexpr double PULL_TO_START = 1e-9;
 constexpr int HOLD_OUT_EVERY = 10; // every tenth position checks the fit, the rest train it
 constexpr int MAX_EPOCHS = 100000;
 constexpr int REPORT_EPOCHS = 8; // progress lines over the run
@@ -365,6 +369,12 @@ void Fit(
 {
     const size_t n = MODERN_WEIGHT_COUNT;
     std::vector<double> gradMg(n), gradEg(n), m1(2 * n, 0), m2(2 * n, 0);
+    const std::vector<double> startMg = mg;
+    const std::vector<double> startEg = eg;
+    size_t training = 0;
+    for (size_t i = 0; i < data.samples.size(); ++i)
+        training += Trains(i) ? 1 : 0;
+    const double perSample = 1.0 / static_cast<double>(std::max<size_t>(training, 1));
     for (int epoch = 1; epoch <= epochs; ++epoch) {
         std::fill(gradMg.begin(), gradMg.end(), 0);
         std::fill(gradEg.begin(), gradEg.end(), 0);
@@ -385,8 +395,10 @@ void Fit(
         const double correction1 = 1 - std::pow(ADAM_BETA1, epoch);
         const double correction2 = 1 - std::pow(ADAM_BETA2, epoch);
         for (size_t w = 0; w < 2 * n; ++w) {
-            const double g = w < n ? gradMg[w] : gradEg[w - n];
             double& value = w < n ? mg[w] : eg[w - n];
+            const double start = w < n ? startMg[w] : startEg[w - n];
+            const double g
+                = (w < n ? gradMg[w] : gradEg[w - n]) * perSample + PULL_TO_START * (value - start);
             m1[w] = ADAM_BETA1 * m1[w] + (1 - ADAM_BETA1) * g;
             m2[w] = ADAM_BETA2 * m2[w] + (1 - ADAM_BETA2) * g * g;
             value -= LEARNING_RATE * (m1[w] / correction1)
