@@ -417,14 +417,17 @@ bool WriteWeightTable(const char* path, const std::string& command, const TuneDa
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr)
         return ToolError("tune", std::string("cannot write '") + path + "'"), false;
+    // The whole file is left as written: the data's comments may run past the line limit.
+    std::fprintf(out, "// clang-format off\n");
     std::fprintf(out,
         "// The modern evaluation's weights, middlegame and endgame, in 1/400 pawn. Made by\n");
     std::fprintf(out, "//     %s\n", command.c_str());
-    std::fprintf(out, "// from %zu positions", data.samples.size());
+    std::fprintf(
+        out, "// (from the table the tool was built with) on %zu positions", data.samples.size());
     for (const std::string& c : data.comments)
         std::fprintf(out, "\n//%s", c.c_str());
     std::fprintf(out, "\n// Run it again rather than edit the table.\n\n");
-    std::fprintf(out, "#include \"eval/modern/weights.h\"\n\n// clang-format off\n");
+    std::fprintf(out, "#include \"eval/modern/weights.h\"\n\n");
     std::fprintf(out, "const WeightPair modernWeights[MODERN_WEIGHT_COUNT] = {\n");
     for (const ModernTerm& term : modernTerms) {
         std::fprintf(out, "    // %s\n", term.name);
@@ -434,7 +437,7 @@ bool WriteWeightTable(const char* path, const std::string& command, const TuneDa
                 i % 8 == 7 || i + 1 == term.count ? "\n" : "");
         }
     }
-    std::fprintf(out, "};\n// clang-format on\n");
+    std::fprintf(out, "};\n");
     return std::fclose(out) == 0;
 }
 

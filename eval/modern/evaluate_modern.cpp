@@ -1,6 +1,7 @@
 #include "eval/modern/evaluate_modern.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +88,7 @@ void BuildBoard(const Position& position, Board& b)
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < MK_COUNT; ++kind)
             b.colour[side] |= b.pieces[side][kind];
+        assert(b.pieces[side][MK_KING] != 0);
         b.kingSquare[side] = LowestSquare(b.pieces[side][MK_KING]);
     }
     b.occupied = b.colour[WHITE] | b.colour[BLACK];
