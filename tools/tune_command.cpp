@@ -190,13 +190,17 @@ constexpr double LEARNING_RATE = 2.0;
 constexpr double ADAM_BETA1 = 0.9;
 constexpr double ADAM_BETA2 = 0.999;
 constexpr double ADAM_EPSILON = 1e-8;
+// The labels are chances of a score in the labeller's centipawns, 1 / (1 + 10^(-cp / 400)):
+// with K = ln 10 / 1600 the evaluation's pawn of 400 units is the labeller's pawn. The best K
+// for a table (found by search between K_LOW and K_HIGH) is shown beside it.
+constexpr double LABEL_K = 2.302585092994046 / 1600;
 constexpr double K_LOW = 1e-5;
 constexpr double K_HIGH = 0.02;
 constexpr int K_SEARCH_STEPS = 60;
 // The pull of every weight back to its value in the table the fit starts from, per unit of the
 // mean gradient: it keeps rarely seen entries (a queen reaching 27 squares) from wandering on
 // the noise of a few positions while it hardly moves the ones seen everywhere.
-constexpr double PULL_TO_START = 1e-9;
+constexpr double PULL_TO_START = 1e-10;
 constexpr int HOLD_OUT_EVERY = 10; // every tenth position checks the fit, the rest train it
 constexpr int MAX_EPOCHS = 100000;
 constexpr int REPORT_EPOCHS = 8; // progress lines over the run
@@ -459,12 +463,15 @@ int RunTuneFit(int argc, char** argv)
         mg[w] = modernWeights[w].mg;
         eg[w] = modernWeights[w].eg;
     }
-    const double k = BestK([&](double x) { return Error(data, mg.data(), eg.data(), x, true); });
+    const double k = LABEL_K;
+    const double startK
+        = BestK([&](double x) { return Error(data, mg.data(), eg.data(), x, true); });
     const double designK = BestK([&](double x) { return DesignError(data, x); });
-    std::printf("positions %zu (%zu held out), K %.6g\n", data.samples.size(),
-        (data.samples.size() + HOLD_OUT_EVERY - 1) / HOLD_OUT_EVERY, k);
-    std::printf("engine's own evaluation: error %.6f at its best K %.6g\n",
-        DesignError(data, designK), designK);
+    std::printf("positions %zu (%zu held out), K %.6g (the starting table's best K %.6g)\n",
+        data.samples.size(), (data.samples.size() + HOLD_OUT_EVERY - 1) / HOLD_OUT_EVERY, k,
+        startK);
+    std::printf("engine's own evaluation: error %.6f at K, %.6f at its best K %.6g\n",
+        DesignError(data, k), DesignError(data, designK), designK);
     const double before = Error(data, mg.data(), eg.data(), k, true);
     const double heldBefore = Error(data, mg.data(), eg.data(), k, false);
 

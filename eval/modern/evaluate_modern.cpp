@@ -122,6 +122,11 @@ template <int Side, bool Trace> void EvaluatePieces(Board& b, Sum<Trace>& sum)
                                                 : RankBits(4) | RankBits(3) | RankBits(2);
     const Bitboard outposts = outpostRanks & ~enemyPawnReach & b.attackedBy[Side][MK_PAWN];
     const Bitboard seventh = RankBits(S::seventhRank);
+    const Bitboard minors = b.pieces[Side][MK_KNIGHT] | b.pieces[Side][MK_BISHOP];
+    const int shielded
+        = PopCount(minors & (Side == WHITE ? ShiftSouth(ownPawns) : ShiftNorth(ownPawns)));
+    if (shielded > 0)
+        sum.Add(Side, W_MINOR_BEHIND_PAWN, shielded);
 
     constexpr int mobilityBase[4]
         = { W_MOBILITY_KNIGHT, W_MOBILITY_BISHOP, W_MOBILITY_ROOK, W_MOBILITY_QUEEN };
@@ -206,6 +211,12 @@ template <int Side, bool Trace> void EvaluateKing(const Board& b, Sum<Trace>& su
             sum.Add(Side, W_KING_DANGER, danger);
     }
 
+    const Bitboard held = b.attackedBy[Side][MK_PAWN] | b.attackedBy[Side][MK_KNIGHT]
+        | b.attackedBy[Side][MK_BISHOP] | b.attackedBy[Side][MK_ROOK];
+    const int weak = PopCount(b.kingZone[Side] & b.attacked[them] & ~held);
+    if (weak > 0)
+        sum.Add(Side, W_KING_ZONE_WEAK, weak);
+
     // Shelter and storm on the king's file and its neighbours, from the king's rank forward.
     const int kingFile = FileOf(king);
     const Bitboard ahead = FillAhead<Side>(RankBits(RankOf(king))) | RankBits(RankOf(king));
@@ -234,9 +245,12 @@ template <int Side, bool Trace> void EvaluatePawns(const Board& b, Sum<Trace>& s
     const Bitboard enemy = b.pieces[them][MK_PAWN];
     const Bitboard enemyAttacks = b.attackedBy[them][MK_PAWN];
     const Bitboard support = b.attackedBy[Side][MK_PAWN];
+    int nearest = 0;
     Bitboard set = own;
     while (set != 0) {
         const int square = PopSquare(set);
+        const int distance = ChebyshevDistance(b.kingSquare[Side], square);
+        nearest = nearest == 0 ? distance : std::min(nearest, distance);
         const int file = FileOf(square);
         const int rank = S::RelativeRank(square);
         const Bitboard bit = SquareBit(square);
@@ -268,9 +282,13 @@ template <int Side, bool Trace> void EvaluatePawns(const Board& b, Sum<Trace>& s
         if ((front & b.occupied) == 0)
             sum.Add(Side, W_PASSED_FREE + rank, 1);
         const int stop = square + S::forward;
+        if ((SquareBit(stop) & b.attacked[them]) == 0)
+            sum.Add(Side, W_PASSED_SAFE + rank, 1);
         sum.Add(Side, W_PASSED_OWN_KING + rank, ChebyshevDistance(b.kingSquare[Side], stop));
         sum.Add(Side, W_PASSED_ENEMY_KING + rank, ChebyshevDistance(b.kingSquare[them], stop));
     }
+    if (nearest > 0)
+        sum.Add(Side, W_KING_PAWN_DISTANCE, nearest);
 }
 
 // Threats of Side: enemy pieces attacked by pawns, minors and rooks, and hanging pieces.
@@ -295,6 +313,25 @@ template <int Side, bool Trace> void EvaluateThreats(const Board& b, Sum<Trace>&
     const int hanging = PopCount(enemyPieces & b.attacked[Side] & ~b.attacked[them]);
     if (hanging > 0)
         sum.Add(Side, W_HANGING, hanging);
+
+    // Pawn pushes to squares no enemy pawn takes and the enemy does not hold alone.
+    const Bitboard ownPawns = b.pieces[Side][MK_PAWN];
+    const Bitboard pushes
+        = (Side == WHITE ? ShiftNorth(ownPawns) : ShiftSouth(ownPawns)) & ~b.occupied;
+    const Bitboard safePushes
+        = pushes & ~b.attackedBy[them][MK_PAWN] & (b.attacked[Side] | ~b.attacked[them]);
+    const int pushThreats = PopCount(PawnAttacks<Side>(safePushes) & nonPawns);
+    if (pushThreats > 0)
+        sum.Add(Side, W_PAWN_PUSH_THREAT, pushThreats);
+
+    // Space: centre squares of ranks 2 to 4 no enemy pawn attacks, counted twice behind a pawn.
+    constexpr Bitboard centreFiles
+        = FILE_A_BB << 2 | FILE_A_BB << 3 | FILE_A_BB << 4 | FILE_A_BB << 5;
+    constexpr Bitboard ownRanks = Side == WHITE ? 0x00000000FFFFFF00ULL : 0x00FFFFFF00000000ULL;
+    const Bitboard area = centreFiles & ownRanks & ~ownPawns & ~b.attackedBy[them][MK_PAWN];
+    const int space = PopCount(area) + PopCount(area & FillAhead<them>(ownPawns));
+    if (space > 0)
+        sum.Add(Side, W_SPACE, space);
 }
 
 // Material, piece-square tables and the bishop pair of Side; returns its phase worth.
@@ -314,6 +351,13 @@ template <int Side, bool Trace> int EvaluateMaterial(const Board& b, Sum<Trace>&
     }
     if (PopCount(b.pieces[Side][MK_BISHOP]) >= 2)
         sum.Add(Side, W_BISHOP_PAIR, 1);
+    const int pawnsBeyondFive = PopCount(b.pieces[Side][MK_PAWN]) - 5;
+    const int knights = PopCount(b.pieces[Side][MK_KNIGHT]);
+    const int rooks = PopCount(b.pieces[Side][MK_ROOK]);
+    if (knights * pawnsBeyondFive != 0)
+        sum.Add(Side, W_KNIGHT_PAWNS, knights * pawnsBeyondFive);
+    if (rooks * pawnsBeyondFive != 0)
+        sum.Add(Side, W_ROOK_PAWNS, rooks * pawnsBeyondFive);
     return phase;
 }
 

@@ -51,6 +51,14 @@ enum ModernWeight : int {
     W_THREAT_BY_ROOK = W_THREAT_BY_MINOR + 5,         // by the attacked kind, pawn..queen
     W_HANGING = W_THREAT_BY_ROOK + 5,                 // an enemy piece attacked, not defended
     W_TEMPO,
+    W_KING_ZONE_WEAK,                                 // the king's side: attacked, held by king or queen only
+    W_PASSED_SAFE,                                    // by rank: the stop square not attacked
+    W_PAWN_PUSH_THREAT = W_PASSED_SAFE + 8,           // enemy pieces a safe pawn push would attack
+    W_KNIGHT_PAWNS,                                   // per knight, per own pawn beyond five
+    W_ROOK_PAWNS,                                     // per rook, per own pawn beyond five
+    W_SPACE,                                          // safe centre squares behind own pawns
+    W_KING_PAWN_DISTANCE,                             // the king's distance to its nearest pawn
+    W_MINOR_BEHIND_PAWN,
     MODERN_WEIGHT_COUNT
 };
 // clang-format on
@@ -99,6 +107,10 @@ inline constexpr ModernTerm modernTerms[] = {
     { "threat by minor: pawn..queen", W_THREAT_BY_MINOR, 5 },
     { "threat by rook: pawn..queen", W_THREAT_BY_ROOK, 5 },
     { "hanging piece, tempo", W_HANGING, 2 },
+    { "weak king zone squares", W_KING_ZONE_WEAK, 1 },
+    { "passed pawn with a safe stop square by rank", W_PASSED_SAFE, 8 },
+    { "pawn push threat, knight and rook by pawns, space, king to pawn, minor behind pawn",
+        W_PAWN_PUSH_THREAT, 6 },
 };
 
 // The terms cover the table, each run starting where the one before ended.
