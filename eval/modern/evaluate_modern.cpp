@@ -27,6 +27,9 @@ constexpr int SCALE_OPPOSITE_BISHOPS = 32;
 constexpr int NO_PAWNS_MARGIN = 3;
 constexpr int pieceUnits[MK_COUNT] = { 1, 3, 3, 5, 9, 0 };
 
+// No evaluation comes near a mate score, whatever the material (nine queens included).
+constexpr int SCORE_LIMIT = SCORE_MATE_BOUND - 2000;
+
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 
 // Kinds of the modern evaluation by the board's piece kinds.
@@ -414,7 +417,8 @@ template <bool Trace> int EvaluateAll(int side, const Position& position, Modern
     }
     const int value = (mg * phase + eg * scale / MODERN_SCALE_NORMAL * (MODERN_PHASE_MAX - phase))
         / MODERN_PHASE_MAX;
-    return side == WHITE ? value : -value;
+    const int bounded = std::clamp(value, -SCORE_LIMIT, SCORE_LIMIT);
+    return side == WHITE ? bounded : -bounded;
 }
 
 } // namespace

@@ -232,4 +232,14 @@ TEST(ModernEvaluate, Orderings)
     }
 }
 
+// Nine queens against a bare king: a large score, still clear of the mate scores.
+TEST(ModernEvaluate, StaysBelowMateScores)
+{
+    int side = WHITE;
+    Position p = Load("7k/8/8/8/8/8/QQQQQQQQ/Q3K3 b - -", &side);
+    const int score = EvaluateModern(side, p);
+    EXPECT_LT(score, -20000);
+    EXPECT_GT(score, -SCORE_MATE_BOUND);
+}
+
 } // namespace
