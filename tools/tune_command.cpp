@@ -278,6 +278,24 @@ double DesignError(const TuneData& data, double k)
     return data.samples.empty() ? 0 : sum / static_cast<double>(data.samples.size());
 }
 
+// The mean distance in pawns between an evaluation (White's view, 1/400 pawn) and the score
+// behind each held-out label, leaving out the labels of won or lost positions.
+template <typename EvalOf> double MeanPawnGap(const TuneData& data, EvalOf eval)
+{
+    constexpr double decided = 0.01;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < data.samples.size(); ++i) {
+        const double p = data.samples[i].label;
+        if (Trains(i) || p < decided || p > 1 - decided)
+            continue;
+        const double labelPawns = -4 * std::log10(1 / p - 1); // cp = -400 log10(1 / p - 1)
+        sum += std::abs(eval(data.samples[i]) / PAWN_VALUE - labelPawns);
+        ++n;
+    }
+    return n > 0 ? sum / static_cast<double>(n) : 0;
+}
+
 // The K of least error, by golden-section search on a log scale.
 template <typename ErrorOf> double BestK(ErrorOf error)
 {
@@ -473,6 +491,8 @@ int RunTuneFit(int argc, char** argv)
     std::printf("engine's own evaluation: error %.6f at K, %.6f at its best K %.6g\n",
         DesignError(data, k), DesignError(data, designK), designK);
     const double before = Error(data, mg.data(), eg.data(), k, true);
+    const double gapBefore = MeanPawnGap(
+        data, [&](const Sample& s) { return LinearEval(data, s, mg.data(), eg.data()); });
     const double heldBefore = Error(data, mg.data(), eg.data(), k, false);
 
     Fit(data, k, epochs, mg, eg);
@@ -488,6 +508,13 @@ int RunTuneFit(int argc, char** argv)
     const double after = Error(data, mgRounded.data(), egRounded.data(), k, true);
     const double heldAfter = Error(data, mgRounded.data(), egRounded.data(), k, false);
     std::printf("held-out error before %.6f after %.6f\n", heldBefore, heldAfter);
+    const double gapAfter = MeanPawnGap(data,
+        [&](const Sample& s) { return LinearEval(data, s, mgRounded.data(), egRounded.data()); });
+    const double gapDesign
+        = MeanPawnGap(data, [](const Sample& s) { return static_cast<double>(s.designScore); });
+    std::printf("held-out mean gap to the labels' scores in pawns: before %.3f after %.3f, the "
+                "engine's own evaluation %.3f\n",
+        gapBefore, gapAfter, gapDesign);
     std::printf("error before %.6f after %.6f\n", before, after);
 
     if (argc == 3) {
