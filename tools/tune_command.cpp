@@ -527,6 +527,35 @@ int RunTuneFit(int argc, char** argv)
     return 0;
 }
 
+// The modern evaluation of one position term by term: White's counts minus Black's times the
+// weights, middlegame and endgame, then the phase, the endgame scale and the score.
+int RunTuneEval(int argc, char** argv)
+{
+    if (argc != 1)
+        return ToolError("tune", "eval needs FEN");
+    const int setup = SetupFromFen(engine, argv[0]);
+    if (setup != 0)
+        return RefuseFen("tune", argv[0], setup);
+    engine.SaveToPosition();
+    Position position = engine.position;
+    ModernTrace trace;
+    const int score = EvaluateModernTraced(engine.sideToMove, position, trace);
+    for (const ModernTerm& term : modernTerms) {
+        int mg = 0;
+        int eg = 0;
+        for (int w = term.first; w < term.first + term.count; ++w) {
+            const int count = trace.coefficient[w][WHITE] - trace.coefficient[w][BLACK];
+            mg += count * modernWeights[w].mg;
+            eg += count * modernWeights[w].eg;
+        }
+        std::printf("%-88s %6d %6d\n", term.name, mg, eg);
+    }
+    std::printf("phase %d of %d, endgame scale %d of %d\n", trace.phase, MODERN_PHASE_MAX,
+        trace.scale, MODERN_SCALE_NORMAL);
+    std::printf("%d\n", score);
+    return 0;
+}
+
 } // namespace
 
 int RunTuneCommand(int argc, char** argv)
@@ -535,5 +564,7 @@ int RunTuneCommand(int argc, char** argv)
         return RunTunePlay(argc - 1, argv + 1);
     if (std::strcmp(argv[0], "fit") == 0)
         return RunTuneFit(argc - 1, argv + 1);
-    return ToolError("tune", std::string("unknown mode '") + argv[0] + "': play or fit");
+    if (std::strcmp(argv[0], "eval") == 0)
+        return RunTuneEval(argc - 1, argv + 1);
+    return ToolError("tune", std::string("unknown mode '") + argv[0] + "': play, fit or eval");
 }
