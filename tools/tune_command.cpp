@@ -393,6 +393,10 @@ void Fit(
     std::vector<double> gradMg(n), gradEg(n), m1(2 * n, 0), m2(2 * n, 0);
     const std::vector<double> startMg = mg;
     const std::vector<double> startEg = eg;
+    std::vector<bool> fixed(n, false);
+    for (const ModernTerm& term : modernTerms)
+        for (int w = term.first; w < term.first + term.count; ++w)
+            fixed[w] = !term.tuned;
     size_t training = 0;
     for (size_t i = 0; i < data.samples.size(); ++i)
         training += Trains(i) ? 1 : 0;
@@ -417,6 +421,8 @@ void Fit(
         const double correction1 = 1 - std::pow(ADAM_BETA1, epoch);
         const double correction2 = 1 - std::pow(ADAM_BETA2, epoch);
         for (size_t w = 0; w < 2 * n; ++w) {
+            if (fixed[w % n])
+                continue;
             double& value = w < n ? mg[w] : eg[w - n];
             const double start = w < n ? startMg[w] : startEg[w - n];
             const double g

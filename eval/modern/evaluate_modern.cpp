@@ -27,6 +27,11 @@ constexpr int SCALE_OPPOSITE_BISHOPS = 32;
 constexpr int NO_PAWNS_MARGIN = 3;
 constexpr int pieceUnits[MK_COUNT] = { 1, 3, 3, 5, 9, 0 };
 
+// Trading down counts for a lead of two units or more (pawns 1, minors 3, rooks 5, queens 9);
+// the mop-up for a lead in pieces of a rook or more against no pawns.
+constexpr int TRADING_DOWN_LEAD = 2;
+constexpr int MOPUP_LEAD = 5;
+
 // No evaluation comes near a mate score, whatever the material (nine queens included).
 constexpr int SCORE_LIMIT = SCORE_MATE_BOUND - 2000;
 
@@ -364,6 +369,22 @@ template <int Side, bool Trace> int EvaluateMaterial(const Board& b, Sum<Trace>&
     return phase;
 }
 
+// Bishops on a7/h7 or a6/h6 (from their side) shut in by an enemy pawn on b6/g6 or b5/g5.
+template <int Side, bool Trace> void EvaluateTrappedBishops(const Board& b, Sum<Trace>& sum)
+{
+    using S = SideTraits<Side>;
+    constexpr int traps[4][2] = { { A7, B6 }, { H7, G6 }, { A6, B5 }, { H6, G5 } };
+    int trapped = 0;
+    for (const auto& trap : traps) {
+        const Bitboard bishop = SquareBit(S::Relative(trap[0]));
+        const Bitboard pawn = SquareBit(S::Relative(trap[1]));
+        trapped += (b.pieces[Side][MK_BISHOP] & bishop) != 0
+            && (b.pieces[Side ^ 1][MK_PAWN] & pawn) != 0;
+    }
+    if (trapped > 0)
+        sum.Add(Side, W_TRAPPED_BISHOP, trapped);
+}
+
 int NonPawnUnits(const Board& b, int side)
 {
     int units = 0;
@@ -387,6 +408,43 @@ int EndgameScale(const Board& b, int strong)
     return MODERN_SCALE_NORMAL;
 }
 
+int MaterialUnits(const Board& b, int side)
+{
+    return NonPawnUnits(b, side) + PopCount(b.pieces[side][MK_PAWN]);
+}
+
+// 3, 2, 1, 0, 0, 1, 2, 3 for index 0..7: the distance of a file or rank from the centre.
+constexpr int CentreDistance(int i)
+{
+    return i < 4 ? 3 - i : i - 4;
+}
+
+// Castling rights, trading down while ahead, and driving a bare king (no pawns, a rook or more
+// behind) to the edge and the kings together.
+template <bool Trace>
+void EvaluateMaterialBalance(const Position& position, const Board& b, int phase, Sum<Trace>& sum)
+{
+    for (int side = WHITE; side <= BLACK; ++side) {
+        const int rights = (position.castleShort[side] == CASTLE_AVAILABLE)
+            + (position.castleLong[side] == CASTLE_AVAILABLE);
+        if (rights > 0)
+            sum.Add(side, W_CASTLING_RIGHTS, rights);
+    }
+    const int lead = MaterialUnits(b, WHITE) - MaterialUnits(b, BLACK);
+    if (lead == 0)
+        return;
+    const int ahead = lead > 0 ? WHITE : BLACK;
+    if ((lead > 0 ? lead : -lead) >= TRADING_DOWN_LEAD && phase < MODERN_PHASE_MAX)
+        sum.Add(ahead, W_TRADING_DOWN, MODERN_PHASE_MAX - phase);
+    const int behind = ahead ^ 1;
+    if (b.pieces[behind][MK_PAWN] == 0
+        && NonPawnUnits(b, ahead) - NonPawnUnits(b, behind) >= MOPUP_LEAD) {
+        const int bare = b.kingSquare[behind];
+        sum.Add(ahead, W_MOPUP_EDGE, CentreDistance(FileOf(bare)) + CentreDistance(RankOf(bare)));
+        sum.Add(ahead, W_MOPUP_KINGS, 7 - ChebyshevDistance(bare, b.kingSquare[ahead]));
+    }
+}
+
 template <bool Trace> int EvaluateAll(int side, const Position& position, ModernTrace* trace)
 {
     Board b;
@@ -404,8 +462,11 @@ template <bool Trace> int EvaluateAll(int side, const Position& position, Modern
     EvaluatePawns<BLACK>(b, sum);
     EvaluateThreats<WHITE>(b, sum);
     EvaluateThreats<BLACK>(b, sum);
+    EvaluateTrappedBishops<WHITE>(b, sum);
+    EvaluateTrappedBishops<BLACK>(b, sum);
     int phase = EvaluateMaterial<WHITE>(b, sum) + EvaluateMaterial<BLACK>(b, sum);
     phase = std::min(phase, MODERN_PHASE_MAX);
+    EvaluateMaterialBalance(position, b, phase, sum);
     sum.Add(side, W_TEMPO, 1);
 
     const int mg = sum.mg[WHITE] - sum.mg[BLACK];

@@ -4,7 +4,7 @@
 // Terms: material, piece-square tables, mobility by piece kind, king safety (zone attacks, weak
 // zone squares, attackers, safe checks, pawn shelter and storm), pawn structure and passed
 // pawns, bishop pair, rooks on open files, outposts, threats, space and tempo. It reads only the
-// placement of the position (squares, kinds); it needs no preparation, allocates nothing and
+// placement and castling statuses of the position; it needs no preparation, allocates nothing and
 // keeps no state. Its magnitude stays below SCORE_MATE_BOUND - 2000.
 
 #include <cstdint>

@@ -59,6 +59,11 @@ enum ModernWeight : int {
     W_SPACE,                                          // safe centre squares behind own pawns
     W_KING_PAWN_DISTANCE,                             // the king's distance to its nearest pawn
     W_MINOR_BEHIND_PAWN,
+    W_CASTLING_RIGHTS,                                // per right still held
+    W_TRAPPED_BISHOP,                                 // on a7/h7 (a6/h6) shut in by b6/g6 (b5/g5)
+    W_TRADING_DOWN,                                   // the side ahead, per phase unit traded off
+    W_MOPUP_EDGE,                                     // the winner, per step of the bare king off the centre
+    W_MOPUP_KINGS,                                    // the winner, per step the kings are nearer than 7
     MODERN_WEIGHT_COUNT
 };
 // clang-format on
@@ -76,6 +81,7 @@ struct ModernTerm {
     const char* name;
     int first;
     int count;
+    bool tuned = true; // false: set by hand, the tuner leaves it
 };
 
 inline constexpr ModernTerm modernTerms[] = {
@@ -111,6 +117,10 @@ inline constexpr ModernTerm modernTerms[] = {
     { "passed pawn with a safe stop square by rank", W_PASSED_SAFE, 8 },
     { "pawn push threat, knight and rook by pawns, space, king to pawn, minor behind pawn",
         W_PAWN_PUSH_THREAT, 6 },
+    { "castling rights, trapped bishop, trading down", W_CASTLING_RIGHTS, 3 },
+    // Won endings against a bare king are too rare and too near certain in the data to teach
+    // how to win them: these two are set by hand.
+    { "mop-up: bare king off the centre, kings near", W_MOPUP_EDGE, 2, false },
 };
 
 // The terms cover the table, each run starting where the one before ended.

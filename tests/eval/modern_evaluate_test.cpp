@@ -150,6 +150,13 @@ TEST(ModernEvaluate, TermCounts)
         // and takes two of Black's.
         { "4k3/8/8/8/8/8/8/4K3 w - -", W_SPACE, 12, 12 },
         { "4k3/8/8/8/4P3/8/8/4K3 w - -", W_SPACE, 13, 10 },
+        // A bare king in the corner, the winning king two files away; a bishop shut in on a7;
+        // castling rights (a rook off its corner has lost its own).
+        { "8/8/8/8/8/8/4R3/k1K5 w - -", W_MOPUP_EDGE, 6, 0 },
+        { "8/8/8/8/8/8/4R3/k1K5 w - -", W_MOPUP_KINGS, 5, 0 },
+        { "8/8/8/8/8/8/4B3/k1K5 w - -", W_MOPUP_EDGE, 0, 0 },
+        { "4k3/B7/1p6/8/8/8/8/4K3 w - -", W_TRAPPED_BISHOP, 1, 0 },
+        { "r3k3/7r/8/8/8/8/8/R3K2R w KQq -", W_CASTLING_RIGHTS, 2, 1 },
         // Rooks on open and half-open files, the bishop pair.
         { "4k3/p7/8/8/8/8/8/2B1KB1R w - -", W_ROOK_OPEN, 1, 0 },
         { "4k3/p7/8/8/8/8/8/2B1KB1R w - -", W_BISHOP_PAIR, 1, 0 },
