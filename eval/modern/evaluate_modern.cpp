@@ -15,7 +15,7 @@ constexpr int phaseWeight[MK_COUNT] = { 0, 1, 1, 2, 4, 0 };
 
 // King danger: the units each attacking piece of a kind brings (knight..queen), those of a
 // safe check, the cap on the units, and the divisor of their square.
-constexpr int dangerUnits[4] = { 2, 2, 3, 5 };
+constexpr int attackerUnits[4] = { 2, 2, 3, 5 };
 constexpr int DANGER_CHECK_UNITS = 2;
 constexpr int DANGER_MAX_UNITS = 40;
 constexpr int DANGER_DIVISOR = 8;
@@ -163,7 +163,7 @@ template <int Side, bool Trace> void EvaluatePieces(Board& b, Sum<Trace>& sum)
             const int zoneHits = PopCount(attacks & enemyZone);
             if (zoneHits > 0) {
                 sum.Add(Side, W_KING_ZONE_ATTACKS + kind - 1, zoneHits);
-                b.dangerUnits[Side] += dangerUnits[kind - 1];
+                b.dangerUnits[Side] += attackerUnits[kind - 1];
                 ++b.zoneAttackers[Side];
             }
 
