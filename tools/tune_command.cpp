@@ -219,7 +219,7 @@ struct Sample {
     uint8_t phase;
     uint8_t scale;
     float label; // chance of a White win
-    int designScore; // the engine's own evaluation, White's view
+    int classicScore; // the engine's own evaluation, White's view
 };
 
 struct TuneData {
@@ -268,11 +268,11 @@ double Error(const TuneData& data, const double* mg, const double* eg, double k,
 }
 
 // The same for the engine's own evaluation.
-double DesignError(const TuneData& data, double k)
+double ClassicError(const TuneData& data, double k)
 {
     double sum = 0;
     for (const Sample& s : data.samples) {
-        const double d = s.label - Sigmoid(k * s.designScore);
+        const double d = s.label - Sigmoid(k * s.classicScore);
         sum += d * d;
     }
     return data.samples.empty() ? 0 : sum / static_cast<double>(data.samples.size());
@@ -375,8 +375,8 @@ bool ReadTuneData(const char* path, TuneData& data)
         rootSide = side;
         PrepareSearchRoot(root);
         PrepareEvaluation(root);
-        const int design = Evaluate(side, root);
-        s.designScore = side == WHITE ? design : -design;
+        const int classic = Evaluate(side, root);
+        s.classicScore = side == WHITE ? classic : -classic;
         data.samples.push_back(s);
     }
     std::fclose(in);
@@ -490,12 +490,12 @@ int RunTuneFit(int argc, char** argv)
     const double k = LABEL_K;
     const double startK
         = BestK([&](double x) { return Error(data, mg.data(), eg.data(), x, true); });
-    const double designK = BestK([&](double x) { return DesignError(data, x); });
+    const double classicK = BestK([&](double x) { return ClassicError(data, x); });
     std::printf("positions %zu (%zu held out), K %.6g (the starting table's best K %.6g)\n",
         data.samples.size(), (data.samples.size() + HOLD_OUT_EVERY - 1) / HOLD_OUT_EVERY, k,
         startK);
     std::printf("engine's own evaluation: error %.6f at K, %.6f at its best K %.6g\n",
-        DesignError(data, k), DesignError(data, designK), designK);
+        ClassicError(data, k), ClassicError(data, classicK), classicK);
     const double before = Error(data, mg.data(), eg.data(), k, true);
     const double gapBefore = MeanPawnGap(
         data, [&](const Sample& s) { return LinearEval(data, s, mg.data(), eg.data()); });
@@ -516,11 +516,11 @@ int RunTuneFit(int argc, char** argv)
     std::printf("held-out error before %.6f after %.6f\n", heldBefore, heldAfter);
     const double gapAfter = MeanPawnGap(data,
         [&](const Sample& s) { return LinearEval(data, s, mgRounded.data(), egRounded.data()); });
-    const double gapDesign
-        = MeanPawnGap(data, [](const Sample& s) { return static_cast<double>(s.designScore); });
+    const double gapClassic
+        = MeanPawnGap(data, [](const Sample& s) { return static_cast<double>(s.classicScore); });
     std::printf("held-out mean gap to the labels' scores in pawns: before %.3f after %.3f, the "
                 "engine's own evaluation %.3f\n",
-        gapBefore, gapAfter, gapDesign);
+        gapBefore, gapAfter, gapClassic);
     std::printf("error before %.6f after %.6f\n", before, after);
 
     if (argc == 3) {
