@@ -41,16 +41,39 @@ constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 constexpr int modernKind[7]
     = { MK_KING, MK_QUEEN, MK_ROOK, MK_BISHOP, MK_KNIGHT, MK_PAWN, MK_PAWN };
 
-constexpr int ChebyshevDistance(int a, int b)
+// King distances between squares, and the folded piece-square index of each square (rank * 4
+// plus the file folded onto a..d), made at compile time.
+struct SquareTables {
+    int8_t distance[64][64] {};
+    int8_t folded[64] {};
+};
+
+constexpr SquareTables BuildSquareTables()
 {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
+    SquareTables t;
+    for (int a = 0; a < 64; ++a) {
+        const int file = FileOf(a);
+        t.folded[a] = static_cast<int8_t>(RankOf(a) * 4 + (file < 4 ? file : 7 - file));
+        for (int b = 0; b < 64; ++b) {
+            const int files = FileOf(a) > FileOf(b) ? FileOf(a) - FileOf(b) : FileOf(b) - FileOf(a);
+            const int ranks = RankOf(a) > RankOf(b) ? RankOf(a) - RankOf(b) : RankOf(b) - RankOf(a);
+            t.distance[a][b] = static_cast<int8_t>(files > ranks ? files : ranks);
+        }
+    }
+    return t;
+}
+
+constexpr SquareTables squareTables = BuildSquareTables();
+
+int ChebyshevDistance(int a, int b)
+{
+    return squareTables.distance[a][b];
 }
 
 // The folded piece-square index of a square seen from its owner's side.
-constexpr int FoldedSquare(int relative)
+int FoldedSquare(int relative)
 {
-    const int file = FileOf(relative);
-    return RankOf(relative) * 4 + (file < 4 ? file : 7 - file);
+    return squareTables.folded[relative];
 }
 
 // The board at one moment: bitboards by side and kind, attacks by side and kind, and the king
@@ -64,6 +87,7 @@ struct Board {
     Bitboard mobilityArea[2];
     Bitboard kingZone[2];
     int kingSquare[2];
+    int nonPawnUnits[2]; // knights and bishops 3, rooks 5, queens 9
     int dangerUnits[2]; // units of the side's pieces against the other king
     int zoneAttackers[2]; // pieces of the side attacking the other king's zone
 };
@@ -98,6 +122,8 @@ void BuildBoard(const Position& position, Board& b)
             b.colour[side] |= b.pieces[side][kind];
         assert(b.pieces[side][MK_KING] != 0);
         b.kingSquare[side] = LowestSquare(b.pieces[side][MK_KING]);
+        for (int kind = MK_KNIGHT; kind <= MK_QUEEN; ++kind)
+            b.nonPawnUnits[side] += pieceUnits[kind] * PopCount(b.pieces[side][kind]);
     }
     b.occupied = b.colour[WHITE] | b.colour[BLACK];
 }
@@ -387,10 +413,7 @@ template <int Side, bool Trace> void EvaluateTrappedBishops(const Board& b, Sum<
 
 int NonPawnUnits(const Board& b, int side)
 {
-    int units = 0;
-    for (int kind = MK_KNIGHT; kind <= MK_QUEEN; ++kind)
-        units += pieceUnits[kind] * PopCount(b.pieces[side][kind]);
-    return units;
+    return b.nonPawnUnits[side];
 }
 
 // The endgame scale: drawish endings count for less.
