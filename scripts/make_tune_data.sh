@@ -15,6 +15,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+arguments="$*"
 games=600
 depth=4
 label_depth=8
@@ -54,8 +55,9 @@ if [ "$play" = 1 ]; then
     for pid in "${pids[@]}"; do wait "$pid"; done
 fi
 
-# Step 2: distinct positions (the result is dropped), shuffled with a fixed seed, cut to max.
-cat "$out"/games*.txt | cut -d';' -f1 | sort -u |
+# Step 2: distinct positions (the result is dropped; a line cut short by a stopped game has
+# none and is left out), shuffled with a fixed seed, cut to max.
+grep -h ';' "$out"/games*.txt | cut -d';' -f1 | sort -u |
     shuf --random-source=<(yes) | head -n "$max" >"$out/positions.txt"
 split -n "l/$jobs" -d "$out/positions.txt" "$out/part."
 
@@ -118,6 +120,12 @@ for part in "$out"/part.[0-9]*; do
     pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
-cat "$out"/part.*.labelled >"$out/data.txt"
+name=$(echo uci | "$reference" | sed -n 's/^id name //p' | head -n 1)
+{
+    echo "# $(cat "$out"/part.*.labelled | wc -l) quiet positions of self-play games (tune play, depth" \
+        "$depth), labelled by ${name:-$reference} at depth $label_depth:"
+    echo "#     bash scripts/make_tune_data.sh $arguments"
+    cat "$out"/part.*.labelled
+} >"$out/data.txt"
 rm -f "$out"/part.*
-echo "make_tune_data: $(wc -l <"$out/data.txt") positions in $out/data.txt"
+echo "make_tune_data: $(grep -vc '^#' "$out/data.txt") positions in $out/data.txt"

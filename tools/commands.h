@@ -137,10 +137,13 @@ int64_t BenchBook();
 
 // tune play OUT GAMES [DEPTH [SEED]]: self-play games at DEPTH, their quiet positions written as
 // "FEN;RESULT". tune fit DATA [EPOCHS [OUT]]: the modern evaluation's weights fitted to labelled
-// positions, the error before and after, the table written to OUT.
-constexpr const char* TUNE_ARGUMENTS = "play OUT GAMES [DEPTH [SEED]] | fit DATA [EPOCHS [OUT]]";
+// positions, the error before and after, the table written to OUT. tune eval FEN: the modern
+// evaluation term by term, its score for the side to move on the last line.
+constexpr const char* TUNE_ARGUMENTS
+    = "play OUT GAMES [DEPTH [SEED]] | fit DATA [EPOCHS [OUT]] | eval FEN";
 constexpr const char* TUNE_SUMMARY
     = "play: quiet positions of fast self-play games with their results; fit: the modern "
-      "evaluation's weights fitted to labelled positions (FEN;P), the error before and after";
+      "evaluation's weights fitted to labelled positions (FEN;P), the error before and after; "
+      "eval: the modern evaluation of FEN term by term, its score on the last line";
 constexpr int TUNE_MAX_ARGUMENTS = 5;
 int RunTuneCommand(int argc, char** argv);

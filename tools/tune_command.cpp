@@ -190,9 +190,17 @@ constexpr double LEARNING_RATE = 2.0;
 constexpr double ADAM_BETA1 = 0.9;
 constexpr double ADAM_BETA2 = 0.999;
 constexpr double ADAM_EPSILON = 1e-8;
+// The labels are chances of a score in the labeller's centipawns, 1 / (1 + 10^(-cp / 400)):
+// with K = ln 10 / 1600 the evaluation's pawn of 400 units is the labeller's pawn. The best K
+// for a table (found by search between K_LOW and K_HIGH) is shown beside it.
+constexpr double LABEL_K = 2.302585092994046 / 1600;
 constexpr double K_LOW = 1e-5;
 constexpr double K_HIGH = 0.02;
 constexpr int K_SEARCH_STEPS = 60;
+// The pull of every weight back to its value in the table the fit starts from, per unit of the
+// mean gradient: it keeps rarely seen entries (a queen reaching 27 squares) from wandering on
+// the noise of a few positions while it hardly moves the ones seen everywhere.
+constexpr double PULL_TO_START = 1e-10;
 constexpr int HOLD_OUT_EVERY = 10; // every tenth position checks the fit, the rest train it
 constexpr int MAX_EPOCHS = 100000;
 constexpr int REPORT_EPOCHS = 8; // progress lines over the run
@@ -211,7 +219,7 @@ struct Sample {
     uint8_t phase;
     uint8_t scale;
     float label; // chance of a White win
-    int designScore; // the engine's own evaluation, White's view
+    int classicScore; // the engine's own evaluation, White's view
 };
 
 struct TuneData {
@@ -260,14 +268,32 @@ double Error(const TuneData& data, const double* mg, const double* eg, double k,
 }
 
 // The same for the engine's own evaluation.
-double DesignError(const TuneData& data, double k)
+double ClassicError(const TuneData& data, double k)
 {
     double sum = 0;
     for (const Sample& s : data.samples) {
-        const double d = s.label - Sigmoid(k * s.designScore);
+        const double d = s.label - Sigmoid(k * s.classicScore);
         sum += d * d;
     }
     return data.samples.empty() ? 0 : sum / static_cast<double>(data.samples.size());
+}
+
+// The mean distance in pawns between an evaluation (White's view, 1/400 pawn) and the score
+// behind each held-out label, leaving out the labels of won or lost positions.
+template <typename EvalOf> double MeanPawnGap(const TuneData& data, EvalOf eval)
+{
+    constexpr double decided = 0.01;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < data.samples.size(); ++i) {
+        const double p = data.samples[i].label;
+        if (Trains(i) || p < decided || p > 1 - decided)
+            continue;
+        const double labelPawns = -4 * std::log10(1 / p - 1); // cp = -400 log10(1 / p - 1)
+        sum += std::abs(eval(data.samples[i]) / PAWN_VALUE - labelPawns);
+        ++n;
+    }
+    return n > 0 ? sum / static_cast<double>(n) : 0;
 }
 
 // The K of least error, by golden-section search on a log scale.
@@ -349,8 +375,8 @@ bool ReadTuneData(const char* path, TuneData& data)
         rootSide = side;
         PrepareSearchRoot(root);
         PrepareEvaluation(root);
-        const int design = Evaluate(side, root);
-        s.designScore = side == WHITE ? design : -design;
+        const int classic = Evaluate(side, root);
+        s.classicScore = side == WHITE ? classic : -classic;
         data.samples.push_back(s);
     }
     std::fclose(in);
@@ -365,6 +391,16 @@ void Fit(
 {
     const size_t n = MODERN_WEIGHT_COUNT;
     std::vector<double> gradMg(n), gradEg(n), m1(2 * n, 0), m2(2 * n, 0);
+    const std::vector<double> startMg = mg;
+    const std::vector<double> startEg = eg;
+    std::vector<bool> fixed(n, false);
+    for (const ModernTerm& term : modernTerms)
+        for (int w = term.first; w < term.first + term.count; ++w)
+            fixed[w] = !term.tuned;
+    size_t training = 0;
+    for (size_t i = 0; i < data.samples.size(); ++i)
+        training += Trains(i) ? 1 : 0;
+    const double perSample = 1.0 / static_cast<double>(std::max<size_t>(training, 1));
     for (int epoch = 1; epoch <= epochs; ++epoch) {
         std::fill(gradMg.begin(), gradMg.end(), 0);
         std::fill(gradEg.begin(), gradEg.end(), 0);
@@ -385,8 +421,12 @@ void Fit(
         const double correction1 = 1 - std::pow(ADAM_BETA1, epoch);
         const double correction2 = 1 - std::pow(ADAM_BETA2, epoch);
         for (size_t w = 0; w < 2 * n; ++w) {
-            const double g = w < n ? gradMg[w] : gradEg[w - n];
+            if (fixed[w % n])
+                continue;
             double& value = w < n ? mg[w] : eg[w - n];
+            const double start = w < n ? startMg[w] : startEg[w - n];
+            const double g
+                = (w < n ? gradMg[w] : gradEg[w - n]) * perSample + PULL_TO_START * (value - start);
             m1[w] = ADAM_BETA1 * m1[w] + (1 - ADAM_BETA1) * g;
             m2[w] = ADAM_BETA2 * m2[w] + (1 - ADAM_BETA2) * g * g;
             value -= LEARNING_RATE * (m1[w] / correction1)
@@ -405,14 +445,17 @@ bool WriteWeightTable(const char* path, const std::string& command, const TuneDa
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr)
         return ToolError("tune", std::string("cannot write '") + path + "'"), false;
+    // The whole file is left as written: the data's comments may run past the line limit.
+    std::fprintf(out, "// clang-format off\n");
     std::fprintf(out,
         "// The modern evaluation's weights, middlegame and endgame, in 1/400 pawn. Made by\n");
     std::fprintf(out, "//     %s\n", command.c_str());
-    std::fprintf(out, "// from %zu positions", data.samples.size());
+    std::fprintf(
+        out, "// (from the table the tool was built with) on %zu positions", data.samples.size());
     for (const std::string& c : data.comments)
         std::fprintf(out, "\n//%s", c.c_str());
     std::fprintf(out, "\n// Run it again rather than edit the table.\n\n");
-    std::fprintf(out, "#include \"eval/modern/weights.h\"\n\n// clang-format off\n");
+    std::fprintf(out, "#include \"eval/modern/weights.h\"\n\n");
     std::fprintf(out, "const WeightPair modernWeights[MODERN_WEIGHT_COUNT] = {\n");
     for (const ModernTerm& term : modernTerms) {
         std::fprintf(out, "    // %s\n", term.name);
@@ -422,7 +465,7 @@ bool WriteWeightTable(const char* path, const std::string& command, const TuneDa
                 i % 8 == 7 || i + 1 == term.count ? "\n" : "");
         }
     }
-    std::fprintf(out, "};\n// clang-format on\n");
+    std::fprintf(out, "};\n");
     return std::fclose(out) == 0;
 }
 
@@ -444,13 +487,18 @@ int RunTuneFit(int argc, char** argv)
         mg[w] = modernWeights[w].mg;
         eg[w] = modernWeights[w].eg;
     }
-    const double k = BestK([&](double x) { return Error(data, mg.data(), eg.data(), x, true); });
-    const double designK = BestK([&](double x) { return DesignError(data, x); });
-    std::printf("positions %zu (%zu held out), K %.6g\n", data.samples.size(),
-        (data.samples.size() + HOLD_OUT_EVERY - 1) / HOLD_OUT_EVERY, k);
-    std::printf("engine's own evaluation: error %.6f at its best K %.6g\n",
-        DesignError(data, designK), designK);
+    const double k = LABEL_K;
+    const double startK
+        = BestK([&](double x) { return Error(data, mg.data(), eg.data(), x, true); });
+    const double classicK = BestK([&](double x) { return ClassicError(data, x); });
+    std::printf("positions %zu (%zu held out), K %.6g (the starting table's best K %.6g)\n",
+        data.samples.size(), (data.samples.size() + HOLD_OUT_EVERY - 1) / HOLD_OUT_EVERY, k,
+        startK);
+    std::printf("engine's own evaluation: error %.6f at K, %.6f at its best K %.6g\n",
+        ClassicError(data, k), ClassicError(data, classicK), classicK);
     const double before = Error(data, mg.data(), eg.data(), k, true);
+    const double gapBefore = MeanPawnGap(
+        data, [&](const Sample& s) { return LinearEval(data, s, mg.data(), eg.data()); });
     const double heldBefore = Error(data, mg.data(), eg.data(), k, false);
 
     Fit(data, k, epochs, mg, eg);
@@ -466,6 +514,13 @@ int RunTuneFit(int argc, char** argv)
     const double after = Error(data, mgRounded.data(), egRounded.data(), k, true);
     const double heldAfter = Error(data, mgRounded.data(), egRounded.data(), k, false);
     std::printf("held-out error before %.6f after %.6f\n", heldBefore, heldAfter);
+    const double gapAfter = MeanPawnGap(data,
+        [&](const Sample& s) { return LinearEval(data, s, mgRounded.data(), egRounded.data()); });
+    const double gapClassic
+        = MeanPawnGap(data, [](const Sample& s) { return static_cast<double>(s.classicScore); });
+    std::printf("held-out mean gap to the labels' scores in pawns: before %.3f after %.3f, the "
+                "engine's own evaluation %.3f\n",
+        gapBefore, gapAfter, gapClassic);
     std::printf("error before %.6f after %.6f\n", before, after);
 
     if (argc == 3) {
@@ -478,6 +533,35 @@ int RunTuneFit(int argc, char** argv)
     return 0;
 }
 
+// The modern evaluation of one position term by term: White's counts minus Black's times the
+// weights, middlegame and endgame, then the phase, the endgame scale and the score.
+int RunTuneEval(int argc, char** argv)
+{
+    if (argc != 1)
+        return ToolError("tune", "eval needs FEN");
+    const int setup = SetupFromFen(engine, argv[0]);
+    if (setup != 0)
+        return RefuseFen("tune", argv[0], setup);
+    engine.SaveToPosition();
+    Position position = engine.position;
+    ModernTrace trace;
+    const int score = EvaluateModernTraced(engine.sideToMove, position, trace);
+    for (const ModernTerm& term : modernTerms) {
+        int mg = 0;
+        int eg = 0;
+        for (int w = term.first; w < term.first + term.count; ++w) {
+            const int count = trace.coefficient[w][WHITE] - trace.coefficient[w][BLACK];
+            mg += count * modernWeights[w].mg;
+            eg += count * modernWeights[w].eg;
+        }
+        std::printf("%-88s %6d %6d\n", term.name, mg, eg);
+    }
+    std::printf("phase %d of %d, endgame scale %d of %d\n", trace.phase, MODERN_PHASE_MAX,
+        trace.scale, MODERN_SCALE_NORMAL);
+    std::printf("%d\n", score);
+    return 0;
+}
+
 } // namespace
 
 int RunTuneCommand(int argc, char** argv)
@@ -486,5 +570,7 @@ int RunTuneCommand(int argc, char** argv)
         return RunTunePlay(argc - 1, argv + 1);
     if (std::strcmp(argv[0], "fit") == 0)
         return RunTuneFit(argc - 1, argv + 1);
-    return ToolError("tune", std::string("unknown mode '") + argv[0] + "': play or fit");
+    if (std::strcmp(argv[0], "eval") == 0)
+        return RunTuneEval(argc - 1, argv + 1);
+    return ToolError("tune", std::string("unknown mode '") + argv[0] + "': play, fit or eval");
 }

@@ -1,6 +1,7 @@
 #include "eval/modern/evaluate_modern.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +15,7 @@ constexpr int phaseWeight[MK_COUNT] = { 0, 1, 1, 2, 4, 0 };
 
 // King danger: the units each attacking piece of a kind brings (knight..queen), those of a
 // safe check, the cap on the units, and the divisor of their square.
-constexpr int dangerUnits[4] = { 2, 2, 3, 5 };
+constexpr int attackerUnits[4] = { 2, 2, 3, 5 };
 constexpr int DANGER_CHECK_UNITS = 2;
 constexpr int DANGER_MAX_UNITS = 40;
 constexpr int DANGER_DIVISOR = 8;
@@ -26,22 +27,53 @@ constexpr int SCALE_OPPOSITE_BISHOPS = 32;
 constexpr int NO_PAWNS_MARGIN = 3;
 constexpr int pieceUnits[MK_COUNT] = { 1, 3, 3, 5, 9, 0 };
 
+// Trading down counts for a lead of two units or more (pawns 1, minors 3, rooks 5, queens 9);
+// the mop-up for a lead in pieces of a rook or more against no pawns.
+constexpr int TRADING_DOWN_LEAD = 2;
+constexpr int MOPUP_LEAD = 5;
+
+// No evaluation comes near a mate score, whatever the material (nine queens included).
+constexpr int SCORE_LIMIT = SCORE_MATE_BOUND - 2000;
+
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 
 // Kinds of the modern evaluation by the board's piece kinds.
 constexpr int modernKind[7]
     = { MK_KING, MK_QUEEN, MK_ROOK, MK_BISHOP, MK_KNIGHT, MK_PAWN, MK_PAWN };
 
-constexpr int ChebyshevDistance(int a, int b)
+// King distances between squares, and the folded piece-square index of each square (rank * 4
+// plus the file folded onto a..d), made at compile time.
+struct SquareTables {
+    int8_t distance[64][64] {};
+    int8_t folded[64] {};
+};
+
+constexpr SquareTables BuildSquareTables()
 {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
+    SquareTables t;
+    for (int a = 0; a < 64; ++a) {
+        const int file = FileOf(a);
+        t.folded[a] = static_cast<int8_t>(RankOf(a) * 4 + (file < 4 ? file : 7 - file));
+        for (int b = 0; b < 64; ++b) {
+            const int files = FileOf(a) > FileOf(b) ? FileOf(a) - FileOf(b) : FileOf(b) - FileOf(a);
+            const int ranks = RankOf(a) > RankOf(b) ? RankOf(a) - RankOf(b) : RankOf(b) - RankOf(a);
+            t.distance[a][b] = static_cast<int8_t>(files > ranks ? files : ranks);
+        }
+    }
+    return t;
+}
+
+constexpr SquareTables squareTables = BuildSquareTables();
+
+int ChebyshevDistance(int a, int b)
+{
+    return squareTables.distance[a][b];
 }
 
 // The folded piece-square index of a square seen from its owner's side.
-constexpr int FoldedSquare(int relative)
+int FoldedSquare(int relative)
 {
-    const int file = FileOf(relative);
-    return RankOf(relative) * 4 + (file < 4 ? file : 7 - file);
+    return squareTables.folded[relative];
 }
 
 // The board at one moment: bitboards by side and kind, attacks by side and kind, and the king
@@ -55,6 +87,7 @@ struct Board {
     Bitboard mobilityArea[2];
     Bitboard kingZone[2];
     int kingSquare[2];
+    int nonPawnUnits[2]; // knights and bishops 3, rooks 5, queens 9
     int dangerUnits[2]; // units of the side's pieces against the other king
     int zoneAttackers[2]; // pieces of the side attacking the other king's zone
 };
@@ -87,7 +120,10 @@ void BuildBoard(const Position& position, Board& b)
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < MK_COUNT; ++kind)
             b.colour[side] |= b.pieces[side][kind];
+        assert(b.pieces[side][MK_KING] != 0);
         b.kingSquare[side] = LowestSquare(b.pieces[side][MK_KING]);
+        for (int kind = MK_KNIGHT; kind <= MK_QUEEN; ++kind)
+            b.nonPawnUnits[side] += pieceUnits[kind] * PopCount(b.pieces[side][kind]);
     }
     b.occupied = b.colour[WHITE] | b.colour[BLACK];
 }
@@ -120,6 +156,11 @@ template <int Side, bool Trace> void EvaluatePieces(Board& b, Sum<Trace>& sum)
                                                 : RankBits(4) | RankBits(3) | RankBits(2);
     const Bitboard outposts = outpostRanks & ~enemyPawnReach & b.attackedBy[Side][MK_PAWN];
     const Bitboard seventh = RankBits(S::seventhRank);
+    const Bitboard minors = b.pieces[Side][MK_KNIGHT] | b.pieces[Side][MK_BISHOP];
+    const int shielded
+        = PopCount(minors & (Side == WHITE ? ShiftSouth(ownPawns) : ShiftNorth(ownPawns)));
+    if (shielded > 0)
+        sum.Add(Side, W_MINOR_BEHIND_PAWN, shielded);
 
     constexpr int mobilityBase[4]
         = { W_MOBILITY_KNIGHT, W_MOBILITY_BISHOP, W_MOBILITY_ROOK, W_MOBILITY_QUEEN };
@@ -148,7 +189,7 @@ template <int Side, bool Trace> void EvaluatePieces(Board& b, Sum<Trace>& sum)
             const int zoneHits = PopCount(attacks & enemyZone);
             if (zoneHits > 0) {
                 sum.Add(Side, W_KING_ZONE_ATTACKS + kind - 1, zoneHits);
-                b.dangerUnits[Side] += dangerUnits[kind - 1];
+                b.dangerUnits[Side] += attackerUnits[kind - 1];
                 ++b.zoneAttackers[Side];
             }
 
@@ -204,6 +245,12 @@ template <int Side, bool Trace> void EvaluateKing(const Board& b, Sum<Trace>& su
             sum.Add(Side, W_KING_DANGER, danger);
     }
 
+    const Bitboard held = b.attackedBy[Side][MK_PAWN] | b.attackedBy[Side][MK_KNIGHT]
+        | b.attackedBy[Side][MK_BISHOP] | b.attackedBy[Side][MK_ROOK];
+    const int weak = PopCount(b.kingZone[Side] & b.attacked[them] & ~held);
+    if (weak > 0)
+        sum.Add(Side, W_KING_ZONE_WEAK, weak);
+
     // Shelter and storm on the king's file and its neighbours, from the king's rank forward.
     const int kingFile = FileOf(king);
     const Bitboard ahead = FillAhead<Side>(RankBits(RankOf(king))) | RankBits(RankOf(king));
@@ -232,9 +279,12 @@ template <int Side, bool Trace> void EvaluatePawns(const Board& b, Sum<Trace>& s
     const Bitboard enemy = b.pieces[them][MK_PAWN];
     const Bitboard enemyAttacks = b.attackedBy[them][MK_PAWN];
     const Bitboard support = b.attackedBy[Side][MK_PAWN];
+    int nearest = 0;
     Bitboard set = own;
     while (set != 0) {
         const int square = PopSquare(set);
+        const int distance = ChebyshevDistance(b.kingSquare[Side], square);
+        nearest = nearest == 0 ? distance : std::min(nearest, distance);
         const int file = FileOf(square);
         const int rank = S::RelativeRank(square);
         const Bitboard bit = SquareBit(square);
@@ -266,9 +316,13 @@ template <int Side, bool Trace> void EvaluatePawns(const Board& b, Sum<Trace>& s
         if ((front & b.occupied) == 0)
             sum.Add(Side, W_PASSED_FREE + rank, 1);
         const int stop = square + S::forward;
+        if ((SquareBit(stop) & b.attacked[them]) == 0)
+            sum.Add(Side, W_PASSED_SAFE + rank, 1);
         sum.Add(Side, W_PASSED_OWN_KING + rank, ChebyshevDistance(b.kingSquare[Side], stop));
         sum.Add(Side, W_PASSED_ENEMY_KING + rank, ChebyshevDistance(b.kingSquare[them], stop));
     }
+    if (nearest > 0)
+        sum.Add(Side, W_KING_PAWN_DISTANCE, nearest);
 }
 
 // Threats of Side: enemy pieces attacked by pawns, minors and rooks, and hanging pieces.
@@ -293,6 +347,25 @@ template <int Side, bool Trace> void EvaluateThreats(const Board& b, Sum<Trace>&
     const int hanging = PopCount(enemyPieces & b.attacked[Side] & ~b.attacked[them]);
     if (hanging > 0)
         sum.Add(Side, W_HANGING, hanging);
+
+    // Pawn pushes to squares no enemy pawn takes and the enemy does not hold alone.
+    const Bitboard ownPawns = b.pieces[Side][MK_PAWN];
+    const Bitboard pushes
+        = (Side == WHITE ? ShiftNorth(ownPawns) : ShiftSouth(ownPawns)) & ~b.occupied;
+    const Bitboard safePushes
+        = pushes & ~b.attackedBy[them][MK_PAWN] & (b.attacked[Side] | ~b.attacked[them]);
+    const int pushThreats = PopCount(PawnAttacks<Side>(safePushes) & nonPawns);
+    if (pushThreats > 0)
+        sum.Add(Side, W_PAWN_PUSH_THREAT, pushThreats);
+
+    // Space: centre squares of ranks 2 to 4 no enemy pawn attacks, counted twice behind a pawn.
+    constexpr Bitboard centreFiles
+        = FILE_A_BB << 2 | FILE_A_BB << 3 | FILE_A_BB << 4 | FILE_A_BB << 5;
+    constexpr Bitboard ownRanks = Side == WHITE ? 0x00000000FFFFFF00ULL : 0x00FFFFFF00000000ULL;
+    const Bitboard area = centreFiles & ownRanks & ~ownPawns & ~b.attackedBy[them][MK_PAWN];
+    const int space = PopCount(area) + PopCount(area & FillAhead<them>(ownPawns));
+    if (space > 0)
+        sum.Add(Side, W_SPACE, space);
 }
 
 // Material, piece-square tables and the bishop pair of Side; returns its phase worth.
@@ -312,15 +385,35 @@ template <int Side, bool Trace> int EvaluateMaterial(const Board& b, Sum<Trace>&
     }
     if (PopCount(b.pieces[Side][MK_BISHOP]) >= 2)
         sum.Add(Side, W_BISHOP_PAIR, 1);
+    const int pawnsBeyondFive = PopCount(b.pieces[Side][MK_PAWN]) - 5;
+    const int knights = PopCount(b.pieces[Side][MK_KNIGHT]);
+    const int rooks = PopCount(b.pieces[Side][MK_ROOK]);
+    if (knights * pawnsBeyondFive != 0)
+        sum.Add(Side, W_KNIGHT_PAWNS, knights * pawnsBeyondFive);
+    if (rooks * pawnsBeyondFive != 0)
+        sum.Add(Side, W_ROOK_PAWNS, rooks * pawnsBeyondFive);
     return phase;
+}
+
+// Bishops on a7/h7 or a6/h6 (from their side) shut in by an enemy pawn on b6/g6 or b5/g5.
+template <int Side, bool Trace> void EvaluateTrappedBishops(const Board& b, Sum<Trace>& sum)
+{
+    using S = SideTraits<Side>;
+    constexpr int traps[4][2] = { { A7, B6 }, { H7, G6 }, { A6, B5 }, { H6, G5 } };
+    int trapped = 0;
+    for (const auto& trap : traps) {
+        const Bitboard bishop = SquareBit(S::Relative(trap[0]));
+        const Bitboard pawn = SquareBit(S::Relative(trap[1]));
+        trapped += (b.pieces[Side][MK_BISHOP] & bishop) != 0
+            && (b.pieces[Side ^ 1][MK_PAWN] & pawn) != 0;
+    }
+    if (trapped > 0)
+        sum.Add(Side, W_TRAPPED_BISHOP, trapped);
 }
 
 int NonPawnUnits(const Board& b, int side)
 {
-    int units = 0;
-    for (int kind = MK_KNIGHT; kind <= MK_QUEEN; ++kind)
-        units += pieceUnits[kind] * PopCount(b.pieces[side][kind]);
-    return units;
+    return b.nonPawnUnits[side];
 }
 
 // The endgame scale: drawish endings count for less.
@@ -336,6 +429,43 @@ int EndgameScale(const Board& b, int strong)
     if (onlyBishops && PopCount(bishops & DARK_SQUARES) == 1)
         return SCALE_OPPOSITE_BISHOPS;
     return MODERN_SCALE_NORMAL;
+}
+
+int MaterialUnits(const Board& b, int side)
+{
+    return NonPawnUnits(b, side) + PopCount(b.pieces[side][MK_PAWN]);
+}
+
+// 3, 2, 1, 0, 0, 1, 2, 3 for index 0..7: the distance of a file or rank from the centre.
+constexpr int CentreDistance(int i)
+{
+    return i < 4 ? 3 - i : i - 4;
+}
+
+// Castling rights, trading down while ahead, and driving a bare king (no pawns, a rook or more
+// behind) to the edge and the kings together.
+template <bool Trace>
+void EvaluateMaterialBalance(const Position& position, const Board& b, int phase, Sum<Trace>& sum)
+{
+    for (int side = WHITE; side <= BLACK; ++side) {
+        const int rights = (position.castleShort[side] == CASTLE_AVAILABLE)
+            + (position.castleLong[side] == CASTLE_AVAILABLE);
+        if (rights > 0)
+            sum.Add(side, W_CASTLING_RIGHTS, rights);
+    }
+    const int lead = MaterialUnits(b, WHITE) - MaterialUnits(b, BLACK);
+    if (lead == 0)
+        return;
+    const int ahead = lead > 0 ? WHITE : BLACK;
+    if ((lead > 0 ? lead : -lead) >= TRADING_DOWN_LEAD && phase < MODERN_PHASE_MAX)
+        sum.Add(ahead, W_TRADING_DOWN, MODERN_PHASE_MAX - phase);
+    const int behind = ahead ^ 1;
+    if (b.pieces[behind][MK_PAWN] == 0
+        && NonPawnUnits(b, ahead) - NonPawnUnits(b, behind) >= MOPUP_LEAD) {
+        const int bare = b.kingSquare[behind];
+        sum.Add(ahead, W_MOPUP_EDGE, CentreDistance(FileOf(bare)) + CentreDistance(RankOf(bare)));
+        sum.Add(ahead, W_MOPUP_KINGS, 7 - ChebyshevDistance(bare, b.kingSquare[ahead]));
+    }
 }
 
 template <bool Trace> int EvaluateAll(int side, const Position& position, ModernTrace* trace)
@@ -355,8 +485,11 @@ template <bool Trace> int EvaluateAll(int side, const Position& position, Modern
     EvaluatePawns<BLACK>(b, sum);
     EvaluateThreats<WHITE>(b, sum);
     EvaluateThreats<BLACK>(b, sum);
+    EvaluateTrappedBishops<WHITE>(b, sum);
+    EvaluateTrappedBishops<BLACK>(b, sum);
     int phase = EvaluateMaterial<WHITE>(b, sum) + EvaluateMaterial<BLACK>(b, sum);
     phase = std::min(phase, MODERN_PHASE_MAX);
+    EvaluateMaterialBalance(position, b, phase, sum);
     sum.Add(side, W_TEMPO, 1);
 
     const int mg = sum.mg[WHITE] - sum.mg[BLACK];
@@ -368,7 +501,8 @@ template <bool Trace> int EvaluateAll(int side, const Position& position, Modern
     }
     const int value = (mg * phase + eg * scale / MODERN_SCALE_NORMAL * (MODERN_PHASE_MAX - phase))
         / MODERN_PHASE_MAX;
-    return side == WHITE ? value : -value;
+    const int bounded = std::clamp(value, -SCORE_LIMIT, SCORE_LIMIT);
+    return side == WHITE ? bounded : -bounded;
 }
 
 } // namespace

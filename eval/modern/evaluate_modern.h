@@ -1,10 +1,11 @@
 #pragma once
 // The evaluation of the modern search: a tapered sum of terms, each a count times a weight of
 // eval/modern/weights.h, taken between a middlegame and an endgame value by the material left.
-// Terms: material, piece-square tables, mobility by piece kind, king safety (zone attacks,
-// attackers, safe checks, pawn shelter and storm), pawn structure and passed pawns, bishop pair,
-// rooks on open files, outposts, threats and tempo. It reads only the placement of the position
-// (squares, kinds); it needs no preparation, allocates nothing and keeps no state.
+// Terms: material, piece-square tables, mobility by piece kind, king safety (zone attacks, weak
+// zone squares, attackers, safe checks, pawn shelter and storm), pawn structure and passed
+// pawns, bishop pair, rooks on open files, outposts, threats, space and tempo. It reads only the
+// placement and castling statuses of the position; it needs no preparation, allocates nothing and
+// keeps no state. Its magnitude stays below SCORE_MATE_BOUND - 2000.
 
 #include <cstdint>
 

@@ -51,6 +51,19 @@ enum ModernWeight : int {
     W_THREAT_BY_ROOK = W_THREAT_BY_MINOR + 5,         // by the attacked kind, pawn..queen
     W_HANGING = W_THREAT_BY_ROOK + 5,                 // an enemy piece attacked, not defended
     W_TEMPO,
+    W_KING_ZONE_WEAK,                                 // the king's side: attacked, held by king or queen only
+    W_PASSED_SAFE,                                    // by rank: the stop square not attacked
+    W_PAWN_PUSH_THREAT = W_PASSED_SAFE + 8,           // enemy pieces a safe pawn push would attack
+    W_KNIGHT_PAWNS,                                   // per knight, per own pawn beyond five
+    W_ROOK_PAWNS,                                     // per rook, per own pawn beyond five
+    W_SPACE,                                          // safe centre squares behind own pawns
+    W_KING_PAWN_DISTANCE,                             // the king's distance to its nearest pawn
+    W_MINOR_BEHIND_PAWN,
+    W_CASTLING_RIGHTS,                                // per right still held
+    W_TRAPPED_BISHOP,                                 // on a7/h7 (a6/h6) shut in by b6/g6 (b5/g5)
+    W_TRADING_DOWN,                                   // the side ahead, per phase unit traded off
+    W_MOPUP_EDGE,                                     // the winner, per step of the bare king off the centre
+    W_MOPUP_KINGS,                                    // the winner, per step the kings are nearer than 7
     MODERN_WEIGHT_COUNT
 };
 // clang-format on
@@ -68,6 +81,7 @@ struct ModernTerm {
     const char* name;
     int first;
     int count;
+    bool tuned = true; // false: set by hand, the tuner leaves it
 };
 
 inline constexpr ModernTerm modernTerms[] = {
@@ -99,6 +113,14 @@ inline constexpr ModernTerm modernTerms[] = {
     { "threat by minor: pawn..queen", W_THREAT_BY_MINOR, 5 },
     { "threat by rook: pawn..queen", W_THREAT_BY_ROOK, 5 },
     { "hanging piece, tempo", W_HANGING, 2 },
+    { "weak king zone squares", W_KING_ZONE_WEAK, 1 },
+    { "passed pawn with a safe stop square by rank", W_PASSED_SAFE, 8 },
+    { "pawn push threat, knight and rook by pawns, space, king to pawn, minor behind pawn",
+        W_PAWN_PUSH_THREAT, 6 },
+    { "castling rights, trapped bishop, trading down", W_CASTLING_RIGHTS, 3 },
+    // Won endings against a bare king are too rare and too near certain in the data to teach
+    // how to win them: these two are set by hand.
+    { "mop-up: bare king off the centre, kings near", W_MOPUP_EDGE, 2, false },
 };
 
 // The terms cover the table, each run starting where the one before ended.

@@ -126,6 +126,10 @@ TEST(ModernEvaluate, TermCounts)
         // Black's pawn on d4 is the same from its side; a blocker takes away the free path.
         { "4k3/8/8/8/3p4/8/8/3NK3 b - -", W_PASSED + 4, 0, 1 },
         { "4k3/8/8/8/3p4/8/8/3NK3 b - -", W_PASSED_FREE + 4, 0, 0 },
+        // The stop square d6 is safe until the black king guards it.
+        { "4k3/8/8/3P4/8/8/8/4K3 w - -", W_PASSED_SAFE + 4, 1, 0 },
+        { "8/4k3/8/3P4/8/8/8/4K3 w - -", W_PASSED_SAFE + 4, 0, 0 },
+        { "8/4k3/8/3P4/8/8/8/4K3 w - -", W_PASSED + 4, 1, 0 },
         // Doubled pawns: the rear one is doubled, only the front one passed.
         { "4k3/8/8/8/3P4/3P4/8/4K3 w - -", W_PAWN_DOUBLED, 1, 0 },
         { "4k3/8/8/8/3P4/3P4/8/4K3 w - -", W_PASSED + 3, 1, 0 },
@@ -135,6 +139,24 @@ TEST(ModernEvaluate, TermCounts)
         { "4k3/8/8/5p2/3P4/4P3/8/4K3 w - -", W_PASSED + 2, 0, 0 },
         { "4k3/8/8/2P5/1P6/8/8/4K3 w - -", W_PAWN_CONNECTED + 4, 1, 0 },
         { "4k3/8/8/8/1PP5/8/8/4K3 w - -", W_PAWN_CONNECTED + 3, 2, 0 },
+        // d4-d5 would attack the knight; a knight with seven pawns; the king's nearest pawn;
+        // a knight behind its pawn.
+        { "4k3/8/2n5/8/3P4/8/8/4K3 w - -", W_PAWN_PUSH_THREAT, 1, 0 },
+        { "4k3/8/2n1p3/8/3P4/8/8/4K3 w - -", W_PAWN_PUSH_THREAT, 0, 0 },
+        { "4k3/pppppp2/8/8/8/8/PPPPPPP1/1N2K3 w - -", W_KNIGHT_PAWNS, 2, 0 },
+        { "4k3/8/8/8/8/8/P7/4K3 w - -", W_KING_PAWN_DISTANCE, 4, 0 },
+        { "4k3/8/8/8/8/3P4/3N4/4K3 w - -", W_MINOR_BEHIND_PAWN, 1, 0 },
+        // Space: twelve centre squares each, e4 takes one of White's and gives two behind it,
+        // and takes two of Black's.
+        { "4k3/8/8/8/8/8/8/4K3 w - -", W_SPACE, 12, 12 },
+        { "4k3/8/8/8/4P3/8/8/4K3 w - -", W_SPACE, 13, 10 },
+        // A bare king in the corner, the winning king two files away; a bishop shut in on a7;
+        // castling rights (a rook off its corner has lost its own).
+        { "8/8/8/8/8/8/4R3/k1K5 w - -", W_MOPUP_EDGE, 6, 0 },
+        { "8/8/8/8/8/8/4R3/k1K5 w - -", W_MOPUP_KINGS, 5, 0 },
+        { "8/8/8/8/8/8/4B3/k1K5 w - -", W_MOPUP_EDGE, 0, 0 },
+        { "4k3/B7/1p6/8/8/8/8/4K3 w - -", W_TRAPPED_BISHOP, 1, 0 },
+        { "r3k3/7r/8/8/8/8/8/R3K2R w KQq -", W_CASTLING_RIGHTS, 2, 1 },
         // Rooks on open and half-open files, the bishop pair.
         { "4k3/p7/8/8/8/8/8/2B1KB1R w - -", W_ROOK_OPEN, 1, 0 },
         { "4k3/p7/8/8/8/8/8/2B1KB1R w - -", W_BISHOP_PAIR, 1, 0 },
@@ -157,6 +179,7 @@ TEST(ModernEvaluate, TermCounts)
         { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 w - -", W_SAFE_CHECKS + 3, 0, 1 },
         { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 w - -", W_SAFE_CHECKS + 0, 0, 0 },
         { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 w - -", W_KING_ZONE_ATTACKS + 0, 2, 0 },
+        { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 w - -", W_KING_ZONE_WEAK, 0, 2 },
         { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 w - -", W_TEMPO, 1, 0 },
         { "6k1/5ppp/8/6N1/8/8/8/3Q2K1 b - -", W_TEMPO, 0, 1 },
     };
@@ -214,6 +237,16 @@ TEST(ModernEvaluate, Orderings)
         Position worse = Load(c.worse);
         EXPECT_GT(EvaluateModern(WHITE, better), EvaluateModern(WHITE, worse));
     }
+}
+
+// Nine queens against a bare king: a large score, still clear of the mate scores.
+TEST(ModernEvaluate, StaysBelowMateScores)
+{
+    int side = WHITE;
+    Position p = Load("7k/8/8/8/8/8/QQQQQQQQ/Q3K3 b - -", &side);
+    const int score = EvaluateModern(side, p);
+    EXPECT_LT(score, -20000);
+    EXPECT_GT(score, -SCORE_MATE_BOUND);
 }
 
 } // namespace

@@ -70,6 +70,21 @@ TEST(TuneCommand, PlayWritesLabelledPositions)
     EXPECT_EQ(RunTool("tune fit " + dir.File("games.txt") + " 1").exitCode, 0);
 }
 
+// The term lines, then phase and scale, then the score; a position and its colour-flipped
+// image with the other side to move score alike.
+TEST(TuneCommand, EvalShowsEveryTermAndTheScore)
+{
+    const ToolRun white
+        = RunTool("tune eval 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -'");
+    const ToolRun black
+        = RunTool("tune eval 'r2qkb1r/pp2bppp/2n1pn2/2pp4/3P4/2N1PN2/PP2BPPP/R1BQ1RK1 b kq -'");
+    ASSERT_EQ(white.exitCode, 0);
+    ASSERT_EQ(black.exitCode, 0);
+    EXPECT_EQ(white.out.size(), std::size(modernTerms) + 2);
+    EXPECT_EQ(white.LastLine(), black.LastLine());
+    EXPECT_NE(white.LastLine(), "0");
+}
+
 TEST(TuneCommand, BadDataAndArgumentsAreRefused)
 {
     const TempDir dir;
@@ -83,7 +98,10 @@ TEST(TuneCommand, BadDataAndArgumentsAreRefused)
         std::string firstLine;
     } cases[] = {
         { "tune", "tolvane-tool: tune: wrong arguments" },
-        { "tune guess x", "tolvane-tool: tune: unknown mode 'guess': play or fit" },
+        { "tune guess x", "tolvane-tool: tune: unknown mode 'guess': play, fit or eval" },
+        { "tune eval", "tolvane-tool: tune: eval needs FEN" },
+        { "tune eval '8/8/8/8/8/8/8/8 w - -'",
+            "tolvane-tool: tune: FEN '8/8/8/8/8/8/8/8 w - -': refused" },
         { "tune fit", "tolvane-tool: tune: fit needs DATA [EPOCHS [OUT]]" },
         { "tune fit " + dir.File("none.txt"),
             "tolvane-tool: tune: cannot read '" + dir.File("none.txt") + "'" },
