@@ -101,7 +101,7 @@ TEST(TuneCommand, BadDataAndArgumentsAreRefused)
         { "tune guess x", "tolvane-tool: tune: unknown mode 'guess': play, fit or eval" },
         { "tune eval", "tolvane-tool: tune: eval needs FEN" },
         { "tune eval '8/8/8/8/8/8/8/8 w - -'",
-            "tolvane-tool: tune: FEN '8/8/8/8/8/8/8/8 w - -': refused" },
+            "tolvane-tool: tune: FEN '8/8/8/8/8/8/8/8 w - -': placement: no white king (K)" },
         { "tune fit", "tolvane-tool: tune: fit needs DATA [EPOCHS [OUT]]" },
         { "tune fit " + dir.File("none.txt"),
             "tolvane-tool: tune: cannot read '" + dir.File("none.txt") + "'" },
