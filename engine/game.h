@@ -148,12 +148,6 @@ private:
 
 extern Engine engine;
 
-// nullptr when the game is consistent, else what is wrong: "sideToMove", "gamePly" (outside
-// the record), "position" (game fields and working position disagree) or the first placement
-// fault of the working position (FirstPlacementFault). Debug builds check it after every
-// PlayMove and TakeBack.
-[[nodiscard]] const char* FirstGameFault(const Engine& game);
-
 // Sets up the placement, side and castling fields of a FEN text (the rest is not read).
 // Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing
 // or second king, no side field), or MOVE_ILLEGAL when the side not to move is in check (set
@@ -166,17 +160,3 @@ extern Engine engine;
 // not to move is in check or a king is missing (gameOver 1, and an empty move list, so nothing
 // can be played).
 [[nodiscard]] int FinishSetup(Engine& game, int side);
-
-// The game fields that placing pieces writes, kept so that a game can be set up again.
-struct SetupSnapshot {
-    int32_t pieceSquare[32];
-    int32_t board[64];
-    int32_t pieceKind[32];
-    int32_t pieceValue[32];
-    int32_t castleShort[2];
-    int32_t castleLong[2];
-    int sideToMove;
-};
-
-void SaveSetup(const Engine& game, SetupSnapshot& snapshot);
-void RestoreSetup(Engine& game, const SetupSnapshot& snapshot);

@@ -11,6 +11,7 @@
 #include "board/placement.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/setupsnapshot.h"
 #include "eval/prepare.h"
 #include "platform/file.h"
 

@@ -11,8 +11,8 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine/core.h"
-#include "engine/fensetup.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "engine/input.h"
 #include "engine/options.h"
 #include "engine/output.h"
@@ -220,7 +220,7 @@ void SendIdentity()
 // is then left half-way and must be set up again).
 bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
 {
-    if (SetupGameFromFen(fen) != 0) {
+    if (SetupFromWholeFen(fen) != 0) {
         error = "illegal position: " + fen;
         return false;
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fensetup.h"
+#include "engine/gamesetup.h"
 
 // Input lines in UCI mode keep this many characters: a "position" line of a long game.
 constexpr size_t UCI_LINE_BOUND = size_t { 1 } << 16;

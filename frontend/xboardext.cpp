@@ -8,9 +8,9 @@
 
 #include "board/notation.h"
 #include "engine/core.h"
-#include "engine/fensetup.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
+#include "engine/gamesetup.h"
 #include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
@@ -201,7 +201,7 @@ void SetBoard(const std::string& typed)
 {
     const std::string fen = Argument(typed, 8);
     StopSearch();
-    if (SetupGameFromFen(fen) != 0) {
+    if (SetupFromWholeFen(fen) != 0) {
         SendOutput("Error (illegal position): " + fen + "\n");
         return;
     }

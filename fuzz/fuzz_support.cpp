@@ -15,6 +15,7 @@
 #include "board/perft.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "engine/gamefault.h"
 #include "eval/evaluate.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"

@@ -9,12 +9,7 @@
 #include "board/attacks.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
-
-int32_t historyTable[2][HISTORY_ENTRIES];
-int32_t historyMax[2];
-int32_t historyShift;
-uint16_t counterMoves[2][HISTORY_ENTRIES];
-uint32_t killerMoves[2][KILLER_PLIES];
+#include "search/searchstate.h"
 
 namespace {
 
@@ -138,13 +133,15 @@ template <int Us> int FrontierScore(const Position& p, Move m, bool twoPly, int 
 template <int Us> void OrderMoves(Move* list, Move tableMove, Move incoming, const Position& p)
 {
     assert(p.ply >= 0 && p.ply < KILLER_PLIES);
-    const Move counter = incoming != 0 ? counterMoves[Us][incoming & MOVE_SQUARES_MASK] : 0;
-    const uint32_t killers = killerMoves[Us][p.ply];
+    SearchState& s = *searchState;
+    const Move counter = incoming != 0 ? s.counterMoves[Us][incoming & MOVE_SQUARES_MASK] : 0;
+    const uint32_t killers = s.killerMoves[Us][p.ply];
     const Move killerNew = killers & MOVE_LOW_MASK;
     const Move killerOld = killers >> 16;
-    historyShift = std::bit_width(static_cast<uint32_t>(historyMax[Us]) / 65536);
+    const int historyShift = std::bit_width(static_cast<uint32_t>(s.historyMax[Us]) / 65536);
+    s.historyShift = historyShift;
     const Move table = Low(tableMove);
-    const int32_t* history = historyTable[Us];
+    const int32_t* history = s.historyTable[Us];
 
     for (Move* entry = list; *entry; ++entry) {
         const Move m = Low(*entry);
@@ -185,13 +182,14 @@ int SelectFrontierMoves(Move* list, Move tableMove, Move incoming, bool twoPly, 
 {
     using T = SideTraits<SideTraits<Us>::them>;
     assert(p.ply >= 0 && p.ply < KILLER_PLIES);
+    const SearchState& s = *searchState;
     Move preferred = Low(tableMove);
     if (preferred == 0 && incoming != 0)
-        preferred = counterMoves[Us][incoming & MOVE_SQUARES_MASK];
+        preferred = s.counterMoves[Us][incoming & MOVE_SQUARES_MASK];
     if (preferred == 0)
-        preferred = killerMoves[Us][p.ply] & MOVE_LOW_MASK;
+        preferred = s.killerMoves[Us][p.ply] & MOVE_LOW_MASK;
     if (preferred == 0)
-        preferred = killerMoves[Us][p.ply] >> 16;
+        preferred = s.killerMoves[Us][p.ply] >> 16;
     const int k = p.pieceSquare[T::kingSlot];
 
     int kept = 0;
@@ -216,26 +214,28 @@ template int SelectFrontierMoves<BLACK>(Move*, Move, Move, bool, const Position&
 
 void ClearHistory()
 {
-    std::memset(historyTable, 0, sizeof historyTable);
-    std::memset(historyMax, 0, sizeof historyMax);
-    historyShift = 0;
+    SearchState& s = *searchState;
+    std::memset(s.historyTable, 0, sizeof s.historyTable);
+    std::memset(s.historyMax, 0, sizeof s.historyMax);
+    s.historyShift = 0;
 }
 
 void HalveHistory()
 {
+    SearchState& s = *searchState;
     for (int side = WHITE; side <= BLACK; ++side) {
-        for (int32_t& counter : historyTable[side])
+        for (int32_t& counter : s.historyTable[side])
             counter /= 2;
-        historyMax[side] /= 2;
+        s.historyMax[side] /= 2;
     }
 }
 
 void ClearCounterMoves()
 {
-    std::memset(counterMoves, 0, sizeof counterMoves);
+    std::memset(searchState->counterMoves, 0, sizeof searchState->counterMoves);
 }
 
 void ClearKillers()
 {
-    std::memset(killerMoves, 0, sizeof killerMoves);
+    std::memset(searchState->killerMoves, 0, sizeof searchState->killerMoves);
 }

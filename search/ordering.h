@@ -7,22 +7,15 @@
 // pawn guards and for pieces stepping onto squares enemy pawns attack.
 // Frontier nodes (one or two plies left) keep only the few moves SelectFrontierMoves retains.
 //
-// The tables hold one set per side to move (0 White, 1 Black); the node procedure writes them on
-// cut-offs and best moves.
+// The tables hold one set per side to move (0 White, 1 Black) in the search's record
+// (search/searchstate.h); the node procedure writes them on cut-offs and best moves. The functions
+// below work on the record of the calling thread.
 
 #include <cstdint>
 
 #include "board/position.h"
 #include "board/types.h"
-
-constexpr int HISTORY_ENTRIES = 4096; // indexed by move AND 0xFFF
-constexpr int KILLER_PLIES = 40; // one word per ply, plies 0..39
-
-extern int32_t historyTable[2][HISTORY_ENTRIES];
-extern int32_t historyMax[2]; // the largest counter of each side's table
-extern int32_t historyShift; // set by every OrderMoves call
-extern uint16_t counterMoves[2][HISTORY_ENTRIES]; // by the previous move AND 0xFFF
-extern uint32_t killerMoves[2][KILLER_PLIES]; // two 16-bit moves per ply, newest in the low half
+#include "search/searchstate.h"
 
 constexpr uint32_t ORDER_TABLE_MOVE = 65535;
 constexpr uint32_t ORDER_PROMOTION_BASE = 65536 - 6; // minus (move / 4096): queen 65526

@@ -8,26 +8,13 @@
 #include "board/movegen.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
-
-PvNode* pvNodes[PV_PLIES];
-Move pvLine[PV_LINE_WORDS];
-Move shownPv[PV_LINE_WORDS];
-Lock pvLock;
 
 namespace {
 
-// The chain of ply k has PV_PLIES - k nodes: 40 + 39 + ... + 1.
-constexpr int PV_NODE_COUNT = PV_PLIES * (PV_PLIES + 1) / 2;
-static_assert(PV_NODE_COUNT == 820);
-
 // The variation holds at most this many moves; the word behind them is 0.
 constexpr int PV_MOVES = PV_LINE_WORDS - 1;
-
-PvNode pvNodeStore[PV_NODE_COUNT];
-
-// Built before the engine's entry point runs, so a search never allocates or links nodes.
-[[maybe_unused]] const bool pvChainsBuilt = (ResetPvChains(), true);
 
 // Score texts of the log.
 // The pawn factor of the log, in single precision as the log always printed it (the product
@@ -70,44 +57,39 @@ void StoreMoveOnly(const Position& position, int side, Move move)
 
 void ResetPvChains()
 {
-    PvNode* node = pvNodeStore;
-    for (int ply = 0; ply < PV_PLIES; ++ply) {
-        pvNodes[ply] = node;
-        const int length = PV_PLIES - ply;
-        for (int i = 0; i < length; ++i) {
-            node[i].move = 0;
-            node[i].next = i + 1 < length ? &node[i + 1] : nullptr;
-        }
-        node += length;
-    }
+    searchState->ResetPvChains();
 }
 
 void PublishPv()
 {
-    LockHolder holder(pvLock);
-    std::memset(pvLine, 0, sizeof pvLine);
+    SearchState& s = *searchState;
+    LockHolder holder(s.pvLock);
+    Move* pvLine = s.pvLine;
+    std::memset(pvLine, 0, sizeof s.pvLine);
     int count = 0;
-    for (const PvNode* node = pvNodes[0]; node != nullptr && node->move != 0 && count < PV_MOVES;
+    for (const PvNode* node = s.pvNodes[0]; node != nullptr && node->move != 0 && count < PV_MOVES;
          node = node->next)
         pvLine[count++] = node->move;
-    std::memcpy(shownPv, pvLine, sizeof shownPv);
+    std::memcpy(s.shownPv, pvLine, sizeof s.shownPv);
 }
 
 void ClearPv()
 {
+    SearchState& s = *searchState;
     {
-        LockHolder holder(pvLock);
-        std::memset(pvLine, 0, sizeof pvLine);
+        LockHolder holder(s.pvLock);
+        std::memset(s.pvLine, 0, sizeof s.pvLine);
         // Also the displayed copy: a search stopped before its first result must not log the
         // variation of the search before.
-        std::memset(shownPv, 0, sizeof shownPv);
+        std::memset(s.shownPv, 0, sizeof s.shownPv);
     }
-    for (PvNode* head : pvNodes)
+    for (PvNode* head : s.pvNodes)
         head->move = 0;
 }
 
 void ShiftPv()
 {
+    Move* pvLine = searchState->pvLine;
     for (int i = 0; i < PV_MOVES; ++i) {
         pvLine[i] = pvLine[i + 1];
         if (pvLine[i] == 0)
@@ -123,6 +105,7 @@ void StorePvInTable(int side, const Position& position)
 {
     if (transpositionTable == nullptr)
         return;
+    const Move* pvLine = searchState->pvLine;
     Position p = position;
     MoveList list;
     if ((GenerateFor(side, list, 0, p) & MOVE_ILLEGAL) != 0)
@@ -142,8 +125,9 @@ void StorePvInTable(int side, const Position& position)
 
 void CopyShownPv(Move* out)
 {
-    LockHolder holder(pvLock);
-    std::memcpy(out, shownPv, sizeof shownPv);
+    SearchState& s = *searchState;
+    LockHolder holder(s.pvLock);
+    std::memcpy(out, s.shownPv, sizeof s.shownPv);
 }
 
 std::string ThinkingLine(

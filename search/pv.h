@@ -3,49 +3,20 @@
 // 820 in all, built once); a node whose move beats alpha links its child's chain behind its own
 // entry by exchanging tails of equal length, so no array is copied inside the tree. pvLine is
 // the published variation from the root move on (at most 39 moves and a 0), shownPv its copy for
-// the thinking line and the game log; pvLock guards both against the log's reading.
+// the thinking line and the game log; pvLock guards both against the log's reading. The chains
+// and both lines belong to the search's record (search/searchstate.h); the functions below work
+// on the record of the calling thread.
 
 #include <cstdint>
 #include <string>
 
 #include "board/position.h"
 #include "board/types.h"
-#include "platform/lock.h"
+#include "search/searchstate.h"
 
-constexpr int PV_PLIES = 40;
-constexpr int PV_LINE_WORDS = 40; // 39 moves and the terminating 0
-
-struct PvNode {
-    PvNode* next;
-    Move move;
-};
-
-extern PvNode* pvNodes[PV_PLIES];
-extern Move pvLine[PV_LINE_WORDS];
-extern Move shownPv[PV_LINE_WORDS];
-extern Lock pvLock;
-
-// Links the 820 nodes into their chains in order, every move 0. Runs once before the engine
-// starts; tests call it for a clean start.
+// Links the 820 nodes of the calling thread's record into their chains in order, every move 0
+// (ResetPvChains of the record); tests call it for a clean start.
 void ResetPvChains();
-
-// Node entry: the chain of the parent's ply starts with move, and the line ends behind it.
-inline void StartPv(int parentPly, Move move)
-{
-    PvNode* first = pvNodes[parentPly];
-    first->move = move;
-    if (first->next != nullptr)
-        first->next->move = 0;
-}
-
-// The node at ply p found a better move: its entry in chain p - 1 takes chain p as its tail.
-inline void AttachPv(int p)
-{
-    PvNode* entry = pvNodes[p - 1];
-    PvNode* tail = entry->next;
-    entry->next = pvNodes[p];
-    pvNodes[p] = tail;
-}
 
 // Copies chain 0 into pvLine and shownPv, under pvLock.
 void PublishPv();

@@ -17,12 +17,12 @@
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
 int32_t abortSearch = 0;
 int32_t lastScore = SCORE_NONE;
-int iterationLimit = ITERATION_LIMIT;
 
 namespace {
 
@@ -81,7 +81,7 @@ void NoteRootMove(int iter, const Move* list, int index)
             number += 1;
     }
     LockHolder holder(progressLock);
-    rootProgress = { iter, number, count, list[index] & MOVE_LOW_MASK, nodeCount };
+    rootProgress = { iter, number, count, list[index] & MOVE_LOW_MASK, searchState->nodeCount };
 }
 
 } // namespace
@@ -116,8 +116,8 @@ int SearchRootMove(
 bool ScoreRootMoves(int side, Move* list, const Position& position)
 {
     ResetRootScores(list);
-    AtomicExchange(tablebasePlyLimit, 0);
-    extensionPlyLimit = 0;
+    AtomicExchange(searchState->tablebasePlyLimit, 0);
+    searchState->extensionPlyLimit = 0;
     try {
         for (Move* e = list; *e != 0; ++e) {
             if (IsListedIllegal(*e))
@@ -206,6 +206,7 @@ void PreparePonder(PonderCarry& carry, int depth)
     carry.ponderDepth = depth - 1;
     carry.ponderReply = 0;
     carry.ponderMove = 0;
+    const Move* pvLine = searchState->pvLine;
     if (pvLine[0] != 0 && pvLine[1] != 0) {
         carry.ponderMove = pvLine[1] & MOVE_LOW_MASK;
         if (pvLine[2] != 0)
@@ -221,8 +222,9 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     int targetSeconds, int limitSeconds, int& depth, bool fresh, Position& position,
     const BookQuery* book, const SearchListener& listener)
 {
+    SearchState& state = *searchState;
     SetLastScore(SCORE_NONE);
-    nodeCount = 0;
+    state.nodeCount = 0;
     if (fresh)
         ClearPv();
     ComputeHashKeys(position);
@@ -248,30 +250,30 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     }
     IterationInfo info {};
     const uint32_t startTicks = TickCount();
-    const uint64_t startNodes = nodeCount;
+    const uint64_t startNodes = state.nodeCount;
     rootSide = side;
     position.ply = 0;
 
     if (OnlyOneLegalMove(list)) {
-        iterationLimit = ITERATION_LIMIT_ONE_MOVE;
+        state.iterationLimit = ITERATION_LIMIT_ONE_MOVE;
     } else {
-        iterationLimit = ITERATION_LIMIT;
+        state.iterationLimit = ITERATION_LIMIT;
         info.easy = ScoreRootMoves(side, list, position);
     }
-    int iter = ClampStartDepth(startDepth, iterationLimit);
-    if (!fresh && pvLine[0] != 0)
-        MoveToFront(pvLine[0], list);
+    int iter = ClampStartDepth(startDepth, state.iterationLimit);
+    if (!fresh && state.pvLine[0] != 0)
+        MoveToFront(state.pvLine[0], list);
     if (!fresh)
         StorePvInTable(side, position);
 
     const auto think = [&](Move, int n) {
         if (listener.thinking != nullptr)
             listener.thinking(listener.context,
-                { AtomicRead(lastScore), nodeCount - startNodes, SecondsSince(startTicks),
+                { AtomicRead(lastScore), state.nodeCount - startNodes, SecondsSince(startTicks),
                     TickCount() - startTicks, n });
     };
 
-    while (AtomicRead(abortSearch) == 0 && iter < iterationLimit && !IsMateScore(best)) {
+    while (AtomicRead(abortSearch) == 0 && iter < state.iterationLimit && !IsMateScore(best)) {
         info.changesThisIteration = 0;
         int alpha = -SCORE_INFINITE;
         int beta = SCORE_INFINITE;
@@ -288,8 +290,8 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
             break;
         const Move firstMove = list[first] & MOVE_LOW_MASK;
         position.ply = 0;
-        AtomicExchange(tablebasePlyLimit, iter);
-        extensionPlyLimit = std::min(2 * iter - 1, ITERATION_LIMIT);
+        AtomicExchange(state.tablebasePlyLimit, iter);
+        state.extensionPlyLimit = std::min(2 * iter - 1, ITERATION_LIMIT);
         bool firstDone = false;
         info.iterationDone = 0;
 

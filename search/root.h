@@ -11,10 +11,10 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "book/book.h"
+#include "search/searchstate.h"
 
 constexpr int ROOT_WINDOW = 200; // aspiration half-width, half a pawn
 constexpr int ROOT_UNSEARCHED = -32767;
-constexpr int ITERATION_LIMIT = 40;
 constexpr int ITERATION_LIMIT_ONE_MOVE = 3;
 constexpr int EASY_MOVE_MARGIN = 2000; // five pawns
 constexpr int PONDER_SECONDS = 2592000; // thirty days: the clock never ends a ponder search
@@ -33,8 +33,6 @@ struct RootProgress {
 void ClearRootProgress();
 // Where another search (the modern one) is, for the same status line.
 void WriteRootProgress(const RootProgress& progress);
-
-extern int iterationLimit;
 
 // Score markers in the high half of a search result.
 constexpr int SCORE_BOOK_MOVE = 1;

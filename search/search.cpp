@@ -11,10 +11,8 @@
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/searchgen.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
-
-int extensionPlyLimit = 0;
-int32_t tablebasePlyLimit = 0;
 
 namespace {
 
@@ -88,12 +86,12 @@ inline Move SelectMove(Move* list, int i, int n)
     return m & MOVE_LOW_MASK;
 }
 
-template <int Us> inline void CreditHistory(Move m, int plies)
+template <int Us> inline void CreditHistory(SearchState& state, Move m, int plies)
 {
-    int32_t& counter = historyTable[Us][m & MOVE_SQUARES_MASK];
+    int32_t& counter = state.historyTable[Us][m & MOVE_SQUARES_MASK];
     counter += plies;
-    if (counter > historyMax[Us])
-        historyMax[Us] = counter;
+    if (counter > state.historyMax[Us])
+        state.historyMax[Us] = counter;
     if (counter > HISTORY_HALVING_LIMIT)
         HalveHistory();
 }
@@ -111,12 +109,13 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Node entry.
     if (AtomicReadRelaxed(abortSearch) != 0)
         throw SearchAborted {};
+    SearchState& state = *searchState;
     alignas(POSITION_ALIGNMENT) Position p;
     CopyPosition(p, parent);
     int moved = SLOT_KING;
     int captured = EMPTY;
     if (move != 0) {
-        nodeCount += 1;
+        state.nodeCount += 1;
         const SearchMoveResult made = MakeSearchMove<Them>(p, parent, move);
         moved = made.moved;
         captured = made.captured;
@@ -130,7 +129,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     }
     if ((flags & NODE_PROBE_ONLY) != 0)
         return 0;
-    StartPv(parent.ply, move);
+    StartPv(state, parent.ply, move);
     p.lastMove = static_cast<int32_t>((static_cast<uint32_t>(captured) << 16) | move);
     const int ply = ++p.ply;
     const int depthArg = depth;
@@ -139,7 +138,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     const int material = U::sign * p.material;
 
     // Extensions and the hopeless-position reduction.
-    if (plies >= EXTENSION_MIN_PLIES && ply <= extensionPlyLimit) {
+    if (plies >= EXTENSION_MIN_PLIES && ply <= state.extensionPlyLimit) {
         const int to = MoveTo(move);
         const bool pawnMove = move != 0 && parent.pieceKind[moved] == T::pawnKind;
         const int parentCaptured = LastMoveCaptured(parent.lastMove);
@@ -204,7 +203,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
                 continue;
             const int s = -r;
             if (s > best) {
-                AttachPv(ply);
+                AttachPv(state, ply);
                 if (s >= beta)
                     return s;
                 best = s;
@@ -280,7 +279,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // answer for the same men without it.
     if (p.pieceCount[WHITE] + p.pawnCount[WHITE] + p.pieceCount[BLACK] + p.pawnCount[BLACK]
             <= TB_MAX_MEN
-        && ply < AtomicReadRelaxed(tablebasePlyLimit)
+        && ply < AtomicReadRelaxed(state.tablebasePlyLimit)
         && (ply <= TB_ANY_MOVE_PLY || (move != 0 && (captured != EMPTY || IsPromotion(move))))) {
         if (TablebaseSignature(p) < 1)
             return leave(drawValue);
@@ -308,7 +307,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             TableStore(p.hashKey, Us, s, bestMove, BOUND_LOWER, depth / PLY_UNIT, ply);
             return leave(s);
         }
-        if (!nullSearch && s < -ORDINARY_LIMIT && ply <= extensionPlyLimit)
+        if (!nullSearch && s < -ORDINARY_LIMIT && ply <= state.extensionPlyLimit)
             depth += EXTEND_MATE_THREAT;
     }
 
@@ -329,7 +328,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             TableStore(p.hashKey, Us, ply - SCORE_MATE, 0, BOUND_EXACT, depth / PLY_UNIT, ply);
             return leave(ply - SCORE_MATE);
         }
-        if (n == 1 && ply <= extensionPlyLimit)
+        if (n == 1 && ply <= state.extensionPlyLimit)
             depth += EXTEND_SINGLE_REPLY;
     } else if (bestMove == 0 && WholePlies(depthArg) > IID_DEPTH && (flags & NODE_PV) != 0) {
         // Two plies shallower from the parent; the re-entered node leaves this node's path
@@ -378,14 +377,14 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             s = -Search<Them>(m, childFlags & ~NODE_CHECK_LEGAL, childDepth, -beta, -alpha, p);
         searched += 1;
         if (s >= beta) {
-            CreditHistory<Us>(m, cutPlies);
-            counterMoves[Us][move & MOVE_SQUARES_MASK] = static_cast<uint16_t>(m);
-            killerMoves[Us][ply] = (killerMoves[Us][ply] << 16) | m;
+            CreditHistory<Us>(state, m, cutPlies);
+            state.counterMoves[Us][move & MOVE_SQUARES_MASK] = static_cast<uint16_t>(m);
+            state.killerMoves[Us][ply] = (state.killerMoves[Us][ply] << 16) | m;
             TableStore(p.hashKey, Us, s, m, BOUND_LOWER, cutPlies, ply);
             return leave(s);
         }
         if (s > alpha) {
-            AttachPv(ply);
+            AttachPv(state, ply);
             bestMove = m;
             alpha = s;
         }
@@ -396,7 +395,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             TableStore(p.hashKey, Us, alpha, 0, BOUND_UPPER, cutPlies, ply);
         } else {
             TableStore(p.hashKey, Us, alpha, bestMove, BOUND_EXACT, cutPlies, ply);
-            CreditHistory<Us>(bestMove, cutPlies);
+            CreditHistory<Us>(state, bestMove, cutPlies);
         }
         return leave(alpha);
     }

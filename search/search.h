@@ -33,10 +33,6 @@ constexpr int NODE_IID_ENTRY = 0x2000; // the re-entry of an IID: the node's own
 // Thrown by a node entry that finds abortSearch raised.
 struct SearchAborted { };
 
-// Per iteration: extensions only up to this ply; tablebase probes only below this ply.
-extern int extensionPlyLimit;
-extern int32_t tablebasePlyLimit;
-
 // The node with Us to move, reached by move (of the other side; 0 for the null move) from
 // parent. Returns a score, SCORE_ILLEGAL, or 0 for a NODE_PROBE_ONLY call.
 template <int Us>

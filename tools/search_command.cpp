@@ -24,6 +24,7 @@
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
 #include "tools/commands.h"
 
@@ -164,7 +165,7 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
         request.listener = { PrintThinkingLine, nullptr };
     const uint32_t word = ThinkOfKind(request).word;
     AtomicExchange(abortSearch, 0);
-    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), nodeCount };
+    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), searchState->nodeCount };
 }
 
 bool TakeModernFlag(int& argc, char**& argv)

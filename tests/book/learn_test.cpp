@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "book/learn.h"
-#include "engine/fensetup.h"
+#include "engine/gamesetup.h"
 #include "tests/book/book_fixture.h"
 
 namespace {
@@ -200,7 +200,7 @@ TEST_F(BookFiles, OnlyAGameFromTheStartPositionIsLearnt)
         WriteBook({ { startKey, { { 0, 0, knight }, { 0, 0, e4 } } },
             { openKey, { { 0, 0, knight } } } });
         engine.book.lastBookPly = 4; // left by an earlier game
-        ASSERT_EQ(SetupGameFromFen(c.fen), 0);
+        ASSERT_EQ(SetupFromWholeFen(c.fen), 0);
         EXPECT_EQ(engine.book.lastBookPly, -1);
         Play(c.moves);
         engine.book.lastBookPly = c.lastBookPly;

@@ -6,8 +6,8 @@
 
 #include "board/fen.h"
 #include "book/book.h"
-#include "engine/fensetup.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/engine/game_fields.h"
@@ -295,7 +295,7 @@ TEST_F(Game, FiftyMovesAcrossTakeBacks)
 // A FEN's halfmove clock counts towards the fifty-move rule; a clock at or past the limit
 // claims at the next reversible move. A set-up through the double step of an en-passant field
 // starts at 0, as after any pawn move.
-TEST_F(Game, SetupGameFromFenKeepsTheHalfmoveClock)
+TEST_F(Game, SetupFromWholeFenKeepsTheHalfmoveClock)
 {
     struct Case {
         const char* fen;
@@ -315,7 +315,7 @@ TEST_F(Game, SetupGameFromFenKeepsTheHalfmoveClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupGameFromFen(c.fen), 0);
+        ASSERT_EQ(SetupFromWholeFen(c.fen), 0);
         EXPECT_EQ(engine.position.halfmoveClock, c.clock);
         EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
     }

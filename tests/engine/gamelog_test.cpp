@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "search/pv.h"
+#include "search/searchstate.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
 {
     TempDir dir;
     // The search's displayed variation, written here as a search would publish it.
-    Move* const publishedPv = shownPv;
+    Move* const publishedPv = searchState->shownPv;
     std::memset(loggedPv, 0, sizeof loggedPv);
     ClearPv();
     EXPECT_EQ(PvLogText(), "") << "an empty variation equals the empty logged one";

@@ -9,6 +9,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamefault.h"
 #include "eval/prepare.h"
 #include "tests/engine/engineprocess.h"
 

@@ -5,6 +5,7 @@
 
 #include "search/ordering.h"
 #include "search/searchgen.h"
+#include "search/searchstate.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -27,11 +28,12 @@ void Install(int side, const Tables& t)
     ClearKillers();
     // With no incoming move the counter goes to entry 0, where cut-offs below a null move put it.
     if (t.counter)
-        counterMoves[side][t.incoming & MOVE_SQUARES_MASK] = static_cast<uint16_t>(t.counter);
-    killerMoves[side][NODE_PLY] = (t.killerOld << 16) | t.killerNew;
-    historyMax[side] = t.historyMax;
+        searchState->counterMoves[side][t.incoming & MOVE_SQUARES_MASK]
+            = static_cast<uint16_t>(t.counter);
+    searchState->killerMoves[side][NODE_PLY] = (t.killerOld << 16) | t.killerNew;
+    searchState->historyMax[side] = t.historyMax;
     for (const auto& [m, v] : t.history)
-        historyTable[side][m & MOVE_SQUARES_MASK] = v;
+        searchState->historyTable[side][m & MOVE_SQUARES_MASK] = v;
 }
 
 Position NodeAt(const char* diagram, const char* castling = "")
@@ -107,7 +109,7 @@ TEST(OrderMoves, ScoresByTheRulesInTheirOrder)
             { Mv("e4e5"), 7 },
             { Mv("a2a4"), 0 },
         });
-    EXPECT_EQ(historyShift, 0);
+    EXPECT_EQ(searchState->historyShift, 0);
 
     // After the null move no counter move is looked up, whatever entry 0 of the table holds.
     Tables afterNull;
@@ -139,7 +141,7 @@ TEST(OrderMoves, HistoryIsShiftedIntoSixteenBits)
         t.historyMax = c.historyMax;
         t.history = { { Mv("e4e5"), c.counter } };
         ExpectScores(Ordered(WHITE, p, 0, t), { { Mv("e4e5"), c.score } });
-        EXPECT_EQ(historyShift, c.shift);
+        EXPECT_EQ(searchState->historyShift, c.shift);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "platform/atomic.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"
@@ -30,7 +31,8 @@ Move M(const char* text, int side = WHITE)
 std::vector<Move> ChainMoves(int ply)
 {
     std::vector<Move> moves;
-    for (const PvNode* node = pvNodes[ply]; node != nullptr && node->move != 0; node = node->next)
+    for (const PvNode* node = searchState->pvNodes[ply]; node != nullptr && node->move != 0;
+         node = node->next)
         moves.push_back(node->move);
     return moves;
 }
@@ -38,7 +40,7 @@ std::vector<Move> ChainMoves(int ply)
 int ChainLength(int ply)
 {
     int length = 0;
-    for (const PvNode* node = pvNodes[ply]; node != nullptr; node = node->next)
+    for (const PvNode* node = searchState->pvNodes[ply]; node != nullptr; node = node->next)
         ++length;
     return length;
 }
@@ -55,7 +57,7 @@ std::vector<Move> LineMoves(const Move* line)
 void SetChainZero(const std::vector<Move>& moves)
 {
     ResetPvChains();
-    PvNode* node = pvNodes[0];
+    PvNode* node = searchState->pvNodes[0];
     for (const Move move : moves) {
         node->move = move;
         node = node->next;
@@ -67,14 +69,14 @@ protected:
     void SetUp() override
     {
         savedPost = AtomicRead(postEnabled);
-        savedNodes = nodeCount;
+        savedNodes = searchState->nodeCount;
         ResetPvChains();
         ClearPv();
     }
     void TearDown() override
     {
         AtomicExchange(postEnabled, savedPost);
-        nodeCount = savedNodes;
+        searchState->nodeCount = savedNodes;
         ResetPvChains();
         ClearPv();
     }
@@ -166,15 +168,17 @@ TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
         for (int i = 0; i < c.chainMoves; ++i)
             moves.push_back(MakeMove(i % 64, (i + 9) % 64));
         SetChainZero(moves);
-        std::memset(pvLine, 0x55, sizeof pvLine); // stale words must not survive
+        std::memset(
+            searchState->pvLine, 0x55, sizeof searchState->pvLine); // stale words must not survive
         PublishPv();
         const std::vector<Move> expected(moves.begin(), moves.begin() + c.published);
-        EXPECT_EQ(LineMoves(pvLine), expected);
-        EXPECT_EQ(pvLine[PV_LINE_WORDS - 1], 0u);
-        EXPECT_EQ(std::memcmp(pvLine, shownPv, sizeof pvLine), 0);
+        EXPECT_EQ(LineMoves(searchState->pvLine), expected);
+        EXPECT_EQ(searchState->pvLine[PV_LINE_WORDS - 1], 0u);
+        EXPECT_EQ(
+            std::memcmp(searchState->pvLine, searchState->shownPv, sizeof searchState->pvLine), 0);
         Move copied[PV_LINE_WORDS];
         CopyShownPv(copied);
-        EXPECT_EQ(std::memcmp(copied, shownPv, sizeof copied), 0);
+        EXPECT_EQ(std::memcmp(copied, searchState->shownPv, sizeof copied), 0);
     }
 }
 
@@ -185,28 +189,28 @@ TEST_F(PvTest, ChainsFollowTheBestLine)
 {
     const Move a = MakeMove(12, 28), b = MakeMove(52, 36), c = MakeMove(6, 21);
     const Move d = MakeMove(51, 35), e = MakeMove(57, 42), f = MakeMove(5, 33);
-    StartPv(0, a); // root move a: the node at ply 1
-    StartPv(1, b); //   its move b: the node at ply 2
-    StartPv(2, c); //     its move c: a leaf at ply 3
-    AttachPv(2); //     c beats alpha at ply 2
-    AttachPv(1); //   b beats alpha at ply 1
+    StartPv(*searchState, 0, a); // root move a: the node at ply 1
+    StartPv(*searchState, 1, b); //   its move b: the node at ply 2
+    StartPv(*searchState, 2, c); //     its move c: a leaf at ply 3
+    AttachPv(*searchState, 2); //     c beats alpha at ply 2
+    AttachPv(*searchState, 1); //   b beats alpha at ply 1
     EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, b, c }));
-    StartPv(1, d); //   d does not beat alpha
+    StartPv(*searchState, 1, d); //   d does not beat alpha
     EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, b, c }));
-    StartPv(1, e); //   e does, with f below it
-    StartPv(2, f);
-    AttachPv(2);
-    AttachPv(1);
+    StartPv(*searchState, 1, e); //   e does, with f below it
+    StartPv(*searchState, 2, f);
+    AttachPv(*searchState, 2);
+    AttachPv(*searchState, 1);
     EXPECT_EQ(ChainMoves(0), (std::vector<Move> { a, e, f }));
     for (int ply = 0; ply < PV_PLIES; ++ply)
         EXPECT_EQ(ChainLength(ply), PV_PLIES - ply) << ply;
     PublishPv();
-    EXPECT_EQ(LineMoves(shownPv), (std::vector<Move> { a, e, f }));
+    EXPECT_EQ(LineMoves(searchState->shownPv), (std::vector<Move> { a, e, f }));
 
     // The next root move starts chain 0 afresh.
-    StartPv(0, d);
+    StartPv(*searchState, 0, d);
     EXPECT_EQ(ChainMoves(0), (std::vector<Move> { d }));
-    StartPv(PV_PLIES - 1, c); // the last chain has a single node
+    StartPv(*searchState, PV_PLIES - 1, c); // the last chain has a single node
     EXPECT_EQ(ChainMoves(PV_PLIES - 1), (std::vector<Move> { c }));
 }
 
@@ -215,11 +219,11 @@ TEST_F(PvTest, ClearAndShift)
     SetChainZero({ M("e2e4"), M("e7e5", BLACK), M("g1f3") });
     PublishPv();
     ShiftPv();
-    EXPECT_EQ(LineMoves(pvLine), (std::vector<Move> { M("e7e5", BLACK), M("g1f3") }));
+    EXPECT_EQ(LineMoves(searchState->pvLine), (std::vector<Move> { M("e7e5", BLACK), M("g1f3") }));
     ShiftPv();
     ShiftPv();
     ShiftPv(); // an empty line stays empty
-    EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
+    EXPECT_EQ(LineMoves(searchState->pvLine), std::vector<Move> {});
 
     std::vector<Move> full;
     for (int i = 0; i < 39; ++i)
@@ -227,17 +231,17 @@ TEST_F(PvTest, ClearAndShift)
     SetChainZero(full);
     PublishPv();
     ShiftPv();
-    EXPECT_EQ(LineMoves(pvLine), std::vector<Move>(full.begin() + 1, full.end()));
+    EXPECT_EQ(LineMoves(searchState->pvLine), std::vector<Move>(full.begin() + 1, full.end()));
 
     // Clearing empties the line, the displayed copy (nothing of this search reaches the log
     // when the next one stops before its first result) and the first node of every chain.
     ClearPv();
-    EXPECT_EQ(LineMoves(pvLine), std::vector<Move> {});
+    EXPECT_EQ(LineMoves(searchState->pvLine), std::vector<Move> {});
     Move shown[PV_LINE_WORDS];
     CopyShownPv(shown);
     EXPECT_EQ(LineMoves(shown), std::vector<Move> {});
     for (int ply = 0; ply < PV_PLIES; ++ply)
-        EXPECT_EQ(pvNodes[ply]->move, 0u) << ply;
+        EXPECT_EQ(searchState->pvNodes[ply]->move, 0u) << ply;
 }
 
 class StorePvTest : public PvTest {
@@ -260,9 +264,9 @@ protected:
 
     static void SetLine(const std::vector<Move>& moves)
     {
-        std::memset(pvLine, 0, sizeof pvLine);
+        std::memset(searchState->pvLine, 0, sizeof searchState->pvLine);
         for (size_t i = 0; i < moves.size(); ++i)
-            pvLine[i] = moves[i];
+            searchState->pvLine[i] = moves[i];
     }
 
     // The table moves met walking from the game position along moves, as far as each

@@ -19,6 +19,7 @@
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
 
 namespace roottest {
@@ -42,7 +43,7 @@ inline void ClearSearchState(int draw = 0)
     AtomicExchange(abortSearch, 0);
     AtomicExchange(postEnabled, 0);
     AtomicExchange(drawScore, draw);
-    nodeCount = 0;
+    searchState->nodeCount = 0;
 }
 
 // Sets fen up as the game position (asserting that it is accepted); no move led to it.
@@ -76,7 +77,7 @@ inline Result SearchGame(int iterations)
     const int score = IterativeDeepening(engine.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
         NEVER_SECONDS, NEVER_SECONDS, depth, true, root);
     AtomicExchange(abortSearch, 0);
-    return { list[0] & MOVE_LOW_MASK, score, depth, nodeCount };
+    return { list[0] & MOVE_LOW_MASK, score, depth, searchState->nodeCount };
 }
 
 inline Result SearchFen(const char* fen, int iterations, int draw = 0)

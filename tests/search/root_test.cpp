@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "engine/core.h"
 #include "platform/thread.h"
+#include "search/searchstate.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
@@ -78,7 +79,7 @@ TEST_F(RootSearch, OneLegalMoveSearchesTwoIterations)
 {
     const roottest::Result r = roottest::SearchFen("7k/8/8/8/8/8/r7/7K w - - 0 1", 999);
     EXPECT_EQ(Text(r.move), "h1g1");
-    EXPECT_EQ(iterationLimit, ITERATION_LIMIT_ONE_MOVE);
+    EXPECT_EQ(searchState->iterationLimit, ITERATION_LIMIT_ONE_MOVE);
     EXPECT_EQ(r.depth, 2);
 }
 
@@ -132,7 +133,7 @@ TEST_F(RootSearch, DeepestPlyFitsTheSearchThreadStack)
     EXPECT_EQ(result.depth, MAX_PLY);
     EXPECT_EQ(result.score, 0);
     int length = 0;
-    while (length < PV_LINE_WORDS && pvLine[length] != 0)
+    while (length < PV_LINE_WORDS && searchState->pvLine[length] != 0)
         ++length;
     EXPECT_EQ(length, MAX_PLY);
 }

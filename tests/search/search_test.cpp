@@ -9,6 +9,7 @@
 
 #include "search/makemove.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         roottest::ClearSearchState();
-        extensionPlyLimit = 0;
-        AtomicExchange(tablebasePlyLimit, 0);
+        searchState->extensionPlyLimit = 0;
+        AtomicExchange(searchState->tablebasePlyLimit, 0);
         rootSide = WHITE;
     }
     void TearDown() override
@@ -206,41 +207,41 @@ TEST_F(SearchNode, ProbeOnlyTouchesNothingButTheNodeCount)
         roottest::ClearSearchState();
         const Position parent = searchtest::Prepared(c.diagram, c.castling);
         // Something in every table, so that a write shows.
-        historyTable[WHITE][5] = 7;
-        killerMoves[BLACK][1] = 0x12345;
-        counterMoves[WHITE][9] = 3;
+        searchState->historyTable[WHITE][5] = 7;
+        searchState->killerMoves[BLACK][1] = 0x12345;
+        searchState->counterMoves[WHITE][9] = 3;
         repetitionTable[17] = { 99, 1, 3 };
         TableStore(parent.hashKey, WHITE, 12, Mv("a1a2"), BOUND_EXACT, 4, 0);
         const std::vector<TtEntry> tt(transpositionTable, transpositionTable + ttMask + 1);
         const std::vector<RepetitionEntry> rep(
             repetitionTable, repetitionTable + REPETITION_ENTRIES);
         int32_t history[2][HISTORY_ENTRIES];
-        std::memcpy(history, historyTable, sizeof history);
+        std::memcpy(history, searchState->historyTable, sizeof history);
         uint32_t killers[2][KILLER_PLIES];
-        std::memcpy(killers, killerMoves, sizeof killers);
+        std::memcpy(killers, searchState->killerMoves, sizeof killers);
         uint16_t counters[2][HISTORY_ENTRIES];
-        std::memcpy(counters, counterMoves, sizeof counters);
+        std::memcpy(counters, searchState->counterMoves, sizeof counters);
         Move chainMoves[PV_PLIES];
         for (int k = 0; k < PV_PLIES; ++k)
-            chainMoves[k] = pvNodes[k]->move = static_cast<Move>(k + 1);
+            chainMoves[k] = searchState->pvNodes[k]->move = static_cast<Move>(k + 1);
         PvNode* heads[PV_PLIES];
-        std::memcpy(heads, pvNodes, sizeof heads);
+        std::memcpy(heads, searchState->pvNodes, sizeof heads);
 
-        const uint64_t before = nodeCount;
+        const uint64_t before = searchState->nodeCount;
         const int flags = NODE_CHECK_LEGAL | NODE_PROBE_ONLY;
         const int r = c.side == WHITE ? SearchBlack(c.move, flags, 0, 0, 1, parent)
                                       : SearchWhite(c.move, flags, 0, 0, 1, parent);
         EXPECT_EQ(r, c.expected);
-        EXPECT_EQ(nodeCount, before + 1);
+        EXPECT_EQ(searchState->nodeCount, before + 1);
         EXPECT_EQ(std::memcmp(tt.data(), transpositionTable, tt.size() * sizeof(TtEntry)), 0);
         EXPECT_EQ(
             std::memcmp(rep.data(), repetitionTable, rep.size() * sizeof(RepetitionEntry)), 0);
-        EXPECT_EQ(std::memcmp(history, historyTable, sizeof history), 0);
-        EXPECT_EQ(std::memcmp(killers, killerMoves, sizeof killers), 0);
-        EXPECT_EQ(std::memcmp(counters, counterMoves, sizeof counters), 0);
-        EXPECT_EQ(std::memcmp(heads, pvNodes, sizeof heads), 0);
+        EXPECT_EQ(std::memcmp(history, searchState->historyTable, sizeof history), 0);
+        EXPECT_EQ(std::memcmp(killers, searchState->killerMoves, sizeof killers), 0);
+        EXPECT_EQ(std::memcmp(counters, searchState->counterMoves, sizeof counters), 0);
+        EXPECT_EQ(std::memcmp(heads, searchState->pvNodes, sizeof heads), 0);
         for (int k = 0; k < PV_PLIES; ++k)
-            EXPECT_EQ(pvNodes[k]->move, chainMoves[k]) << "chain " << k;
+            EXPECT_EQ(searchState->pvNodes[k]->move, chainMoves[k]) << "chain " << k;
     }
     ResetPvChains();
 }
@@ -250,7 +251,7 @@ TEST_F(SearchNode, ProbeOnlyTouchesNothingButTheNodeCount)
 TEST_F(SearchNode, TheLastPlyEndsEveryLine)
 {
     Position parent = searchtest::Prepared("8/8/8/4k3/8/8/8/KQ6");
-    extensionPlyLimit = MAX_PLY + 1;
+    searchState->extensionPlyLimit = MAX_PLY + 1;
     for (int start : { MAX_PLY - 1, MAX_PLY - 6 }) {
         SCOPED_TRACE(start);
         roottest::ClearSearchState();
@@ -267,11 +268,11 @@ TEST_F(SearchNode, AbortThrowsAtNodeEntry)
 {
     const Position parent = searchtest::Prepared(ROOK_ENDING);
     AtomicExchange(abortSearch, 1);
-    const uint64_t before = nodeCount;
+    const uint64_t before = searchState->nodeCount;
     EXPECT_THROW(
         SearchBlack(Mv("a1a2"), NODE_PV, 6 * PLY_UNIT, -SCORE_INFINITE, SCORE_INFINITE, parent),
         SearchAborted);
-    EXPECT_EQ(nodeCount, before);
+    EXPECT_EQ(searchState->nodeCount, before);
     AtomicExchange(abortSearch, 0);
 }
 

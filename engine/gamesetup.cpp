@@ -1,12 +1,76 @@
-#include "engine/fensetup.h"
+// Setting the game up, one path: ReadFen reads a FEN's placement, side and castling; SetupFromFen
+// puts them on the game fields; FinishSetup turns the placed pieces into the game. The whole-FEN
+// entry of the front ends, SetupFromWholeFen, runs the same path once or twice (through the
+// double step that gives an en-passant square) and keeps the halfmove clock.
+#include "engine/gamesetup.h"
 
+#include <cassert>
 #include <sstream>
 #include <vector>
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/movegen.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "platform/text.h"
+#include "search/tt.h"
+
+namespace {
+
+// Can the placed pieces of p be played with side to move: both kings on the board and the side
+// not to move not in check?
+bool IsPlayablePlacement(const Position& p, int side)
+{
+    const int ownKing = p.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
+    const int otherKing = p.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
+    return ownKing >= 0 && otherKing >= 0 && !IsSquareAttacked(otherKing, side, p);
+}
+
+} // namespace
+
+int SetupFromFen(Engine& game, const char* text)
+{
+    Position placement {};
+    game.SavePlacement(placement);
+    int side = WHITE;
+    if (ReadFen(placement, text, side) != 0)
+        return FEN_REFUSED;
+    game.LoadPlacement(placement);
+    return FinishSetup(game, side);
+}
+
+// A new game's record, the side to move's list and no history of repetitions, en passant or
+// expected reply (a reply prepared for the game before must not be taken for a ponder hit).
+// With the side not to move in check, or a king missing, nothing may be played or searched, so
+// the list is left empty.
+int FinishSetup(Engine& game, int side)
+{
+    assert(side == WHITE || side == BLACK);
+    game.sideToMove = side;
+    rootSide = side;
+    game.gameOver = GAME_RUNNING;
+    game.position.halfmoveClock = 0;
+    game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does
+    game.ResetHistory();
+    game.book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
+    game.book.lastBookPly = -1;
+    game.epSquare = 0;
+    game.lastGameMove = 0;
+    game.ponderMove = 0;
+    ClearRepetitionTable(gameRepetitionTable);
+
+    game.SaveToPosition();
+    if (!IsPlayablePlacement(game.position, side)) {
+        game.moveList[0] = 0;
+        game.MarkGameStart();
+        game.gameOver = GAME_ILLEGAL_SETUP;
+        return static_cast<int>(MOVE_ILLEGAL);
+    }
+    GenerateFor(side, game.moveList, 0, game.position);
+    game.MarkGameStart();
+    return 0;
+}
 
 namespace {
 
@@ -67,11 +131,7 @@ bool IsPlayableFen(const std::string& text)
     Position p {};
     engine.SavePlacement(p);
     int side = WHITE;
-    if (ReadFen(p, text.c_str(), side) != 0)
-        return false;
-    const int ownKing = p.pieceSquare[(side == WHITE ? 0 : BLACK_BASE) + SLOT_KING];
-    const int otherKing = p.pieceSquare[(side == WHITE ? BLACK_BASE : 0) + SLOT_KING];
-    return ownKing >= 0 && otherKing >= 0 && !IsSquareAttacked(otherKing, side, p);
+    return ReadFen(p, text.c_str(), side) == 0 && IsPlayablePlacement(p, side);
 }
 
 // The position before the double step that the en-passant field names, and that step; false
@@ -121,7 +181,7 @@ int HalfmoveClockField(const std::vector<std::string>& fields)
 
 // A position set up through the double step its en-passant field names has just had a pawn
 // move, so its clock is 0 whatever the text says; otherwise the text's clock is kept.
-int SetupGameFromFen(const std::string& fen)
+int SetupFromWholeFen(const std::string& fen)
 {
     if (!IsPlayableFen(fen))
         return -1;
