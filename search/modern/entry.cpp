@@ -17,6 +17,7 @@
 #include "search/modern/timeplan.h"
 #include "search/pv.h"
 #include "search/searchroot.h"
+#include "search/searchstate.h"
 #include "search/tt.h"
 
 namespace {
@@ -30,14 +31,15 @@ SearchListener currentListener;
 // listener hears of the iteration as it hears of the classic search's.
 void ReportIteration(const modern::Worker& worker, int depth, int score, uint32_t elapsedMs)
 {
+    SearchState& state = *searchState;
     {
-        LockHolder holder(pvLock);
-        std::memset(pvLine, 0, sizeof pvLine);
+        LockHolder holder(state.pvLock);
+        std::memset(state.pvLine, 0, sizeof state.pvLine);
         const int n = std::min(worker.pvLength[0], PV_LINE_WORDS - 1);
-        std::copy(worker.pv[0], worker.pv[0] + n, pvLine);
-        std::memcpy(shownPv, pvLine, sizeof shownPv);
+        std::copy(worker.pv[0], worker.pv[0] + n, state.pvLine);
+        std::memcpy(state.shownPv, state.pvLine, sizeof state.shownPv);
     }
-    nodeCount = worker.nodes;
+    state.nodeCount = worker.nodes;
     AtomicExchange(lastScore, score);
     if (currentListener.thinking != nullptr)
         currentListener.thinking(currentListener.context,
@@ -102,7 +104,7 @@ modern::Result RunSearch(Position& root, int side, const Move* moves, int depthL
     AtomicExchange(lastScore, SCORE_NONE);
     const modern::Result result = modern::Search(modern::MainWorker(), request, ReportIteration);
     currentListener = {};
-    nodeCount = result.nodes;
+    searchState->nodeCount = result.nodes;
     AtomicExchange(lastScore, result.score);
     return result;
 }

@@ -15,6 +15,7 @@
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/timeplan.h"
+#include "search/searchstate.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
 
@@ -268,11 +269,11 @@ TEST_F(ModernSearch, SameDepthSameTree)
     const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1";
     roottest::SetUpGame(fen);
     Think(8);
-    const uint64_t first = nodeCount;
+    const uint64_t first = searchState->nodeCount;
     SetUp();
     roottest::SetUpGame(fen);
     Think(8);
-    EXPECT_EQ(nodeCount, first);
+    EXPECT_EQ(searchState->nodeCount, first);
 }
 
 } // namespace
