@@ -1,5 +1,6 @@
 #include "engine/core.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "platform/output.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
+#include "search/modern/entry.h"
 #include "search/pv.h"
 
 int32_t searchRunning = 0;
@@ -88,11 +90,29 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.lastGameMove = game.lastGameMove;
     request.carry = &carry;
     request.listener = listener;
+    request.kind = AtomicRead(searchKind);
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook) {
         book = BookQueryOf(game);
         request.book = &book;
     }
     return request;
+}
+
+// The game clock in milliseconds for a search that plans its own time: the clock less the
+// margin the deadline keeps (not the deadline, which holds the classic budget's share of short
+// clocks), the increment with its fraction, and the moves to the control.
+void SetRequestClock(const Engine& game, SearchRequest& request)
+{
+    int64_t remaining = 0;
+    if (!ReadClockMilliseconds(TickCount(), remaining))
+        return;
+    const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
+    request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
+    request.incrementMs = incrementMilliseconds;
+    if (movesPerControl > 0) {
+        const int fullMovesPlayed = game.gamePly < 0 ? 0 : game.gamePly / 2;
+        request.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;
+    }
 }
 
 // A search on the opponent's time from the game's expected move, with no deadline.
@@ -197,7 +217,7 @@ void SearchThreadBody()
 
 void LinkSearch()
 {
-    searchBackend = { Think, Ponder };
+    searchBackend = { ThinkOfKind, PonderOfKind };
 }
 
 SearchListener PostedThinking()
@@ -206,7 +226,7 @@ SearchListener PostedThinking()
 }
 
 SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook)
+    const SearchListener& listener, bool skipBook, bool gameClock)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
@@ -216,6 +236,8 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
     SearchRequest request = GameRequest(game, carry, book, listener, skipBook);
     request.deadlineActive = deadlineActive;
     request.deadlineTick = deadlineTick;
+    if (gameClock)
+        SetRequestClock(game, request);
     const SearchResult result = searchBackend.think(request);
     StoreCarry(game, carry);
     game.timeTarget = request.timeTarget;
@@ -245,7 +267,8 @@ uint32_t ThinkOnGame()
         return NO_SEARCH_RESULT;
     uint32_t deadline = 0;
     const bool clocked = BeginClockedSearch(TickCount(), deadline);
-    const SearchResult result = ThinkForGame(engine, clocked, deadline, PostedThinking());
+    const SearchResult result
+        = ThinkForGame(engine, clocked, deadline, PostedThinking(), false, clocked);
     EndClockedSearch(TickCount());
     return result.word;
 }

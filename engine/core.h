@@ -55,9 +55,10 @@ void LinkSearch();
 
 // Thinks on the game position (no move when the game is over); the game's ponder carry-over,
 // time budget and last score are updated. The book is asked when the engine may use its own
-// and skipBook is false.
+// and skipBook is false. With gameClock the request also carries the game clock in milliseconds
+// (for the modern search).
 [[nodiscard]] SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false);
+    const SearchListener& listener, bool skipBook = false, bool gameClock = false);
 // A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
 // active), after which the working position and the move list, which the search uses as its
 // own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move

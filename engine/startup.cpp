@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/output.h"
+#include "engine/playoptions.h"
 #include "engine/positionfile.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
@@ -55,11 +56,13 @@ constexpr const char* USAGE_TEXT
       "  -tN     N seconds per move in batch mode (-p, -f)\n"
       "  -dPATH  tablebase folders, separated by ',' or ';'\n"
       "  -x, -x0 the extended xboard mode on, or off\n"
+      "  -sNAME  the search: CLASSIC (the default) or MODERN\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
       "  -pFILE  think once about the position file FILE and end\n"
       "  -fFILE  think once about the game file FILE and end\n"
-      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, BOOKFILE=, LOGFILE= lines) and\n"
+      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, BOOKFILE=, LOGFILE=\n"
+      "lines) and "
       "the book are read from the current folder, else from the program's folder, else "
       "from\n" TOLVANE_DATA_DIR "; the log is written in the current folder.\n";
 // Configuration lines are read in pieces of at most this many characters.
@@ -110,11 +113,35 @@ void ReadFileNameConfig(const char* piece)
     (book ? bookPath : logPath) = Trimmed(equals + 1);
 }
 
+// The search setting from a word: CLASSIC or MODERN in any case, blanks and a line end around
+// it; any other word leaves the setting as it is.
+void SetSearchKind(const char* text)
+{
+    const int kind = ReadSearchKind(Trimmed(text).c_str());
+    if (kind >= 0)
+        AtomicExchange(searchKind, kind);
+}
+
+// "SEARCH" (any case), then anywhere after it "=" and the search's name, CLASSIC or MODERN in
+// any case with blanks around it; any other word leaves the setting as it is. Returns whether
+// the piece was such a line.
+bool ReadSearchConfig(const char* piece)
+{
+    if (strncasecmp(piece, "SEARCH", 6) != 0)
+        return false;
+    const char* equals = std::strchr(piece + 6, '=');
+    if (equals != nullptr)
+        SetSearchKind(equals + 1);
+    return true;
+}
+
 // One piece of a configuration line.
 void ReadConfigPiece(const char* piece)
 {
     const char* p = SkipBlanks(piece);
     if (*p == ';')
+        return;
+    if (ReadSearchConfig(p))
         return;
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
@@ -285,6 +312,9 @@ int ParseCommandLine(int argc, char** argv)
             break; // taken by StartFiles
         case 'x':
             SetExtendedSwitch(value);
+            break;
+        case 's':
+            SetSearchKind(value);
             break;
         case 't': {
             const int seconds = ReadLeadingNumber(value);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/game.h"
 #include "platform/lock.h"
@@ -11,6 +12,7 @@ int movesPerControl = 6;
 int baseSeconds = 60;
 int incrementSeconds = 0;
 int ownClock = 0;
+int incrementMilliseconds = 0;
 
 namespace {
 
@@ -139,18 +141,39 @@ bool Contains(const char* text, char c)
     return false;
 }
 
+// The increment of a LEVEL text in milliseconds: its third field read as a decimal number of
+// seconds, 0 when there is none or it is no number.
+int ReadIncrementMilliseconds(const char* text)
+{
+    const char* p = text;
+    for (int field = 0; field < 2; ++field) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(p, &end);
+    if (end == p || !(seconds > 0) || seconds > 1e6)
+        return 0;
+    return static_cast<int>(seconds * 1000 + 0.5);
+}
+
 } // namespace
 
 int SetLevel(const char* text)
 {
     incrementSeconds = 0;
+    incrementMilliseconds = 0;
     int minutes = 0;
     if (Contains(text, ':') && ReadMinutesSeconds(text, minutes) >= 3) {
         baseSeconds = Clamp(int64_t { minutes } * 60 + baseSeconds);
+        incrementMilliseconds = ReadIncrementMilliseconds(text);
         return 0;
     }
     if (ReadMinutes(text, minutes) >= 2) {
         baseSeconds = Clamp(int64_t { minutes } * 60);
+        incrementMilliseconds = ReadIncrementMilliseconds(text);
         return 0;
     }
     return -1;
@@ -204,6 +227,17 @@ bool BeginClockedSearch(uint32_t now, uint32_t& deadline)
     if (clockShare.numerator > 0)
         allowed = allowed * clockShare.numerator / clockShare.denominator;
     deadline = gameClock.runningSince + static_cast<uint32_t>(allowed);
+    return true;
+}
+
+bool ReadClockMilliseconds(uint32_t now, int64_t& remaining)
+{
+    LockHolder holder(clockLock);
+    if (!gameClock.known)
+        return false;
+    remaining = gameClock.remainingMs;
+    if (gameClock.running)
+        remaining -= static_cast<int32_t>(now - gameClock.runningSince);
     return true;
 }
 

@@ -19,6 +19,8 @@ extern int baseSeconds;
 extern int incrementSeconds;
 // The engine's remaining clock in seconds, from the last TIME.
 extern int ownClock;
+// The increment in milliseconds, its fraction of a second kept (LEVEL 0 0:05 0.05 gives 50).
+extern int incrementMilliseconds;
 
 // Reads the text after "LEVEL": moves, base in minutes or minutes:seconds, increment in
 // seconds. Returns 0, or -1 when too few numbers could be read (the values read before the
@@ -57,6 +59,9 @@ constexpr int DEADLINE_MARGIN_DIVISOR = 20;
 // A search starts at tick now: true when a clock is known, with the tick by which the search
 // must have stopped in deadline (at once when the clock is spent).
 [[nodiscard]] bool BeginClockedSearch(uint32_t now, uint32_t& deadline);
+// The engine's clock at tick now in milliseconds, as the last TIME line and the searches since
+// left it, with no margin taken off; false when no clock is known.
+[[nodiscard]] bool ReadClockMilliseconds(uint32_t now, int64_t& remaining);
 // The search begun last ended at tick now: its time comes off the clock.
 void EndClockedSearch(uint32_t now);
 // A new game: no clock is known until the next TIME line.

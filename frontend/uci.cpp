@@ -205,6 +205,8 @@ void SendIdentity()
     text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min "
         + std::to_string(HashMinMegabytes()) + " max " + std::to_string(HashMaxMegabytes()) + "\n";
     text += "option name Ponder type check default false\n";
+    text += std::string("option name Search type combo default ")
+        + SearchKindName(AtomicRead(searchKind)) + " var CLASSIC var MODERN\n";
     text += std::string("option name OwnBook type check default ")
         + (AtomicRead(ownBookEnabled) != 0 ? "true" : "false") + "\n";
     text += "option name GaviotaTbPath type string default "
@@ -421,6 +423,11 @@ void SetOption(const Words& words)
             AtomicExchange(ownBookEnabled, on);
     } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
         good = ReadSwitchValue(value) >= 0; // the front end decides when the engine ponders
+    } else if (strcasecmp(name.c_str(), "Search") == 0) {
+        const int kind = ReadSearchKind(value.c_str());
+        good = idle && kind >= 0;
+        if (good)
+            AtomicExchange(searchKind, kind);
     } else if (strcasecmp(name.c_str(), "GaviotaTbPath") == 0) {
         good = idle;
         if (good)

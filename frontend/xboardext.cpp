@@ -124,6 +124,9 @@ void SendFeatures()
     text += "feature option=\"Ponder -check " + std::to_string(AtomicRead(ponderEnabled)) + "\"\n";
     text += "feature option=\"Resign -check " + std::to_string(AtomicRead(resignEnabled)) + "\"\n";
     text += "feature option=\"Tablebase path -path " + tablebasePath + "\"\n";
+    const bool modern = AtomicRead(searchKind) == SEARCH_MODERN;
+    text += std::string("feature option=\"Search -combo ") + (modern ? "" : "*") + "CLASSIC /// "
+        + (modern ? "*" : "") + "MODERN\"\n";
     text += "feature done=1\n";
     SendOutput(text);
 }
@@ -170,6 +173,11 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
         good = good && SetCheck(ponderEnabled, value);
     } else if (strcasecmp(name.c_str(), "Resign") == 0) {
         good = good && SetCheck(resignEnabled, value);
+    } else if (strcasecmp(name.c_str(), "Search") == 0) {
+        const int kind = ReadSearchKind(value.c_str());
+        good = good && kind >= 0;
+        if (good && StopForChange(session, typed))
+            AtomicExchange(searchKind, kind);
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
         if (good && StopForChange(session, typed))
             SetTablebasePath(value);

@@ -92,6 +92,12 @@ RootProgress ReadRootProgress()
     return rootProgress;
 }
 
+void WriteRootProgress(const RootProgress& progress)
+{
+    LockHolder holder(progressLock);
+    rootProgress = progress;
+}
+
 void ClearRootProgress()
 {
     LockHolder holder(progressLock);

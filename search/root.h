@@ -31,6 +31,8 @@ struct RootProgress {
 };
 [[nodiscard]] RootProgress ReadRootProgress();
 void ClearRootProgress();
+// Where another search (the modern one) is, for the same status line.
+void WriteRootProgress(const RootProgress& progress);
 
 // Score markers in the high half of a search result.
 constexpr int SCORE_BOOK_MOVE = 1;
@@ -43,6 +45,7 @@ constexpr int DEPTH_UNLIMITED = 999;
 
 // The searches a request can ask for.
 constexpr int SEARCH_CLASSIC = 0;
+constexpr int SEARCH_MODERN = 1;
 
 // What one search hands on to the next of the same game: the opponent move it expects, the
 // reply prepared for it and how long, how deep and with what score that reply was searched on
@@ -83,6 +86,12 @@ struct SearchRequest {
     int timeLimit = 0; // seconds after which it is aborted
     bool deadlineActive = false; // abort at deadlineTick (a TickCount value) in any case
     uint32_t deadlineTick = 0;
+    // The game clock in milliseconds for a search that plans its own time (the modern one):
+    // what may be used of it (its margin taken off; -1 when no clock is known), the increment
+    // and the moves to the next control (0 for sudden death).
+    int64_t clockMs = -1;
+    int64_t incrementMs = 0;
+    int movesToGo = 0;
     int depthLimit = DEPTH_UNLIMITED;
     const BookQuery* book = nullptr; // the book to ask first; none when null
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/position.h"
+
 // Exit status of every usage or input error.
 constexpr int TOOL_ERROR = 2;
 
@@ -36,9 +38,13 @@ extern bool benchDetail;
 int RunEvalCommand(const char* fen);
 
 // Evaluates the children of a fixed set of positions (each child 2000 times per repetition,
-// pawn hash on) and prints "N evaluations per second" while benchDetail is set. Returns the
-// evaluations made, or -1 when the hash tables could not be allocated.
-int64_t BenchEvaluations(int repetitions);
+// pawn hash on) with evaluate and prints "N evaluations per second" while benchDetail is set.
+// Returns the evaluations made, or -1 when the hash tables could not be allocated.
+using EvaluationFunction = int (*)(int side, Position& position);
+int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate);
+
+// The same bench for the modern evaluation.
+int64_t BenchModernEvaluations();
 
 // Search-style perft: the search's generator, its move making on a copy and the child's
 // legality test, as the tree search walks.
@@ -88,11 +94,15 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 // "bestmove MOVE score SCORE nodes N"; with --tb the search uses the tablebases of PATH. 2 for a
 // usage or input error.
 int RunSearchCommand(int argc, char** argv);
+// A leading --modern in the arguments: taken off, and the modern search chosen.
+bool TakeModernFlag(int& argc, char**& argv);
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
 // nodes per second of each and of all while benchDetail is set; returns the total node count (the
 // search's signature). -1 when the tables cannot be allocated.
 int64_t BenchThink();
+// The same for the modern search, on its own positions and depths.
+int64_t BenchModern();
 
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
@@ -124,3 +134,16 @@ int RunBookCommand(int argc, char** argv);
 // records made for the purpose, in microseconds. Returns 0, or -1 when the large book cannot
 // be written.
 int64_t BenchBook();
+
+// tune play OUT GAMES [DEPTH [SEED]]: self-play games at DEPTH, their quiet positions written as
+// "FEN;RESULT". tune fit DATA [EPOCHS [OUT]]: the modern evaluation's weights fitted to labelled
+// positions, the error before and after, the table written to OUT. tune eval FEN: the modern
+// evaluation term by term, its score for the side to move on the last line.
+constexpr const char* TUNE_ARGUMENTS
+    = "play OUT GAMES [DEPTH [SEED]] | fit DATA [EPOCHS [OUT]] | eval FEN";
+constexpr const char* TUNE_SUMMARY
+    = "play: quiet positions of fast self-play games with their results; fit: the modern "
+      "evaluation's weights fitted to labelled positions (FEN;P), the error before and after; "
+      "eval: the modern evaluation of FEN term by term, its score on the last line";
+constexpr int TUNE_MAX_ARGUMENTS = 5;
+int RunTuneCommand(int argc, char** argv);

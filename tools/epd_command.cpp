@@ -29,7 +29,8 @@ int EpdUsage()
 {
     ToolError("epd", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool epd FILE [--seconds S | --depth D]   (default: --seconds %d)\n",
+        "usage: tolvane-tool epd [--modern] FILE [--seconds S | --depth D]   (default: --seconds "
+        "%d)\n",
         DEFAULT_EPD_SECONDS);
     return TOOL_ERROR;
 }
@@ -273,6 +274,7 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
 
 int RunEpdCommand(int argc, char** argv)
 {
+    TakeModernFlag(argc, argv);
     if (argc != 1 && argc != 3)
         return EpdUsage();
     int seconds = DEFAULT_EPD_SECONDS;

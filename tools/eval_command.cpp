@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 #include "engine/game.h"
 #include "eval/evaluate.h"
+#include "eval/modern/evaluate_modern.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
 #include "search/makemove.h"
@@ -98,7 +99,7 @@ int RunEvalCommand(const char* fen)
     return 0;
 }
 
-int64_t BenchEvaluations(int repetitions)
+int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
 {
     if (pawnHashTable == nullptr && AllocateHashTables(BENCH_HASH_BITS) < 0) {
         ToolError("bench", "no memory for the hash tables");
@@ -144,7 +145,7 @@ int64_t BenchEvaluations(int repetitions)
         const auto start = std::chrono::steady_clock::now();
         for (int r = 0; r < repetitions * BENCH_PASSES; ++r) {
             for (int c = 0; c < childCount[i]; ++c)
-                sink = sink + Evaluate(childSide[i], children[i][c]);
+                sink = sink + evaluate(childSide[i], children[i][c]);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         evaluations += static_cast<long long>(repetitions) * BENCH_PASSES * childCount[i];
@@ -153,4 +154,9 @@ int64_t BenchEvaluations(int repetitions)
     if (benchDetail)
         std::printf("%.0f evaluations per second\n", perSecond);
     return evaluations;
+}
+
+int64_t BenchModernEvaluations()
+{
+    return BenchEvaluations(1, EvaluateModern);
 }

@@ -11,11 +11,15 @@
 #include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
+#include "engine/playoptions.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
 #include "platform/output.h"
 #include "search/control.h"
+#include "search/modern/entry.h"
+#include "search/modern/search.h"
+#include "search/modern/table.h"
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/root.h"
@@ -52,6 +56,16 @@ constexpr BenchPosition benchPositions[] = {
     { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14 },
 };
 
+// The same six positions, deeper, for the modern search.
+constexpr BenchPosition modernBenchPositions[] = {
+    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13 },
+    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 11 },
+    { "middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 12 },
+    { "wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 12 },
+    { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 16 },
+    { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 22 },
+};
+
 // The thinking lines of a search with POST: every new best move from the second iteration on.
 void PrintThinkingLine(void*, const ThinkingReport& report)
 {
@@ -67,8 +81,8 @@ int SearchUsage()
 {
     ToolError("search", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool search [--tb PATH] FEN DEPTH\n"
-        "       tolvane-tool search [--tb PATH] --seconds S FEN\n");
+        "usage: tolvane-tool search [--modern] [--tb PATH] FEN DEPTH\n"
+        "       tolvane-tool search [--modern] [--tb PATH] --seconds S FEN\n");
     return TOOL_ERROR;
 }
 
@@ -142,15 +156,31 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     request.timeTarget = request.timeLimit = seconds;
     request.depthLimit = depth;
     request.carry = &carry;
+    request.kind = AtomicRead(searchKind);
+    if (request.kind == SEARCH_MODERN) {
+        modern::sharedTable.Clear();
+        modern::MainWorker().Clear();
+    }
     if (post)
         request.listener = { PrintThinkingLine, nullptr };
-    const uint32_t word = Think(request).word;
+    const uint32_t word = ThinkOfKind(request).word;
     AtomicExchange(abortSearch, 0);
     return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), searchState->nodeCount };
 }
 
+bool TakeModernFlag(int& argc, char**& argv)
+{
+    if (argc < 1 || std::strcmp(argv[0], "--modern") != 0)
+        return false;
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    argc -= 1;
+    argv += 1;
+    return true;
+}
+
 int RunSearchCommand(int argc, char** argv)
 {
+    TakeModernFlag(argc, argv);
     const char* tables = nullptr;
     if (argc >= 2 && std::strcmp(argv[0], "--tb") == 0) {
         tables = argv[1];
@@ -194,13 +224,17 @@ int RunSearchCommand(int argc, char** argv)
     return 0;
 }
 
-int64_t BenchThink()
+// Searches each position to its depth from cleared tables with the search now chosen; the
+// total node count is that search's signature.
+namespace {
+
+template <size_t N> int64_t BenchSearches(const char* name, const BenchPosition (&positions)[N])
 {
     if (!PrepareToolSearch("bench"))
         return -1;
     int64_t total = 0;
     double totalSeconds = 0;
-    for (const BenchPosition& b : benchPositions) {
+    for (const BenchPosition& b : positions) {
         const int loaded = LoadSearchPosition(b.fen);
         if (loaded != SEARCH_POSITION_OK) {
             RefuseSearchPosition("bench", b.fen, loaded);
@@ -213,9 +247,9 @@ int64_t BenchThink()
         char text[MOVE_TEXT_SIZE];
         MoveToText(result.move, text);
         if (benchDetail)
-            std::printf("think %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
+            std::printf("%s %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
                         "second\n",
-                b.name, b.depth, text, result.score / 4,
+                name, b.name, b.depth, text, result.score / 4,
                 static_cast<unsigned long long>(result.nodes), seconds,
                 static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
         std::fflush(stdout);
@@ -223,9 +257,25 @@ int64_t BenchThink()
         totalSeconds += seconds;
     }
     if (benchDetail)
-        std::printf("think total: %llu nodes, %.3f s, %.2f M nodes per second\n",
+        std::printf("%s total: %llu nodes, %.3f s, %.2f M nodes per second\n", name,
             static_cast<unsigned long long>(total), totalSeconds,
             static_cast<double>(total) / (totalSeconds > 0 ? totalSeconds : 1e-9) / 1e6);
     std::fflush(stdout);
+    return total;
+}
+
+} // namespace
+
+int64_t BenchThink()
+{
+    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    return BenchSearches("think", benchPositions);
+}
+
+int64_t BenchModern()
+{
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    const int64_t total = BenchSearches("modern", modernBenchPositions);
+    AtomicExchange(searchKind, SEARCH_CLASSIC);
     return total;
 }

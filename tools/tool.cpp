@@ -15,6 +15,7 @@
 #include "board/perft.h"
 #include "board/placement.h"
 #include "engine/game.h"
+#include "eval/evaluate.h"
 #include "platform/text.h"
 #include "tools/commands.h"
 
@@ -70,18 +71,19 @@ constexpr Subcommand SUBCOMMANDS[] = {
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
-    { "search", "[--tb PATH] FEN DEPTH | [--tb PATH] --seconds S FEN",
+    { "search", "[--modern] [--tb PATH] FEN DEPTH | [--modern] [--tb PATH] --seconds S FEN",
         "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
-        "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH",
-        2, 5, RunSearchCommand },
+        "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH; --modern: "
+        "the modern search",
+        2, 6, RunSearchCommand },
     { "probe", "[--tb PATH] FEN",
         "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
         "kit value alone on the last line; the Debian tables without --tb",
         1, 3, RunProbeCommand },
-    { "epd", "FILE [--seconds S | --depth D]",
+    { "epd", "[--modern] FILE [--seconds S | --depth D]",
         "every record of an EPD suite searched (1 second each by default), one line each, then "
-        "'solved N of M'",
-        1, 3, RunEpdCommand },
+        "'solved N of M'; --modern: the modern search",
+        1, 4, RunEpdCommand },
     { "bench", "[PART [RUNS]]",
         "speed over fixed positions, all parts or one, each run RUNS times (default 5) and "
         "timed by its median; first line the build, last line the node count (for eval the "
@@ -91,13 +93,16 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
         "or the one of FEN, with games, points, percentage and pick weight",
         2, BOOK_MAX_ARGUMENTS, RunBookCommand },
+    { "tune", TUNE_ARGUMENTS, TUNE_SUMMARY, 1, TUNE_MAX_ARGUMENTS, RunTuneCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
     { "perft", BenchGamePerft },
     { "search", BenchSearch },
     { "eval", BenchEval },
+    { "evalmodern", BenchModernEvaluations },
     { "think", BenchThinkPart },
+    { "modern", BenchModern },
     { "tablebase", BenchTablebase },
     { "book", BenchBook },
 };
@@ -243,7 +248,7 @@ int64_t BenchSearch()
 
 int64_t BenchEval()
 {
-    return BenchEvaluations(1);
+    return BenchEvaluations(1, Evaluate);
 }
 
 int64_t BenchThinkPart()

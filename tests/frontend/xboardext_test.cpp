@@ -21,7 +21,8 @@ const Lines FEATURES
         "memory=1 egt=\"gaviota\"",
           "feature option=\"Hash -spin 13 7 98\"", "feature option=\"Own book -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
-          "feature option=\"Tablebase path -path \"", "feature done=1" };
+          "feature option=\"Tablebase path -path \"",
+          "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
 
 const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
     "pppppppp", "tcfdrfct" };
@@ -80,18 +81,20 @@ TEST(ExtendedXboard, Transcripts)
                        "feature option=\"Hash -spin 25 7 98\"" },
                 { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
-                    "feature option=\"Tablebase path -path /tb\"", "feature done=1" }) },
+                    "feature option=\"Tablebase path -path /tb\"",
+                    "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" }) },
         { "options and their errors",
             { "option Resign=0", "option Own book=0", "option Ponder=1", "option Hash=7",
                 "option Tablebase path=/somewhere else", "option Hash=big", "option Resign",
-                "option Colour=red", "protover 2" },
+                "option Colour=red", "option Search=modern", "option Search=fast", "protover 2" },
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
-                "Error (unknown option): Colour",
+                "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
                 "colors=0 memory=1 egt=\"gaviota\"",
                 "feature option=\"Hash -spin 7 7 98\"", "feature option=\"Own book -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
-                "feature option=\"Tablebase path -path /somewhere else\"", "feature done=1" } },
+                "feature option=\"Tablebase path -path /somewhere else\"",
+                "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
         { "commands front ends send that need no answer",
             { "random", "computer", "hint", "bk", "draw", "rating 2000 1800", "ics -",
                 "rejected ping" },
@@ -106,6 +109,39 @@ TEST(ExtendedXboard, Transcripts)
         int status = -1;
         EXPECT_EQ(Transcript(dir.Path(), c.sent, &status), c.expected);
         EXPECT_EQ(status, 0);
+    }
+}
+
+// The search is chosen by the configuration file and the switch, the later one winning; the
+// extended mode's option list shows the choice.
+TEST(ExtendedXboard, SearchChosenByConfigurationOrSwitch)
+{
+    const std::string classic = "feature option=\"Search -combo *CLASSIC /// MODERN\"";
+    const std::string modern = "feature option=\"Search -combo CLASSIC /// *MODERN\"";
+    const struct {
+        const char* name;
+        const char* config; // nullptr: no file
+        Lines switches;
+        bool modern;
+    } cases[] = {
+        { "default", nullptr, { "-x" }, false },
+        { "configuration", "  search = Modern\r\n", { "-x" }, true },
+        { "configuration, unknown name kept out", "SEARCH=MODERN\nSEARCH=fast\n", { "-x" }, true },
+        { "switch", nullptr, { "-x", "-smodern" }, true },
+        { "switch after configuration", "SEARCH=MODERN\n", { "-x", "-sCLASSIC" }, false },
+        { "unknown switch value", nullptr, { "-x", "-sMODERNE" }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.config != nullptr)
+            dir.Write("tolvane.cfg", c.config);
+        EngineProcess process(dir.Path(), c.switches);
+        process.SendLine("protover 2");
+        EXPECT_EQ(process.Finish(), 0);
+        const Lines lines = SplitLines(process.Output());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], c.modern ? modern : classic);
     }
 }
 

@@ -1,0 +1,171 @@
+#include "search/modern/entry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/moveeffect.h"
+#include "board/movegen.h"
+#include "board/movelist.h"
+#include "book/book.h"
+#include "eval/evaluate.h"
+#include "platform/atomic.h"
+#include "platform/lock.h"
+#include "platform/ticks.h"
+#include "search/control.h"
+#include "search/modern/search.h"
+#include "search/modern/table.h"
+#include "search/modern/timeplan.h"
+#include "search/pv.h"
+#include "search/searchroot.h"
+#include "search/searchstate.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int MILLISECONDS_PER_SECOND = 1000;
+
+// The listener of the request being searched, for the thinking lines.
+SearchListener currentListener;
+
+// The search's variation becomes the shown one, its nodes and score the engine's, and the
+// listener hears of the iteration as it hears of the classic search's.
+void ReportIteration(const modern::Worker& worker, int depth, int score, uint32_t elapsedMs)
+{
+    SearchState& state = *searchState;
+    {
+        LockHolder holder(state.pvLock);
+        std::memset(state.pvLine, 0, sizeof state.pvLine);
+        const int n = std::min(worker.pvLength[0], PV_LINE_WORDS - 1);
+        std::copy(worker.pv[0], worker.pv[0] + n, state.pvLine);
+        std::memcpy(state.shownPv, state.pvLine, sizeof state.shownPv);
+    }
+    state.nodeCount = worker.nodes;
+    AtomicExchange(lastScore, score);
+    if (currentListener.thinking != nullptr)
+        currentListener.thinking(currentListener.context,
+            { score, worker.nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), elapsedMs,
+                depth });
+}
+
+int LegalCount(const Move* list)
+{
+    int n = 0;
+    for (const Move* m = list; *m != 0; ++m)
+        n += (*m & MOVE_ILLEGAL) == 0 ? 1 : 0;
+    return n;
+}
+
+uint32_t ResultWord(int score, Move move)
+{
+    return static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16 | (move & MOVE_LOW_MASK);
+}
+
+// The budget of a request: its game clock when it has one; else its deadline bounds the
+// search and its target seconds are the soft target; else its limit in seconds is the time.
+modern::TimeBudget BudgetOf(const SearchRequest& request)
+{
+    if (request.clockMs >= 0) {
+        modern::ClockState clock;
+        clock.clocked = true;
+        clock.clockMs = request.clockMs;
+        clock.incrementMs = request.incrementMs;
+        clock.movesToGo = request.movesToGo;
+        clock.legalMoves = LegalCount(request.rootMoves);
+        return modern::PlanTime(clock);
+    }
+    modern::TimeBudget budget { 0, int64_t { request.timeLimit } * MILLISECONDS_PER_SECOND };
+    if (request.deadlineActive) {
+        const int64_t left = std::max(static_cast<int32_t>(request.deadlineTick - TickCount()), 1);
+        const int64_t target = int64_t { request.timeTarget } * MILLISECONDS_PER_SECOND;
+        budget = { target < left ? target : 0, left };
+    }
+    return budget;
+}
+
+// Runs the modern search on root (side to move, legal moves); the table is sized like the
+// classic one.
+modern::Result RunSearch(Position& root, int side, const Move* moves, int depthLimit,
+    modern::TimeBudget budget, const SearchListener& listener)
+{
+    // Half as many entries as the classic table, of 16 bytes against its 11.
+    [[maybe_unused]] const bool sized = modern::sharedTable.Resize((size_t { ttMask } + 1) / 2);
+    PrepareSearchRoot(root);
+    rootSide = side;
+    modern::Request request;
+    request.root = root;
+    request.side = side;
+    request.moves = moves;
+    request.depthLimit = std::clamp(depthLimit, 1, modern::MAX_DEPTH);
+    request.softMs = budget.softMs;
+    request.hardMs = budget.hardMs;
+    request.abort = &abortSearch;
+    request.gamePositions = gameRepetitionTable;
+    currentListener = listener;
+    AtomicExchange(lastScore, SCORE_NONE);
+    const modern::Result result = modern::Search(modern::MainWorker(), request, ReportIteration);
+    currentListener = {};
+    searchState->nodeCount = result.nodes;
+    AtomicExchange(lastScore, result.score);
+    return result;
+}
+
+} // namespace
+
+SearchResult ThinkModern(SearchRequest& request)
+{
+    SearchResult result;
+    PonderCarry& carry = *request.carry;
+    carry = {};
+    if (!HasLegalMove(request.rootMoves)) {
+        AtomicExchange(lastScore, SCORE_NONE);
+        return result;
+    }
+    Position& root = *request.position;
+    ComputeHashKeys(root);
+    if (request.book != nullptr && ProbeBook(request.rootMoves, *request.book)) {
+        ClearPv();
+        AtomicExchange(lastScore, SCORE_NONE);
+        result.word = ResultWord(SCORE_BOOK_MOVE, request.rootMoves[0]);
+        return result;
+    }
+    const modern::Result found = RunSearch(root, request.side, request.rootMoves,
+        request.depthLimit, BudgetOf(request), request.listener);
+    Move move = found.move;
+    for (const Move* m = request.rootMoves; move == 0 && *m != 0; ++m)
+        if ((*m & MOVE_ILLEGAL) == 0)
+            move = *m & MOVE_LOW_MASK;
+    carry.ponderMove = found.ponder;
+    result.word = ResultWord(found.score, move);
+    result.lastScore = found.score;
+    result.depth = found.depth;
+    result.ponderMove = found.ponder;
+    return result;
+}
+
+void PonderModern(SearchRequest& request)
+{
+    const Move expected = request.carry->ponderMove;
+    if (expected == 0 || !ContainsMove(request.rootMoves, expected))
+        return;
+    Position p = *request.position;
+    const int irreversible = IsIrreversible(expected, p);
+    MoveList replies;
+    const uint32_t status = GenerateFor(request.side ^ 1, replies, expected, p);
+    if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
+        return;
+    p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
+    RunSearch(p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
+}
+
+SearchResult ThinkOfKind(SearchRequest& request)
+{
+    return request.kind == SEARCH_MODERN ? ThinkModern(request) : Think(request);
+}
+
+void PonderOfKind(SearchRequest& request)
+{
+    if (request.kind == SEARCH_MODERN)
+        PonderModern(request);
+    else
+        Ponder(request);
+}

@@ -1,0 +1,1006 @@
+#include "search/modern/search.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/movegen.h"
+#include "board/positioncopy.h"
+#include "board/sidetraits.h"
+#include "egtb/tablebase.h"
+#include "eval/evaluate.h"
+#include "eval/modern/evaluate_modern.h"
+#include "platform/atomic.h"
+#include "platform/ticks.h"
+#include "search/makemove.h"
+#include "search/modern/see.h"
+#include "search/modern/table.h"
+#include "search/root.h"
+#include "search/searchgen.h"
+#include "search/tt.h"
+
+namespace modern {
+
+namespace {
+
+constexpr int INF = SCORE_INFINITE;
+constexpr int NO_EVAL = SCORE_NONE;
+constexpr int SCORE_TT_MOVE = 1 << 30;
+constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
+constexpr int SCORE_KILLER = 1 << 27;
+constexpr int SCORE_BAD_CAPTURE = -(1 << 28);
+constexpr int SCORE_UNDERPROMOTION = -(1 << 29);
+constexpr int TB_MAX_MEN = 3; // besides the kings
+constexpr int TB_ANY_MOVE_PLY = 3;
+constexpr int MAX_QUIETS = 64;
+constexpr int MAX_CAPTURES = 32;
+
+// Late-move reductions by depth and move number.
+struct ReductionTable {
+    int8_t r[64][64];
+    ReductionTable()
+    {
+        for (int d = 0; d < 64; ++d)
+            for (int m = 0; m < 64; ++m)
+                r[d][m] = d == 0 || m == 0
+                    ? 0
+                    : static_cast<int8_t>(LMR_BASE + std::log(d) * std::log(m) / LMR_DIVISOR);
+    }
+};
+const ReductionTable reductions;
+
+inline int Reduction(int depth, int moveCount)
+{
+    return reductions.r[std::min(depth, 63)][std::min(moveCount, 63)];
+}
+
+// What the search needs of its request while it runs.
+struct Context {
+    const RepetitionEntry* gamePositions;
+    int drawValue[2]; // by side to move
+    bool tablebases;
+};
+Context context {};
+
+// The static evaluation for Us to move.
+template <int Us> inline int StaticEval(Position& p)
+{
+    if constexpr (MODERN_EVALUATION)
+        return EvaluateModern(Us, p);
+    else
+        return Evaluate(Us, p);
+}
+
+inline bool IsMate(int score)
+{
+    return score > SCORE_MATE_BOUND || score < -SCORE_MATE_BOUND;
+}
+
+inline void HistoryUpdate(int16_t& entry, int bonus)
+{
+    entry += static_cast<int16_t>(bonus - entry * std::abs(bonus) / HISTORY_MAX);
+}
+
+inline int HistoryBonus(int depth)
+{
+    return std::min(HISTORY_BONUS_PER_DEPTH * depth - HISTORY_BONUS_OFFSET, HISTORY_BONUS_MAX);
+}
+
+// Has the hard limit passed? Raises the stop when it has.
+inline bool OutOfTime(Worker& w)
+{
+    if (w.timed && static_cast<int64_t>(TickCount() - w.startTick) >= w.hardMs)
+        w.stopped = true;
+    return w.stopped;
+}
+
+// Should the node stop at once? The abort flag at every node, the clock at every
+// TIME_CHECK_NODES-th node entry.
+inline bool Poll(Worker& w)
+{
+    if (w.stopped)
+        return true;
+    if (w.abort != nullptr && AtomicReadRelaxed(*w.abort) != 0) {
+        w.stopped = true;
+        return true;
+    }
+    if ((++w.polls & (TIME_CHECK_NODES - 1)) == 0)
+        return OutOfTime(w);
+    return false;
+}
+
+// The fifty-move rule, a repetition of a position on the path or of the game, or a lack of
+// mating material.
+template <int Us> bool IsDraw(const Worker& w, const Position& p, int ply)
+{
+    if (p.halfmoveClock >= FIFTY_MOVE_PLIES)
+        return true;
+    const uint64_t key = w.keys[ply];
+    const int back = std::min(p.halfmoveClock, ply);
+    for (int i = 4; i <= back; i += 2)
+        if (w.keys[ply - i] == key)
+            return true;
+    if (p.halfmoveClock >= ply && ply >= 1 && context.gamePositions != nullptr) {
+        const RepetitionEntry& e = context.gamePositions[RepetitionIndex(p.hashKey, Us)];
+        if (e.count != 0 && e.check == p.hashKey[1])
+            return true;
+    }
+    if (p.pawnCount[WHITE] + p.pawnCount[BLACK] == 0
+        && p.pieceCount[WHITE] + p.pieceCount[BLACK] <= 2)
+        return IsInsufficientMaterial(p);
+    return false;
+}
+
+inline void UpdatePv(Worker& w, int ply, Move m)
+{
+    w.pv[ply][ply] = m;
+    const int end = w.pvLength[ply + 1];
+    for (int i = ply + 1; i < end; ++i)
+        w.pv[ply][i] = w.pv[ply + 1][i];
+    w.pvLength[ply] = std::max(end, ply + 1);
+}
+
+inline bool IsCapture(const Position& p, Move m)
+{
+    return p.board[MoveTo(m)] != EMPTY || MoveKind(m) == MOVE_EN_PASSANT;
+}
+
+// A move that changes material: a capture or a queen promotion.
+inline bool IsTactical(const Position& p, Move m)
+{
+    return IsCapture(p, m) || MoveKind(m) == MOVE_PROMOTE_QUEEN;
+}
+
+inline int CapturedKind(const Position& p, Move m)
+{
+    if (MoveKind(m) == MOVE_EN_PASSANT)
+        return WHITE_PAWN;
+    const int victim = p.board[MoveTo(m)];
+    return victim == EMPTY ? -1 : p.pieceKind[victim];
+}
+
+// The order of captures: the most valuable victim first, then the least valuable capturer.
+inline int MvvLva(const Position& p, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    const int victimValue = victim < 0 ? 0 : SEE_VALUE[victim];
+    const int promotion = IsPromotion(m) ? SEE_VALUE[QUEEN] : 0;
+    return (victimValue + promotion) * 8 - SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]] / 100;
+}
+
+inline int PieceIndex(int side, int kind)
+{
+    return side * 7 + kind;
+}
+
+inline int PieceSquareOf(const Position& p, int side, Move m)
+{
+    return PieceIndex(side, p.pieceKind[p.board[MoveFrom(m)]]) * 64 + MoveTo(m);
+}
+
+// The continuation tables of the moves one and two plies before ply (null when there is none).
+inline const int16_t* ContinuationAt(const Worker& w, int ply, int back)
+{
+    if (ply < back)
+        return nullptr;
+    const StackEntry& e = w.stack[ply - back];
+    return e.move == 0 ? nullptr : w.continuation[e.pieceSquare];
+}
+
+inline int16_t* ContinuationAt(Worker& w, int ply, int back)
+{
+    if (ply < back)
+        return nullptr;
+    const StackEntry& e = w.stack[ply - back];
+    return e.move == 0 ? nullptr : w.continuation[e.pieceSquare];
+}
+
+// The capture history entry of the capture (or queen promotion) m.
+inline int16_t& CaptureHistory(Worker& w, const Position& p, int us, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim];
+}
+inline int CaptureScore(const Worker& w, const Position& p, int us, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim]
+        / CAPTURE_HISTORY_DIVISOR;
+}
+
+inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move m)
+{
+    const int ps = PieceSquareOf(p, us, m);
+    int score = w.history[us][m & MOVE_SQUARES_MASK];
+    if (const int16_t* c1 = ContinuationAt(w, ply, 1))
+        score += c1[ps];
+    if (const int16_t* c2 = ContinuationAt(w, ply, 2))
+        score += c2[ps];
+    return score;
+}
+
+// Does move m of Us give check? Direct checks by the piece on its new square and checks
+// uncovered along a line through its old one; castling and en passant count as checks (the
+// callers only spare such moves from pruning).
+template <int Us> bool GivesCheck(const Position& p, Move m)
+{
+    using U = SideTraits<Us>;
+    using T = SideTraits<U::them>;
+    const Move kind = MoveKind(m);
+    if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG || kind == MOVE_EN_PASSANT)
+        return true;
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const int king = p.pieceSquare[T::kingSlot];
+    const int piece = IsPromotion(m) ? PromotionKind(m) : p.pieceKind[p.board[from]];
+    if (piece == KNIGHT) {
+        if ((knightSquares[to] >> king & 1) != 0)
+            return true;
+    } else if (piece == U::pawnKind) {
+        const int file = FileOf(to);
+        const int ahead = to + U::forward;
+        if (ahead >= 0 && ahead < 64
+            && ((file > 0 && ahead - 1 == king) || (file < 7 && ahead + 1 == king)))
+            return true;
+    } else if (piece != KING && (lineSquares[to] >> king & 1) != 0) {
+        const int step = lineStep[to][king];
+        const bool straight = stepClass[std::abs(step)] == STEP_STRAIGHT;
+        if (piece == QUEEN || piece == (straight ? ROOK : BISHOP)) {
+            int t = to + step;
+            while (t != king && (p.board[t] == EMPTY || t == from))
+                t += step;
+            if (t == king)
+                return true;
+        }
+    }
+    return LineOpenedToKing(p, king, from, to, U::occupant);
+}
+
+// Does the capture m win or keep material in the exchange? A victim worth at least its capturer
+// needs no look at the square.
+template <int Us> inline bool CaptureHolds(const Position& p, Move m)
+{
+    const int victim = CapturedKind(p, m);
+    if (victim >= 0 && !IsPromotion(m)
+        && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
+        return true;
+    return SeeAtLeast(p, m, Us, 0);
+}
+
+// Scores every move of a full-width node for the picker.
+template <int Us>
+void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove,
+    int* scores, uint8_t* checks)
+{
+    const StackEntry& ss = w.stack[ply];
+    const Move counter
+        = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        checks[i] = GivesCheck<Us>(p, m) ? 1 : 0;
+        if (m == ttMove)
+            scores[i] = SCORE_TT_MOVE;
+        else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
+            scores[i] = SCORE_UNDERPROMOTION;
+        else if (IsTactical(p, m))
+            scores[i] = (CaptureHolds<Us>(p, m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
+                + MvvLva(p, m) + CaptureScore(w, p, Us, m);
+        else if (m == ss.killers[0])
+            scores[i] = SCORE_KILLER + 2;
+        else if (m == ss.killers[1])
+            scores[i] = SCORE_KILLER + 1;
+        else if (m == counter)
+            scores[i] = SCORE_KILLER;
+        else
+            scores[i] = QuietScore(w, p, Us, ply, m) + (checks[i] != 0 ? QUIET_CHECK_BONUS : 0);
+    }
+}
+
+// Takes the move of greatest score into place i.
+inline Move PickMove(Move* list, int* scores, int i, int n)
+{
+    int best = i;
+    for (int j = i + 1; j < n; ++j)
+        if (scores[j] > scores[best])
+            best = j;
+    std::swap(list[i], list[best]);
+    std::swap(scores[i], scores[best]);
+    return list[i];
+}
+
+// The same with the check flags of the moves kept beside them.
+inline Move PickMove(Move* list, int* scores, uint8_t* checks, int i, int n)
+{
+    int best = i;
+    for (int j = i + 1; j < n; ++j)
+        if (scores[j] > scores[best])
+            best = j;
+    std::swap(list[i], list[best]);
+    std::swap(scores[i], scores[best]);
+    std::swap(checks[i], checks[best]);
+    return list[i];
+}
+
+// Plays m of Us on child, a copy of p, with the bookkeeping of the next ply; false when illegal.
+template <int Us>
+bool PlayMove(
+    Worker& w, Position& child, const Position& p, int ply, Move m, bool inCheck, uint64_t looked)
+{
+    using U = SideTraits<Us>;
+    const int kind = p.pieceKind[p.board[MoveFrom(m)]];
+    const bool capture = IsCapture(p, m);
+    CopyPosition(child, p);
+    if (!PlayChild<Us>(child, p, m, inCheck, looked))
+        return false;
+    w.nodes += 1;
+    child.halfmoveClock
+        = capture || kind == U::pawnKind || MoveKind(m) != MOVE_NORMAL ? 0 : p.halfmoveClock + 1;
+    StackEntry& ss = w.stack[ply];
+    ss.move = m;
+    ss.pieceSquare = PieceIndex(Us, kind) * 64 + MoveTo(m);
+    w.stack[ply + 1].inCheck = IsInCheck<U::them>(child);
+    w.keys[ply + 1] = PositionKey(child.hashKey, U::them);
+    sharedTable.Prefetch(w.keys[ply + 1]);
+    return true;
+}
+
+// Quiescence: captures and queen promotions that hold in the exchange, all evasions in check,
+// and at its first ply (withChecks) the quiet moves that give check.
+template <int Us>
+int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withChecks)
+{
+    using U = SideTraits<Us>;
+    constexpr int Them = U::them;
+    assert(alpha < beta);
+    const bool pvNode = beta - alpha > 1;
+    w.pvLength[ply] = ply;
+    if (Poll(w))
+        return 0;
+    if (ply > w.selDepth)
+        w.selDepth = ply;
+    if (IsDraw<Us>(w, p, ply))
+        return context.drawValue[Us];
+    const bool inCheck = w.stack[ply].inCheck;
+    if (ply >= MAX_PLY - 1)
+        return inCheck ? 0 : StaticEval<Us>(p);
+
+    const uint64_t key = w.keys[ply];
+    TableHit hit {};
+    const bool ttHit = sharedTable.Probe(key, ply, hit);
+    if (ttHit && !pvNode
+        && (hit.bound == TT_BOUND_EXACT || (hit.bound == TT_BOUND_LOWER && hit.score >= beta)
+            || (hit.bound == TT_BOUND_UPPER && hit.score <= alpha)))
+        return hit.score;
+
+    int best = -INF;
+    int standPat = NO_EVAL;
+    if (!inCheck) {
+        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
+        best = standPat;
+        if (ttHit && !IsMate(hit.score)
+            && (hit.bound & (hit.score > standPat ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
+            best = hit.score;
+        if (best >= beta)
+            return best;
+        if (best > alpha)
+            alpha = best;
+    }
+
+    Move list[MAX_MOVES];
+    int scores[MAX_MOVES];
+    int n = inCheck || withChecks
+        ? GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list)
+        : GenerateCaptures<Us>(p, list);
+    if (!inCheck && withChecks) {
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            const Move m = list[i];
+            const bool keep = IsTactical(p, m)
+                ? !IsPromotion(m) || MoveKind(m) == MOVE_PROMOTE_QUEEN
+                : MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
+                    && !IsPromotion(m) && GivesCheck<Us>(p, m);
+            if (keep)
+                list[kept++] = m;
+        }
+        n = kept;
+    }
+    for (int i = 0; i < n; ++i) {
+        list[i] &= MOVE_LOW_MASK;
+        const Move m = list[i];
+        scores[i] = m == hit.move && ttHit ? SCORE_TT_MOVE
+            : IsTactical(p, m)             ? MvvLva(p, m)
+                                           : QuietScore(w, p, Us, ply, m) - SCORE_GOOD_CAPTURE;
+    }
+    const uint64_t looked = LookedSquares<Us>(p, inCheck);
+    Move bestMove = 0;
+    int moveCount = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = PickMove(list, scores, i, n);
+        if (!inCheck && !IsTactical(p, m)) {
+            if (!SeeAtLeast(p, m, Us, 0))
+                continue; // a quiet check that loses the piece
+        } else if (!inCheck) {
+            // A capture too small to reach alpha is skipped, unless it gives check.
+            const int victim = CapturedKind(p, m);
+            const int gain = (victim < 0 ? 0 : SEE_VALUE[victim])
+                + (IsPromotion(m) ? SEE_VALUE[QUEEN] - SEE_VALUE[WHITE_PAWN] : 0);
+            if (standPat + gain + DELTA_MARGIN <= alpha && !GivesCheck<Us>(p, m))
+                continue;
+            if (!CaptureHolds<Us>(p, m))
+                continue;
+        } else if (moveCount > 0 && best > -SCORE_MATE_BOUND && !IsTactical(p, m)
+            && !SeeAtLeast(p, m, Us, 0)) {
+            continue; // an evasion that loses material, once one is found
+        }
+        alignas(POSITION_ALIGNMENT) Position child;
+        if (!PlayMove<Us>(w, child, p, ply, m, inCheck, looked))
+            continue;
+        moveCount += 1;
+        const int s = -Quiescence<Them>(w, child, ply + 1, -beta, -alpha, false);
+        if (w.stopped)
+            return 0;
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                bestMove = m;
+                if (pvNode)
+                    UpdatePv(w, ply, m);
+                if (s >= beta)
+                    break;
+                alpha = s;
+            }
+        }
+    }
+    if (inCheck && moveCount == 0)
+        return ply - SCORE_MATE;
+    const int bound = best >= beta ? TT_BOUND_LOWER : TT_BOUND_UPPER;
+    sharedTable.Store(
+        key, ply, best, standPat == NO_EVAL ? TT_NO_EVAL : standPat, bestMove, 0, bound);
+    return best;
+}
+
+template <int Us>
+int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool cutNode)
+{
+    using U = SideTraits<Us>;
+    constexpr int Them = U::them;
+    assert(-INF <= alpha && alpha < beta && beta <= INF);
+    if (depth <= 0)
+        return Quiescence<Us>(w, p, ply, alpha, beta, true);
+    const bool pvNode = beta - alpha > 1;
+    StackEntry& ss = w.stack[ply];
+    const bool inCheck = ss.inCheck;
+    const Move excluded = ss.excluded;
+    w.pvLength[ply] = ply;
+    if (Poll(w))
+        return 0;
+    if (pvNode && ply > w.selDepth)
+        w.selDepth = ply;
+
+    // Step 1: draws, the ply limit and mate distance.
+    if (IsDraw<Us>(w, p, ply))
+        return context.drawValue[Us];
+    if (ply >= MAX_PLY - 1)
+        return inCheck ? 0 : StaticEval<Us>(p);
+    alpha = std::max(alpha, ply - SCORE_MATE);
+    beta = std::min(beta, SCORE_MATE - ply - 1);
+    if (alpha >= beta)
+        return alpha;
+
+    // Step 2: the table.
+    const uint64_t key = w.keys[ply];
+    TableHit hit {};
+    const bool ttHit = excluded == 0 && sharedTable.Probe(key, ply, hit);
+    const Move ttMove = ttHit ? hit.move : 0;
+    if (!pvNode && ttHit && hit.depth >= depth
+        && (hit.bound & (hit.score >= beta ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
+        return hit.score;
+
+    // Step 3: tablebases, at the first plies and after captures and promotions.
+    if (context.tablebases && excluded == 0
+        && p.pieceCount[WHITE] + p.pawnCount[WHITE] + p.pieceCount[BLACK] + p.pawnCount[BLACK]
+            <= TB_MAX_MEN
+        && (ply <= TB_ANY_MOVE_PLY || LastMoveCaptured(p.lastMove) != EMPTY
+            || IsPromotion(static_cast<Move>(p.lastMove)))
+        && TablebaseSignature(p) >= 1 && TablebaseEnPassantTarget(p) < 0) {
+        TablebasePieceLists(p);
+        const int v = TablebaseProbe(Us, -1);
+        // A probe may read the disk: the clock is looked at after each.
+        if (OutOfTime(w))
+            return 0;
+        if (v != TB_UNKNOWN) {
+            const int score = TablebaseScore(v, ply, context.drawValue[Us]);
+            sharedTable.Store(
+                key, ply, score, TT_NO_EVAL, 0, std::min(depth + 6, MAX_DEPTH), TT_BOUND_EXACT);
+            return score;
+        }
+    }
+
+    // Step 4: the static evaluation and whether it improves on two plies before.
+    int eval = NO_EVAL;
+    if (inCheck) {
+        ss.staticEval = NO_EVAL;
+    } else {
+        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
+        eval = ss.staticEval;
+        if (ttHit && !IsMate(hit.score)
+            && (hit.bound & (hit.score > eval ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
+            eval = hit.score;
+    }
+    bool improving = false;
+    if (!inCheck && ply >= 2) {
+        const int before = w.stack[ply - 2].staticEval != NO_EVAL ? w.stack[ply - 2].staticEval
+            : ply >= 4                                            ? w.stack[ply - 4].staticEval
+                                                                  : NO_EVAL;
+        improving = before == NO_EVAL || ss.staticEval > before;
+    }
+    w.stack[ply + 2].killers[0] = w.stack[ply + 2].killers[1] = 0;
+    w.stack[ply + 1].excluded = 0;
+
+    // Step 5: pruning before the moves.
+    if (!pvNode && !inCheck && excluded == 0) {
+        // Razoring: far below alpha, only captures can save the node.
+        if (depth <= RAZOR_DEPTH
+            && eval + RAZOR_MARGIN_BASE + RAZOR_MARGIN_DEPTH2 * depth * depth < alpha) {
+            const int v = Quiescence<Us>(w, p, ply, alpha, alpha + 1, true);
+            if (w.stopped)
+                return 0;
+            if (v <= alpha)
+                return v;
+        }
+        // Reverse futility: far enough above beta that a quiet move will not spoil it.
+        if (depth <= RFP_DEPTH && !IsMate(eval)
+            && eval - RFP_MARGIN * depth + (improving ? RFP_IMPROVING : 0) >= beta)
+            return eval;
+        // Null move, with a reduction by depth and margin, verified at high depth.
+        if (depth >= NULL_MIN_DEPTH && eval >= beta && ss.staticEval >= beta && ply >= 1
+            && w.stack[ply - 1].move != 0 && p.pieceCount[Us] >= 1 && ply >= w.nullMinPly
+            && !IsMate(beta)) {
+            const int r = NULL_BASE_REDUCTION + depth / NULL_DEPTH_DIVISOR
+                + std::min((eval - beta) / NULL_EVAL_MARGIN, NULL_EVAL_CAP);
+            alignas(POSITION_ALIGNMENT) Position child;
+            CopyPosition(child, p);
+            child.lastMove = static_cast<int32_t>(static_cast<uint32_t>(EMPTY) << 16);
+            child.ply += 1;
+            child.halfmoveClock = 0;
+            ss.move = 0;
+            ss.pieceSquare = 0;
+            w.stack[ply + 1].inCheck = false;
+            w.keys[ply + 1] = key ^ SIDE_KEY;
+            int s = -Node<Them>(w, child, ply + 1, depth - r, -beta, -beta + 1, !cutNode);
+            if (w.stopped)
+                return 0;
+            if (s >= beta) {
+                if (IsMate(s))
+                    s = beta;
+                if (depth < NULL_VERIFY_DEPTH)
+                    return s;
+                w.nullMinPly = ply + 3 * (depth - r) / 4;
+                const int v = Node<Us>(w, p, ply, depth - r, beta - 1, beta, false);
+                w.nullMinPly = 0;
+                if (w.stopped)
+                    return 0;
+                if (v >= beta)
+                    return s;
+            }
+        }
+    }
+
+    // Step 6: internal iterative reduction.
+    if (depth >= IIR_DEPTH && ttMove == 0 && excluded == 0 && (pvNode || cutNode))
+        depth -= 1;
+
+    // Step 7: the moves.
+    Move list[MAX_MOVES];
+    int scores[MAX_MOVES];
+    uint8_t checkFlags[MAX_MOVES];
+    const int n = GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list);
+    ScoreMoves<Us>(w, p, ply, list, n, ttMove, scores, checkFlags);
+    const uint64_t looked = LookedSquares<Us>(p, inCheck);
+    const int origAlpha = alpha;
+    int best = -INF;
+    Move bestMove = 0;
+    int moveCount = 0;
+    Move quiets[MAX_QUIETS];
+    int quietCount = 0;
+    Move captures[MAX_CAPTURES];
+    int captureCount = 0;
+    bool skipQuiets = false;
+    const int lmpLimit = (LMP_BASE + depth * depth) / (improving ? 1 : 2);
+
+    for (int i = 0; i < n; ++i) {
+        const Move m = PickMove(list, scores, checkFlags, i, n);
+        if (m == excluded)
+            continue;
+        const bool tactical = IsTactical(p, m);
+        const bool quiet = !tactical && !IsPromotion(m);
+        const bool checks = checkFlags[i] != 0;
+        if (quiet && skipQuiets && !checks)
+            continue;
+
+        // Step 8: pruning of late moves near the leaves.
+        if (best > -SCORE_MATE_BOUND && p.pieceCount[Us] >= 1) {
+            const int lmrDepth = std::max(0, depth - 1 - Reduction(depth, moveCount + 1));
+            if (quiet) {
+                if (depth <= LMP_DEPTH && moveCount >= lmpLimit) {
+                    skipQuiets = true;
+                    if (!checks)
+                        continue;
+                }
+                if (checks) {
+                    // a checking move is searched
+                } else if (!inCheck && lmrDepth <= FUTILITY_DEPTH
+                    && ss.staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmrDepth <= alpha) {
+                    continue;
+                } else if (lmrDepth <= SEE_PRUNE_DEPTH
+                    && !SeeAtLeast(p, m, Us, SEE_QUIET_MARGIN * lmrDepth * lmrDepth)) {
+                    continue;
+                }
+            } else if (depth <= SEE_PRUNE_DEPTH && scores[i] < 0
+                && !SeeAtLeast(p, m, Us, SEE_CAPTURE_MARGIN * depth)) {
+                continue;
+            }
+        }
+
+        // Step 9: the singular extension of the table move.
+        int extension = 0;
+        if (m == ttMove && excluded == 0 && depth >= SINGULAR_DEPTH && ply < 2 * w.rootDepth
+            && (hit.bound & TT_BOUND_LOWER) != 0 && hit.depth >= depth - SINGULAR_TT_DEPTH_SLACK
+            && !IsMate(hit.score)) {
+            const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+            ss.excluded = m;
+            const int v
+                = Node<Us>(w, p, ply, (depth - 1) / 2, singularBeta - 1, singularBeta, cutNode);
+            ss.excluded = 0;
+            if (w.stopped)
+                return 0;
+            if (v < singularBeta) {
+                extension = 1;
+                if (!pvNode && v < singularBeta - DOUBLE_EXTENSION_MARGIN
+                    && ss.doubleExtensions < MAX_DOUBLE_EXTENSIONS)
+                    extension = 2;
+            } else if (singularBeta >= beta) {
+                return singularBeta; // several moves reach beta
+            } else if (hit.score >= beta) {
+                extension = -1;
+            }
+        }
+
+        alignas(POSITION_ALIGNMENT) Position child;
+        if (!PlayMove<Us>(w, child, p, ply, m, inCheck, looked))
+            continue;
+        moveCount += 1;
+        w.stack[ply + 1].doubleExtensions = ss.doubleExtensions + (extension == 2 ? 1 : 0);
+        const bool givesCheck = w.stack[ply + 1].inCheck;
+        if (givesCheck && extension == 0 && ply < 2 * w.rootDepth)
+            extension = 1;
+        const int newDepth = depth - 1 + extension;
+
+        // Step 10: late-move reductions, then the principal-variation search.
+        int s = 0;
+        if (depth >= LMR_MIN_DEPTH && moveCount > 1 + (pvNode ? 1 : 0)
+            && (quiet || scores[i] < 0)) {
+            int r = Reduction(depth, moveCount);
+            if (!pvNode)
+                r += 1;
+            if (cutNode)
+                r += 1;
+            if (improving)
+                r -= 1;
+            if (givesCheck || inCheck)
+                r -= 1;
+            if (scores[i] >= SCORE_KILLER)
+                r -= 1;
+            if (quiet)
+                r -= QuietScore(w, p, Us, ply, m) / LMR_HISTORY_DIVISOR;
+            const int d = std::clamp(newDepth - r, 1, std::max(newDepth, 1));
+            s = -Node<Them>(w, child, ply + 1, d, -alpha - 1, -alpha, true);
+            if (s > alpha && d < newDepth && !w.stopped)
+                s = -Node<Them>(w, child, ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+        } else if (!pvNode || moveCount > 1) {
+            s = -Node<Them>(w, child, ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+        }
+        if (pvNode && !w.stopped && (moveCount == 1 || (s > alpha && s < beta)))
+            s = -Node<Them>(w, child, ply + 1, newDepth, -beta, -alpha, false);
+        if (w.stopped)
+            return 0;
+
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                bestMove = m;
+                if (pvNode)
+                    UpdatePv(w, ply, m);
+                if (s >= beta)
+                    break;
+                alpha = s;
+            }
+        }
+        if (quiet && quietCount < MAX_QUIETS)
+            quiets[quietCount++] = m;
+        else if (tactical && captureCount < MAX_CAPTURES)
+            captures[captureCount++] = m;
+    }
+
+    if (moveCount == 0)
+        return excluded != 0 ? alpha : inCheck ? ply - SCORE_MATE : context.drawValue[Us];
+
+    // Step 11: what a cut-off teaches the ordering.
+    if (best >= beta) {
+        const int bonus = HistoryBonus(depth);
+        const bool tacticalBest = IsTactical(p, bestMove);
+        if (tacticalBest)
+            HistoryUpdate(CaptureHistory(w, p, Us, bestMove), bonus);
+        for (int i = 0; i < captureCount; ++i)
+            if (captures[i] != bestMove)
+                HistoryUpdate(CaptureHistory(w, p, Us, captures[i]), -bonus);
+    }
+    if (best >= beta && !IsTactical(p, bestMove) && !IsPromotion(bestMove)) {
+        if (ss.killers[0] != bestMove) {
+            ss.killers[1] = ss.killers[0];
+            ss.killers[0] = bestMove;
+        }
+        if (ply >= 1 && w.stack[ply - 1].move != 0)
+            w.counterMoves[w.stack[ply - 1].pieceSquare] = bestMove;
+        const int bonus = HistoryBonus(depth);
+        int16_t* c1 = ContinuationAt(w, ply, 1);
+        int16_t* c2 = ContinuationAt(w, ply, 2);
+        auto reward = [&](Move m, int b) {
+            HistoryUpdate(w.history[Us][m & MOVE_SQUARES_MASK], b);
+            const int ps = PieceSquareOf(p, Us, m);
+            if (c1 != nullptr)
+                HistoryUpdate(c1[ps], b);
+            if (c2 != nullptr)
+                HistoryUpdate(c2[ps], b);
+        };
+        reward(bestMove, bonus);
+        for (int i = 0; i < quietCount; ++i)
+            if (quiets[i] != bestMove)
+                reward(quiets[i], -bonus);
+    }
+
+    // Step 12: the table.
+    if (excluded == 0) {
+        const int bound = best >= beta ? TT_BOUND_LOWER
+            : best > origAlpha         ? TT_BOUND_EXACT
+                                       : TT_BOUND_UPPER;
+        sharedTable.Store(key, ply, best, inCheck ? TT_NO_EVAL : ss.staticEval,
+            bound == TT_BOUND_UPPER ? 0 : bestMove, depth, bound);
+    }
+    return best;
+}
+
+// A root move with what the iterations found for it.
+struct RootMove {
+    Move move;
+    int score;
+    uint64_t nodes;
+};
+
+// The root: every legal move, the best so far first, with the principal-variation search.
+template <int Us>
+int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int alpha, int beta)
+{
+    using U = SideTraits<Us>;
+    constexpr int Them = U::them;
+    w.pvLength[0] = 0;
+    StackEntry& ss = w.stack[0];
+    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(root);
+    w.stack[2].killers[0] = w.stack[2].killers[1] = 0;
+    w.stack[1].excluded = 0;
+    w.stack[1].doubleExtensions = 0;
+    int best = -INF;
+    for (int i = 0; i < count; ++i) {
+        RootMove& rm = moves[i];
+        const uint64_t before = w.nodes;
+        WriteRootProgress({ depth, i + 1, count, rm.move, w.nodes });
+        alignas(POSITION_ALIGNMENT) Position child;
+        if (!PlayMove<Us>(w, child, root, 0, rm.move, true, ~uint64_t { 0 }))
+            continue;
+        const bool givesCheck = w.stack[1].inCheck;
+        const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+        const bool quiet = !IsTactical(root, rm.move);
+        int s = 0;
+        if (i > 0) {
+            int r = 0;
+            if (depth >= LMR_MIN_DEPTH && i > 3 && quiet && !givesCheck)
+                r = std::max(0, Reduction(depth, i + 1) - 1);
+            s = -Node<Them>(w, child, 1, newDepth - r, -alpha - 1, -alpha, true);
+            if (s > alpha && r > 0 && !w.stopped)
+                s = -Node<Them>(w, child, 1, newDepth, -alpha - 1, -alpha, false);
+        }
+        if (!w.stopped && (i == 0 || (s > alpha && s < beta)))
+            s = -Node<Them>(w, child, 1, newDepth, -beta, -alpha, false);
+        rm.nodes += w.nodes - before;
+        if (w.stopped)
+            return best;
+        rm.score = s;
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                UpdatePv(w, 0, rm.move);
+                // The new best goes first, the others keep their order behind it.
+                std::rotate(moves, moves + i, moves + i + 1);
+                if (s >= beta)
+                    return s;
+                alpha = s;
+            }
+        }
+    }
+    return best;
+}
+
+// The soft target scaled by the behaviour of the best move and the score, in percent.
+int TimeScale(int stableIterations, int recentChanges, int scoreDrop)
+{
+    int scale = stableIterations >= TIME_STABLE_ITERATIONS ? TIME_STABLE_PERCENT : 100;
+    scale += recentChanges * TIME_CHANGE_PERCENT;
+    if (scoreDrop > 0)
+        scale += scoreDrop * TIME_DROP_PERCENT_PER_PAWN / PAWN_VALUE;
+    return std::min(scale, TIME_MAX_SCALE_PERCENT);
+}
+
+template <int Us> Result SearchSide(Worker& w, const Request& request, IterationReport report)
+{
+    Position root = request.root;
+    RootMove moves[MAX_MOVES];
+    int count = 0;
+    for (const Move* m = request.moves; *m != 0; ++m)
+        if ((*m & MOVE_ILLEGAL) == 0)
+            moves[count++] = { *m & MOVE_LOW_MASK, -INF, 0 };
+    Result result;
+    if (count == 0)
+        return result;
+    // The table move first.
+    const Move ttMove = sharedTable.ProbeMove(PositionKey(root.hashKey, Us));
+    for (int i = 0; i < count; ++i)
+        if (moves[i].move == ttMove)
+            std::rotate(moves, moves + i, moves + i + 1);
+
+    w.stack[0] = {};
+    w.stack[0].inCheck = IsInCheck<Us>(root);
+    w.keys[0] = PositionKey(root.hashKey, Us);
+    root.ply = 0;
+    result.move = moves[0].move;
+
+    Move bestPv[MAX_PLY + 1] = {};
+    int bestPvLength = 0;
+    int previousScore = 0;
+    int stable = 0;
+    int changes = 0;
+    // Keeps the variation of the latest root move that beat alpha in this iteration.
+    auto takePv = [&](int score) {
+        if (w.pvLength[0] <= 0)
+            return false;
+        bestPvLength = w.pvLength[0];
+        std::copy(w.pv[0], w.pv[0] + bestPvLength, bestPv);
+        result.move = bestPv[0];
+        result.score = score;
+        return true;
+    };
+    for (int depth = 1; depth <= request.depthLimit && depth <= MAX_DEPTH; ++depth) {
+        w.rootDepth = depth;
+        w.selDepth = 0;
+        int delta = ASPIRATION_DELTA;
+        int alpha = -INF;
+        int beta = INF;
+        if (depth >= ASPIRATION_DEPTH && !IsMate(previousScore)) {
+            alpha = std::max(previousScore - delta, -INF);
+            beta = std::min(previousScore + delta, INF);
+        }
+        const Move previousBest = result.move;
+        int score = 0;
+        for (;;) {
+            score = Root<Us>(w, root, moves, count, depth, alpha, beta);
+            if (w.stopped) {
+                takePv(moves[0].score);
+                break;
+            }
+            if (score <= alpha) {
+                beta = (alpha + beta) / 2;
+                alpha = std::max(score - delta, -INF);
+            } else if (score >= beta) {
+                takePv(score);
+                beta = std::min(score + delta, INF);
+            } else {
+                break;
+            }
+            delta += delta / 2;
+            if (delta > 4 * PAWN_VALUE) {
+                alpha = -INF;
+                beta = INF;
+            }
+        }
+        if (w.stopped)
+            break;
+        // A completed iteration.
+        takePv(score);
+        result.depth = depth;
+        if (depth > 1 && previousBest != result.move) {
+            stable = 0;
+            changes += 1;
+        } else {
+            stable += 1;
+        }
+        const int drop = depth > 1 ? previousScore - score : 0;
+        previousScore = score;
+        // The others in the order of the effort they took, the best first.
+        std::stable_sort(moves + 1, moves + count,
+            [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
+        const uint32_t elapsed = TickCount() - w.startTick;
+        if (report != nullptr) {
+            std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
+            w.pvLength[0] = bestPvLength;
+            report(w, depth, score, elapsed);
+        }
+        // A mate found with depth to spare ends the search.
+        if (IsMate(score) && depth >= 2 * (SCORE_MATE - std::abs(score)) + 2)
+            break;
+        if (request.softMs > 0) {
+            const int scale = TimeScale(stable, changes, drop);
+            changes = changes * 3 / 4;
+            const int64_t next = request.softMs * scale / 100 * TIME_NEXT_ITERATION_PERCENT / 100;
+            if (count == 1 || static_cast<int64_t>(elapsed) >= next)
+                break;
+        }
+    }
+    result.ponder = bestPvLength >= 2 ? bestPv[1] : 0;
+    result.nodes = w.nodes;
+    std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
+    w.pvLength[0] = bestPvLength;
+    return result;
+}
+
+} // namespace
+
+Worker::Worker()
+    : continuation(new ContinuationTable[PIECE_SQUARES])
+{
+    Clear();
+}
+
+void Worker::Clear()
+{
+    std::memset(history, 0, sizeof history);
+    std::memset(captureHistory, 0, sizeof captureHistory);
+    std::memset(counterMoves, 0, sizeof counterMoves);
+    std::memset(continuation.get(), 0, sizeof(ContinuationTable) * PIECE_SQUARES);
+    for (StackEntry& e : stack)
+        e = {};
+}
+
+Result Search(Worker& worker, const Request& request, IterationReport report)
+{
+    worker.nodes = 0;
+    worker.polls = 0;
+    worker.stopped = false;
+    worker.nullMinPly = 0;
+    worker.abort = request.abort;
+    worker.startTick = TickCount();
+    worker.timed = request.hardMs > 0;
+    worker.hardMs = request.hardMs;
+    for (StackEntry& e : worker.stack) {
+        e.killers[0] = e.killers[1] = 0;
+        e.excluded = 0;
+        e.move = 0;
+    }
+    context.gamePositions = request.gamePositions;
+    const int draw = AtomicReadRelaxed(drawScore);
+    context.drawValue[request.side] = draw;
+    context.drawValue[request.side ^ 1] = -draw;
+    context.tablebases = TablebasesAvailable();
+    sharedTable.NextGeneration();
+    return request.side == WHITE ? SearchSide<WHITE>(worker, request, report)
+                                 : SearchSide<BLACK>(worker, request, report);
+}
+
+Worker& MainWorker()
+{
+    static Worker* worker = new Worker;
+    return *worker;
+}
+
+} // namespace modern

@@ -1,0 +1,25 @@
+#pragma once
+// Static exchange evaluation on the slot mailbox: the captures and recaptures on one square,
+// each side taking with its least valuable attacker, with the pieces that stood behind a
+// capturer (x-rays) joining in as the line opens. Pieces already taken off the board in the
+// exchange are a 64-bit mask over the unchanged record.
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+
+namespace modern {
+
+// The least valuable piece of side attacking square, the squares in removed taken as empty:
+// its square, or -1 when there is none.
+[[nodiscard]] int LeastValuableAttacker(const Position& p, int square, int side, uint64_t removed);
+
+// Does move m of side (pseudo-legal in p) gain at least threshold in the exchange it starts?
+// Castling gains nothing; a promotion counts its gain of material.
+[[nodiscard]] bool SeeAtLeast(const Position& p, Move m, int side, int threshold);
+
+// The exchange's outcome for side, in SEE_VALUE units (for tests and the tool).
+[[nodiscard]] int SeeValue(const Position& p, Move m, int side);
+
+} // namespace modern

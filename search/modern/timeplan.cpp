@@ -1,0 +1,29 @@
+#include "search/modern/timeplan.h"
+
+#include <algorithm>
+
+#include "search/modern/constants.h"
+
+namespace modern {
+
+TimeBudget PlanTime(const ClockState& clock)
+{
+    if (!clock.clocked)
+        return { 0, clock.fixedMs };
+    const int64_t left = std::max<int64_t>(clock.clockMs, 0);
+    if (clock.legalMoves <= 1)
+        return { 0, std::max<int64_t>(std::min<int64_t>(TIME_FORCED_MS, left), 1) };
+    const int movesToGo = clock.movesToGo > 0 ? std::min(clock.movesToGo, TIME_MAX_MOVES_TO_GO)
+                                              : TIME_MOVES_SUDDEN_DEATH;
+    const int64_t split = left / movesToGo + clock.incrementMs * TIME_INCREMENT_PERCENT / 100;
+    int64_t soft = split * TIME_SOFT_PERCENT / 100;
+    const int64_t cap = movesToGo > 1 ? left * TIME_HARD_CLOCK_PERCENT / 100 : left;
+    int64_t hard = std::min(soft * TIME_HARD_FACTOR, cap);
+    soft = std::min(soft, hard);
+    // A clock at its margin still bounds the search: a limit of 0 would mean none.
+    hard = std::max<int64_t>(hard, std::max<int64_t>(std::min<int64_t>(TIME_MIN_MS, left), 1));
+    soft = std::max<int64_t>(soft, std::min<int64_t>(TIME_MIN_MS, hard));
+    return { std::min(soft, hard), hard };
+}
+
+} // namespace modern

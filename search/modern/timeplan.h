@@ -1,0 +1,28 @@
+#pragma once
+// The modern search's use of the clock, in milliseconds: a soft target, past which no new
+// iteration starts (scaled by how the best move and the score behave), and a hard limit at
+// which the search stops wherever it is. A clock is planned as its moves to go (or, in sudden
+// death, a fixed number more), with most of the increment spent; a fixed time a move is the
+// hard limit alone.
+
+#include <cstdint>
+
+namespace modern {
+
+struct ClockState {
+    bool clocked = false; // a game clock is known
+    int64_t clockMs = 0; // what the search may use of it at most (margin already taken off)
+    int64_t incrementMs = 0;
+    int movesToGo = 0; // in this control; 0 for sudden death
+    int64_t fixedMs = 0; // with no clock: the time of this move, 0 for no limit
+    int legalMoves = 2;
+};
+
+struct TimeBudget {
+    int64_t softMs; // 0: none, the search runs to the hard limit or its depth
+    int64_t hardMs; // 0: none
+};
+
+[[nodiscard]] TimeBudget PlanTime(const ClockState& clock);
+
+} // namespace modern

@@ -1,0 +1,61 @@
+#pragma once
+// The working state of one modern search thread, in one record: the node stack, the principal
+// variation, killers, counter moves, the history of quiet moves and the continuation history
+// (by the piece and square of the move one and two plies before). Nothing of it is global, so
+// several threads can search at once over the shared table, each with its own record.
+
+#include <cstdint>
+#include <memory>
+
+#include "board/types.h"
+#include "search/modern/constants.h"
+
+namespace modern {
+
+// A piece for the history tables: side * 7 + kind (kinds KING..BLACK_PAWN).
+constexpr int PIECE_INDEXES = 14;
+constexpr int PIECE_SQUARES = PIECE_INDEXES * 64;
+
+using ContinuationTable = int16_t[PIECE_SQUARES];
+
+struct StackEntry {
+    Move move; // the move that led to the next ply (0: null move or none)
+    int pieceSquare; // piece index * 64 + to-square of that move, for the continuation history
+    int staticEval;
+    Move excluded; // the move a singular test leaves out
+    Move killers[2];
+    bool inCheck;
+    int doubleExtensions;
+};
+
+struct Worker {
+    uint64_t nodes = 0;
+    uint32_t polls = 0; // node entries, for the look at the clock
+    int selDepth = 0;
+    bool stopped = false;
+    int rootDepth = 0;
+    int nullMinPly = 0; // null moves are not tried below this ply (verification)
+
+    // Stops: the abort flag of whoever started the search, the clock's hard limit.
+    int32_t* abort = nullptr;
+    uint32_t startTick = 0;
+    int64_t hardMs = 0;
+    bool timed = false;
+
+    StackEntry stack[MAX_PLY + 4] = {};
+    uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)
+    Move pv[MAX_PLY + 1][MAX_PLY + 1] = {};
+    int pvLength[MAX_PLY + 1] = {};
+
+    int16_t history[2][4096] = {}; // by side and from-to
+    int16_t captureHistory[PIECE_SQUARES][7] = {}; // by the capturer and square, and the victim
+    Move counterMoves[PIECE_SQUARES] = {}; // by the previous move's piece and square
+    // [previous piece and square][piece and square], for the moves one and two plies back.
+    std::unique_ptr<ContinuationTable[]> continuation;
+
+    Worker();
+    // Forgets what earlier searches learnt (a new game or a fresh analysis).
+    void Clear();
+};
+
+} // namespace modern
