@@ -82,12 +82,7 @@ out=${out:-$root/matches/$name-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-if [ ! -d "$out/harness/node_modules" ]; then
-    rm -rf "$out/harness"
-    cp -r "$harness" "$out/harness"
-    chmod -R u+w "$out/harness"
-    (cd "$out/harness" && npm ci --no-audit --no-fund --silent)
-fi
+harness_copy "$out" "$harness"
 mkdir -p "$out/seat" "$out/peer"
 cp "$engine" "$out/seat/tolvane"
 command=$(peer_command "$peer" "$out/harness")

@@ -15,6 +15,16 @@ harness_folder() {
     echo "$harness"
 }
 #
+# harness_copy DIR HARNESS: copies HARNESS to DIR/harness (the shared one may be read-only) and
+# installs its packages there, unless DIR already holds a copy with its packages.
+harness_copy() {
+    [ ! -d "$1/harness/node_modules" ] || return 0
+    rm -rf "$1/harness"
+    cp -r "$2" "$1/harness"
+    chmod -R u+w "$1/harness"
+    (cd "$1/harness" && npm ci --no-audit --no-fund --silent)
+}
+#
 # peer_command NAME HARNESS: prints the command line that starts the peer NAME in xboard mode
 # over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess, hoichess and stockfish
 # (through polyglot); anything else is taken as a command line as it is. GNU Chess goes through

@@ -156,12 +156,7 @@ command -v node >/dev/null 2>&1 || { echo "sprt.sh: needs node (bash scripts/set
 out=${out:-$root/matches/sprt-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-if [ ! -d "$out/harness/node_modules" ]; then
-    rm -rf "$out/harness"
-    cp -r "$harness" "$out/harness"
-    chmod -R u+w "$out/harness"
-    (cd "$out/harness" && npm ci --no-audit --no-fund --silent)
-fi
+harness_copy "$out" "$harness"
 
 # seat NAME EXE: a folder of its own for a side, with a copy of its binary and, with --book,
 # of the book beside it (the build puts it in book/ of the build folder).
