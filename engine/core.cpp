@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "board/notation.h"
-#include "engine/extendedmode.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
 #include "engine/output.h"
-#include "engine/playoptions.h"
+#include "engine/settings.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
 #include "platform/output.h"

@@ -12,22 +12,18 @@
 #include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/core.h"
-#include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
+#include "engine/hashsize.h"
 #include "engine/output.h"
-#include "engine/playoptions.h"
 #include "engine/positionfile.h"
+#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "search/tt.h"
 
-int hashBits = 0;
-std::string tablebasePath;
-std::string bookPath;
-std::string logPath;
-int tablebasesReady = 0;
 char engineName[ENGINE_NAME_LENGTH + 1] = "";
 
 // "Tolvane 0.01 - a chess engine speaking the xboard protocol\n", scrambled.
@@ -39,9 +35,6 @@ const unsigned char scrambledBanner[] = { 0x4D, 0x68, 0x5F, 0x6B, 0x5B, 0x69, 0x
 
 namespace {
 
-constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
-
-constexpr const char* CONFIG_FILE = "tolvane.cfg";
 constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
 
 // What --help prints.
@@ -72,113 +65,13 @@ constexpr int CONFIG_PIECE = 126;
 constexpr unsigned BANNER_SEED_2 = 0x5A; // output byte -2
 constexpr unsigned BANNER_SEED_1 = 0xC3; // output byte -1
 
-const char* SkipBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return p;
-}
-
-// The text with blanks and the line end cut off at both ends.
-std::string Trimmed(const char* text)
-{
-    std::string value = SkipBlanks(text);
-    while (!value.empty() && std::strchr(" \t\r\n", value.back()) != nullptr)
-        value.pop_back();
-    return value;
-}
-
-// Whether text is blanks, an optional sign and digits, then nothing but blanks.
-bool IsNumber(const char* text)
-{
-    const char* p = SkipBlanks(text);
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return false;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    return Trimmed(p).empty();
-}
-
-// "BOOKFILE=NAME" and "LOGFILE=NAME" (keywords in any case): the book and the log.
-void ReadFileNameConfig(const char* piece)
-{
-    const bool book = strncasecmp(piece, "BOOKFILE", 8) == 0;
-    if (!book && strncasecmp(piece, "LOGFILE", 7) != 0)
-        return;
-    const char* equals = std::strchr(piece, '=');
-    if (equals == nullptr)
-        return;
-    (book ? bookPath : logPath) = Trimmed(equals + 1);
-}
-
-// The search setting from a word: CLASSIC or MODERN in any case, blanks and a line end around
-// it; any other word leaves the setting as it is.
-void SetSearchKind(const char* text)
-{
-    const int kind = ReadSearchKind(Trimmed(text).c_str());
-    if (kind >= 0)
-        AtomicExchange(searchKind, kind);
-}
-
-// "SEARCH" (any case), then anywhere after it "=" and the search's name, CLASSIC or MODERN in
-// any case with blanks around it; any other word leaves the setting as it is. Returns whether
-// the piece was such a line.
-bool ReadSearchConfig(const char* piece)
-{
-    if (strncasecmp(piece, "SEARCH", 6) != 0)
-        return false;
-    const char* equals = std::strchr(piece + 6, '=');
-    if (equals != nullptr)
-        SetSearchKind(equals + 1);
-    return true;
-}
-
-// One piece of a configuration line.
-void ReadConfigPiece(const char* piece)
-{
-    const char* p = SkipBlanks(piece);
-    if (*p == ';')
-        return;
-    if (ReadSearchConfig(p))
-        return;
-    const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
-    const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
-    if (!hash && !tablebase) {
-        if (!ReadExtendedConfig(p))
-            ReadFileNameConfig(p);
-        return;
-    }
-    const char* equals = std::strchr(p + 9, '=');
-    if (equals == nullptr)
-        return;
-    if (hash) {
-        hashBits = ReadLeadingNumber(equals + 1);
-        if (!IsNumber(equals + 1))
-            Warn(std::string(CONFIG_FILE) + ": HASHTABLE=" + Trimmed(equals + 1)
-                + " is not a number; the table has its default size");
-        return;
-    }
-    std::string path = SkipBlanks(equals + 1);
-    if (!path.empty() && path.back() == '\n')
-        path.pop_back();
-    if (!path.empty() && path.back() == '\r') // a file written with CR LF line ends
-        path.pop_back();
-    tablebasePath = path;
-}
-
 // Opens the game log and finds the book: the switches -b and -l override the configuration,
 // which overrides the defaults (the log named after the program, the book found in the current
 // folder or the folders of the engine's data).
 void StartFiles(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-' && argv[i][1] == 'b')
-            bookPath = argv[i] + 2;
-        if (argv[i][0] == '-' && argv[i][1] == 'l')
-            logPath = argv[i] + 2;
-    }
+    for (int i = 1; i < argc; ++i)
+        ReadSettingSwitch(argv[i], true);
     if (logPath.empty())
         logPath = std::string(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane") + ".log";
     if (!OpenGameLogFile(logPath))
@@ -301,29 +194,6 @@ int ParseCommandLine(int argc, char** argv)
             continue;
         const char* value = word + 2;
         switch (word[1]) {
-        case 'd':
-            tablebasePath = value;
-            break;
-        case 'h':
-            hashBits = ReadLeadingNumber(value);
-            break;
-        case 'b':
-        case 'l':
-            break; // taken by StartFiles
-        case 'x':
-            SetExtendedSwitch(value);
-            break;
-        case 's':
-            SetSearchKind(value);
-            break;
-        case 't': {
-            const int seconds = ReadLeadingNumber(value);
-            if (seconds > 0)
-                engine.timeTarget = engine.timeLimit = seconds;
-            else
-                SendOutput("temps??\n");
-            break;
-        }
         case 'p':
             if (LoadPositionFile(value) < 0) {
                 SendOutput("fichier??\n");
@@ -343,6 +213,7 @@ int ParseCommandLine(int argc, char** argv)
             batch = true;
             break;
         default:
+            ReadSettingSwitch(word, false);
             break;
         }
     }
@@ -352,22 +223,6 @@ int ParseCommandLine(int argc, char** argv)
         return STARTUP_CONTINUE;
     RunBatch();
     return 0;
-}
-
-int SizeHashTables(int bits)
-{
-    const int asked = ClampHashBits(bits);
-    const int used = AllocateHashTables(bits);
-    const auto megabytes = [](int n) {
-        return static_cast<unsigned long long>((HashTableBytes(n) + MEGABYTE - 1) / MEGABYTE);
-    };
-    if (used < 0)
-        Warn("no hash tables fit in memory, not even " + std::to_string(megabytes(TT_MIN_BITS))
-            + " MB");
-    else if (used < asked)
-        Warn("hash tables of " + std::to_string(megabytes(asked))
-            + " MB do not fit in memory; using " + std::to_string(megabytes(used)) + " MB");
-    return used;
 }
 
 void ShowBanner()

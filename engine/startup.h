@@ -1,23 +1,12 @@
 #pragma once
-// Start-up settings: the configuration file "tolvane.cfg" (the current directory's, else the
+// The engine's start: the configuration file "tolvane.cfg" (the current directory's, else the
 // one beside the program or in its data folder), the command-line switches (-d -h -t -p -f -x
-// -b -l, values glued to the letter, handled left to right; --help and --version print and end),
-// the sizing of the hash tables and the banner. A position or game file on the command line
+// -s -b -l, values glued to the letter, handled left to right; --help and --version print and
+// end), the sizing of the hash tables and the banner. A position or game file on the command line
 // puts the engine in batch mode: it thinks once about that position and ends.
 
 #include <cstddef>
 #include <string>
-
-// Exponent of the transposition table size; 0 asks for the default size.
-extern int hashBits;
-// Tablebase folders, separated by "," or ";", as the tablebase kit reads them.
-extern std::string tablebasePath;
-// The book and the game log, as named by the switches -b and -l or the configuration; at start
-// the book becomes the one found (current folder, then the program's, then the data folder).
-extern std::string bookPath;
-extern std::string logPath;
-// Set once the tablebase kit has been started (whatever its outcome).
-extern int tablebasesReady;
 
 constexpr size_t ENGINE_NAME_LENGTH = 12;
 // The first ENGINE_NAME_LENGTH characters of the banner, terminated.
@@ -32,12 +21,8 @@ constexpr int STARTUP_CONTINUE = -1;
 // search).
 [[nodiscard]] int ParseCommandLine(int argc, char** argv);
 
-// AllocateHashTables, with one line on standard error when the tables asked for do not fit:
-// a warning with the size used instead, or an error when not even the smallest fits.
-[[nodiscard]] int SizeHashTables(int bits);
-
-// Reads "tolvane.cfg" into hashBits, tablebasePath, bookPath and logPath; a missing file leaves
-// them alone, an unreadable one is reported on standard error.
+// Reads "tolvane.cfg" into the settings (engine/settingtable.h reads each line); a missing file
+// leaves them alone, an unreadable one is reported on standard error.
 void ReadConfig();
 
 // name in the current folder when it is readable there, else beside the program, else (for the

@@ -7,6 +7,7 @@
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/output.h"
+#include "engine/settings.h"
 #include "engine/startup.h"
 #include "frontend/xboard.h"
 

@@ -14,9 +14,9 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "engine/input.h"
-#include "engine/options.h"
 #include "engine/output.h"
-#include "engine/playoptions.h"
+#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "platform/atomic.h"
@@ -30,6 +30,8 @@
 namespace {
 
 constexpr const char* AUTHOR = "the tolvane developers";
+// How UCI names the empty value of a string option.
+constexpr const char* EMPTY_STRING = "<empty>";
 // A "go" with words that cannot be read, whose readable rest sets no limit, searches this long.
 constexpr int64_t UNREAD_GO_MOVE_MS = 1000;
 
@@ -199,19 +201,36 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
 
 // ---- Commands ----
 
+// The line that offers a setting: "option name NAME type KIND ...".
+std::string OptionLine(const Setting& setting)
+{
+    std::string line = std::string("option name ") + setting.uci.name;
+    const std::string now = setting.current != nullptr ? setting.current() : "";
+    switch (setting.kind) {
+    case SettingKind::Spin:
+        return line + " type spin default " + now + " min " + std::to_string(setting.low())
+            + " max " + std::to_string(setting.high()) + "\n";
+    case SettingKind::Check:
+        return line + " type check default " + (now != "0" ? "true" : "false") + "\n";
+    case SettingKind::Combo:
+        line += " type combo default " + now;
+        for (const char* const* choice = setting.choices; *choice != nullptr; ++choice)
+            line += std::string(" var ") + *choice;
+        return line + "\n";
+    case SettingKind::Path:
+        return line + " type string default " + (now.empty() ? EMPTY_STRING : now) + "\n";
+    case SettingKind::Button:
+    case SettingKind::Value:
+        break;
+    }
+    return line + " type button\n";
+}
+
 void SendIdentity()
 {
     std::string text = std::string("id name ") + engineName + "\nid author " + AUTHOR + "\n";
-    text += "option name Hash type spin default " + std::to_string(HashMegabytes()) + " min "
-        + std::to_string(HashMinMegabytes()) + " max " + std::to_string(HashMaxMegabytes()) + "\n";
-    text += "option name Ponder type check default false\n";
-    text += std::string("option name Search type combo default ")
-        + SearchKindName(AtomicRead(searchKind)) + " var CLASSIC var MODERN\n";
-    text += std::string("option name OwnBook type check default ")
-        + (AtomicRead(ownBookEnabled) != 0 ? "true" : "false") + "\n";
-    text += "option name GaviotaTbPath type string default "
-        + (tablebasePath.empty() ? std::string("<empty>") : tablebasePath) + "\n";
-    text += "option name Clear Hash type button\n";
+    for (const Setting* setting : UciSettings())
+        text += OptionLine(*setting);
     text += "uciok\n";
     SendOutput(text);
 }
@@ -404,41 +423,24 @@ void SetOption(const Words& words)
     const std::string name = Join(words, 2, valueAt);
     const std::string value = Join(words, valueAt + 1, words.size());
     const bool idle = Idle();
-    bool good = true;
-    if (strcasecmp(name.c_str(), "Hash") == 0) {
-        int64_t megabytes = 0;
-        good = idle && ReadWholeNumber(value, INT64_MIN, INT64_MAX, megabytes) && megabytes >= 1;
-        if (good && !HashRangeNote(megabytes).empty())
-            SendInfo(HashRangeNote(megabytes));
-        if (good && !ResizeHashTables(megabytes))
-            SendInfo("not enough memory for Hash " + value);
-    } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {
-        good = idle;
-        if (good)
-            ClearHashTable();
-    } else if (strcasecmp(name.c_str(), "OwnBook") == 0) {
-        const int on = ReadSwitchValue(value);
-        good = on >= 0;
-        if (good)
-            AtomicExchange(ownBookEnabled, on);
-    } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
-        good = ReadSwitchValue(value) >= 0; // the front end decides when the engine ponders
-    } else if (strcasecmp(name.c_str(), "Search") == 0) {
-        const int kind = ReadSearchKind(value.c_str());
-        good = idle && kind >= 0;
-        if (good)
-            AtomicExchange(searchKind, kind);
-    } else if (strcasecmp(name.c_str(), "GaviotaTbPath") == 0) {
-        good = idle;
-        if (good)
-            SetTablebasePath(value == "<empty>" ? "" : value);
-    } else {
+    const Setting* setting = FindUciSetting(name);
+    if (setting == nullptr) {
         SendInfo("unknown option: " + name);
         return;
     }
-    if (!good)
+    // A string option's empty value is named "<empty>".
+    const std::string text
+        = setting->kind == SettingKind::Path && value == EMPTY_STRING ? "" : value;
+    if ((setting->needsIdle && !idle) || !setting->accepts(text)) {
         SendInfo(std::string(idle ? "bad value for option " : "option not set while searching: ")
             + name + (value.empty() ? "" : " " + value));
+        return;
+    }
+    const SettingOutcome outcome = setting->apply(text);
+    if (!outcome.note.empty())
+        SendInfo(outcome.note);
+    if (outcome.noMemory)
+        SendInfo(std::string("not enough memory for ") + setting->uci.name + " " + value);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
+#include "engine/settings.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"

@@ -11,9 +11,9 @@
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/gamesetup.h"
-#include "engine/options.h"
 #include "engine/output.h"
-#include "engine/playoptions.h"
+#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "engine/startup.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
@@ -113,46 +113,59 @@ bool StopForChange(const ExtendedSession& session, const std::string& line)
 
 // ---- Feature reply and options ----
 
+// What the feature reply says of a setting: "NAME -KIND VALUES".
+std::string OptionText(const Setting& setting)
+{
+    const std::string name = setting.xboard.name;
+    const std::string now = setting.current != nullptr ? setting.current() : "";
+    switch (setting.kind) {
+    case SettingKind::Spin:
+        return name + " -spin " + now + " " + std::to_string(setting.low()) + " "
+            + std::to_string(setting.high());
+    case SettingKind::Check:
+        return name + " -check " + now;
+    case SettingKind::Combo: {
+        std::string text = name + " -combo ";
+        for (const char* const* choice = setting.choices; *choice != nullptr; ++choice)
+            text += std::string(choice == setting.choices ? "" : " /// ")
+                + (now == *choice ? "*" : "") + *choice;
+        return text;
+    }
+    case SettingKind::Path:
+        return name + " -path " + now;
+    case SettingKind::Button:
+    case SettingKind::Value:
+        break;
+    }
+    return name + " -button";
+}
+
 void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
         + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"\n";
-    text += "feature option=\"Hash -spin " + std::to_string(HashMegabytes()) + " "
-        + std::to_string(HashMinMegabytes()) + " " + std::to_string(HashMaxMegabytes()) + "\"\n";
-    text += "feature option=\"Own book -check " + std::to_string(AtomicRead(ownBookEnabled))
-        + "\"\n";
-    text += "feature option=\"Ponder -check " + std::to_string(AtomicRead(ponderEnabled)) + "\"\n";
-    text += "feature option=\"Resign -check " + std::to_string(AtomicRead(resignEnabled)) + "\"\n";
-    text += "feature option=\"Tablebase path -path " + tablebasePath + "\"\n";
-    const bool modern = AtomicRead(searchKind) == SEARCH_MODERN;
-    text += std::string("feature option=\"Search -combo ") + (modern ? "" : "*") + "CLASSIC /// "
-        + (modern ? "*" : "") + "MODERN\"\n";
+    for (const Setting* setting : XboardSettings())
+        text += "feature option=\"" + OptionText(*setting) + "\"\n";
     text += "feature done=1\n";
     SendOutput(text);
 }
 
-// Sets a check option; false for a value that is no switch.
-bool SetCheck(int32_t& flag, const std::string& value)
+// Changes a setting to value for the line typed: a value the setting does not take gets false;
+// a change that would cut a search of the engine's move short gets the not-now error.
+bool ChangeSetting(const ExtendedSession& session, const Setting& setting, const std::string& value,
+    const std::string& typed)
 {
-    const int on = ReadSwitchValue(value);
-    if (on < 0)
+    int number = 0; // the protocol's spin values are ints
+    if (!setting.accepts(value)
+        || (setting.kind == SettingKind::Spin && !ReadWholeNumber(value, 1, INT_MAX, number)))
         return false;
-    AtomicExchange(flag, on);
-    return true;
-}
-
-bool SetHashMegabytes(
-    const ExtendedSession& session, const std::string& value, const std::string& line)
-{
-    int megabytes = 0;
-    if (!ReadWholeNumber(value, 1, INT_MAX, megabytes))
-        return false;
-    if (!StopForChange(session, line))
+    if (setting.needsIdle && !StopForChange(session, typed))
         return true;
-    if (!HashRangeNote(megabytes).empty())
-        Warn(HashRangeNote(megabytes));
-    if (!ResizeHashTables(megabytes))
-        SendOutput("Error (out of memory): " + line + "\n");
+    const SettingOutcome outcome = setting.apply(value);
+    if (!outcome.note.empty())
+        Warn(outcome.note);
+    if (outcome.noMemory)
+        SendOutput("Error (out of memory): " + typed + "\n");
     return true;
 }
 
@@ -163,30 +176,10 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
     const size_t equals = text.find('=');
     const std::string name = Trim(text.substr(0, equals));
     const std::string value = equals == std::string::npos ? "" : Trim(text.substr(equals + 1));
-    bool known = true;
-    bool good = equals != std::string::npos;
-    if (strcasecmp(name.c_str(), "Hash") == 0) {
-        good = good && SetHashMegabytes(session, value, typed);
-    } else if (strcasecmp(name.c_str(), "Own book") == 0) {
-        good = good && SetCheck(ownBookEnabled, value);
-    } else if (strcasecmp(name.c_str(), "Ponder") == 0) {
-        good = good && SetCheck(ponderEnabled, value);
-    } else if (strcasecmp(name.c_str(), "Resign") == 0) {
-        good = good && SetCheck(resignEnabled, value);
-    } else if (strcasecmp(name.c_str(), "Search") == 0) {
-        const int kind = ReadSearchKind(value.c_str());
-        good = good && kind >= 0;
-        if (good && StopForChange(session, typed))
-            AtomicExchange(searchKind, kind);
-    } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
-        if (good && StopForChange(session, typed))
-            SetTablebasePath(value);
-    } else {
-        known = false;
-    }
-    if (!known)
+    const Setting* setting = FindXboardSetting(name);
+    if (setting == nullptr)
         SendOutput("Error (unknown option): " + name + "\n");
-    else if (!good)
+    else if (equals == std::string::npos || !ChangeSetting(session, *setting, value, typed))
         SendOutput("Error (bad option value): " + text + "\n");
 }
 
@@ -221,7 +214,7 @@ void SetPerMove(const std::string& typed, int& setting, int64_t high)
 
 void Memory(const ExtendedSession& session, const std::string& typed)
 {
-    if (!SetHashMegabytes(session, Argument(typed, 6), typed))
+    if (!ChangeSetting(session, *FindXboardSetting("Hash"), Argument(typed, 6), typed))
         SendOutput("Error (command not legal): " + typed + "\n");
 }
 

@@ -1,14 +1,15 @@
 #pragma once
-// The extended xboard mode (engine/extendedmode.h turns it on). It adds the commands today's front
-// ends and match runners rely on (ping, setboard, sd, st, memory, egtpath, option, analyze with "."
-// and exit) and announces them in the feature reply; every other command is handled by the command
-// loop as without it. Analysis mode searches the game position without a clock and plays nothing;
-// moves, undo and set-ups made during it restart the analysis on the new position.
+// The extended xboard mode (extendedMode in engine/settings.h turns it on). It adds the commands
+// today's front ends and match runners rely on (ping, setboard, sd, st, memory, egtpath, option,
+// analyze with "." and exit) and announces them in the feature reply; every other command is
+// handled by the command loop as without it. Analysis mode searches the game position without a
+// clock and plays nothing; moves, undo and set-ups made during it restart the analysis on the new
+// position.
 
 #include <cstdint>
 #include <string>
 
-#include "engine/extendedmode.h"
+#include "engine/settings.h"
 
 // The extended mode's state in one session of the command loop, as the session starts.
 struct ExtendedSession {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/settings.h"
 #include "engine/startup.h"
 #include "fuzz/fuzz_support.h"
 

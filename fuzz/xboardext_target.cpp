@@ -21,10 +21,10 @@
 #include <unistd.h>
 
 #include "engine/core.h"
-#include "engine/extendedmode.h"
 #include "engine/game.h"
 #include "engine/gamelog.h"
 #include "engine/input.h"
+#include "engine/settings.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
 #include "frontend/xboard.h"
@@ -56,7 +56,7 @@ void PrepareOnce()
 {
     PrepareSessionOnce();
     searchBackend = { FakeThinkAside, nullptr };
-    SetExtendedSwitch("1");
+    extendedMode = 1;
 }
 
 // Out of analysis and without depth or time limits, then as a freshly started engine.

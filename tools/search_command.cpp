@@ -11,7 +11,7 @@
 #include "book/book.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
-#include "engine/playoptions.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"

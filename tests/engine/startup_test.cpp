@@ -1,3 +1,4 @@
+#include "engine/settings.h"
 #include "engine/startup.h"
 
 #include <cstdio>

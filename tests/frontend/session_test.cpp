@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core.h"
-#include "engine/extendedmode.h"
 #include "engine/game.h"
+#include "engine/settings.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "platform/atomic.h"
@@ -50,7 +50,7 @@ protected:
     {
         StopSearch();
         searchBackend = saved;
-        SetExtendedSwitch("0");
+        extendedMode = 0;
         engine.NewGame();
         engine.SetupStart();
     }
@@ -73,7 +73,7 @@ protected:
     // Each line in turn in session, extended mode on; an engine move is waited for.
     static Lines Xboard(XboardSession& session, const Lines& sent)
     {
-        SetExtendedSwitch("1");
+        extendedMode = 1;
         const std::string output = CaptureOutput([&] {
             for (const std::string& line : sent) {
                 ASSERT_TRUE(HandleCommand(session, line));

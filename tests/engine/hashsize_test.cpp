@@ -1,10 +1,10 @@
-#include "engine/options.h"
+#include "engine/hashsize.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Options, HashSizeInMegabytesPicksTheLargestTablesThatFit)
+TEST(HashSize, InMegabytesPicksTheLargestTablesThatFit)
 {
     // Table sizes: 2^19 entries 6.3 MB, 2^20 12.3, 2^21 24.4, 2^22 48.7, 2^23 97.2 (MiB).
     const struct {
@@ -17,19 +17,6 @@ TEST(Options, HashSizeInMegabytesPicksTheLargestTablesThatFit)
         EXPECT_EQ(HashBitsForMegabytes(c.megabytes), c.bits);
         EXPECT_LE(
             HashTableBytes(c.bits), static_cast<uint64_t>(c.megabytes < 7 ? 7 : c.megabytes) << 20);
-    }
-}
-
-TEST(Options, SwitchValues)
-{
-    const struct {
-        const char* text;
-        int value;
-    } cases[] = { { "1", 1 }, { "true", 1 }, { "ON", 1 }, { "0", 0 }, { "False", 0 }, { "off", 0 },
-        { "", -1 }, { "yes", -1 }, { "2", -1 }, { "true ", -1 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadSwitchValue(c.text), c.value);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The settings a front end may change while the engine runs, shared by the extended xboard
-// mode and the UCI mode: the hash size in megabytes and the tablebase path (the on/off play
-// settings are in engine/playoptions.h). The hash tables hold 2^n transposition entries and an
-// eighth as many pawn entries, so a size in megabytes is met by the largest n whose tables fit.
+// The size of the hash tables: at start from an exponent, later from a size in megabytes as the
+// front ends ask it. The tables hold 2^n transposition entries and an eighth as many pawn
+// entries, so a size in megabytes is met by the largest n whose tables fit.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +24,6 @@
 // had (the tables of the old size are then back in place, when even they can be had).
 [[nodiscard]] bool ResizeHashTables(int64_t megabytes);
 
-// The tablebase folders: sets them and starts the tablebase kit on them. No search may run.
-void SetTablebasePath(const std::string& path);
-
-// Reads an on/off value: 1, 0, true, false, on, off in any case; -1 for anything else.
-[[nodiscard]] int ReadSwitchValue(const std::string& text);
+// AllocateHashTables, with one line on standard error when the tables asked for do not fit:
+// a warning with the size used instead, or an error when not even the smallest fits.
+[[nodiscard]] int SizeHashTables(int bits);

@@ -1,11 +1,10 @@
-#include "engine/options.h"
+#include "engine/hashsize.h"
 
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "egtb/tablebase.h"
-#include "engine/startup.h"
+#include "engine/output.h"
+#include "engine/settings.h"
 #include "eval/pawnhash.h"
 #include "search/tt.h"
 
@@ -87,20 +86,15 @@ bool ResizeHashTables(int64_t megabytes)
     return done;
 }
 
-void SetTablebasePath(const std::string& path)
+int SizeHashTables(int bits)
 {
-    tablebasePath = path;
-    [[maybe_unused]] const int started = TablebaseStartup(tablebasePath.c_str());
-    tablebasesReady = 1;
-}
-
-int ReadSwitchValue(const std::string& text)
-{
-    for (const char* on : { "1", "true", "on" })
-        if (strcasecmp(text.c_str(), on) == 0)
-            return 1;
-    for (const char* off : { "0", "false", "off" })
-        if (strcasecmp(text.c_str(), off) == 0)
-            return 0;
-    return -1;
+    const int asked = ClampHashBits(bits);
+    const int used = AllocateHashTables(bits);
+    if (used < 0)
+        Warn("no hash tables fit in memory, not even " + std::to_string(MegabytesOf(TT_MIN_BITS))
+            + " MB");
+    else if (used < asked)
+        Warn("hash tables of " + std::to_string(MegabytesOf(asked))
+            + " MB do not fit in memory; using " + std::to_string(MegabytesOf(used)) + " MB");
+    return used;
 }

@@ -1,0 +1,445 @@
+#include "engine/settingtable.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+#include "egtb/tablebase.h"
+#include "engine/core.h"
+#include "engine/game.h"
+#include "engine/hashsize.h"
+#include "engine/output.h"
+#include "engine/settings.h"
+#include "platform/atomic.h"
+#include "platform/text.h"
+#include "search/tt.h"
+
+namespace {
+
+// ---- Text ----
+
+const char* SkipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+// The text with blanks and the line end cut off at both ends.
+std::string Trimmed(const char* text)
+{
+    std::string value = SkipBlanks(text);
+    while (!value.empty() && std::strchr(" \t\r\n", value.back()) != nullptr)
+        value.pop_back();
+    return value;
+}
+
+// Whether text is blanks, an optional sign and digits, then nothing but blanks.
+bool IsNumber(const char* text)
+{
+    const char* p = SkipBlanks(text);
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return Trimmed(p).empty();
+}
+
+// 1 or 0 for a number (anything but 0 is on) or one of the words on, off, yes, no, true,
+// false in any case; -1 for anything else.
+int ReadOnOff(const std::string& text)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() && *end == '\0')
+        return number != 0 ? 1 : 0;
+    for (const char* on : { "on", "yes", "true" })
+        if (strcasecmp(text.c_str(), on) == 0)
+            return 1;
+    for (const char* off : { "off", "no", "false" })
+        if (strcasecmp(text.c_str(), off) == 0)
+            return 0;
+    return -1;
+}
+
+// ---- Shared readers ----
+
+std::string FlagText(int32_t& flag)
+{
+    return std::to_string(AtomicRead(flag));
+}
+
+bool AcceptsSwitchValue(const std::string& text)
+{
+    return ReadSwitchValue(text) >= 0;
+}
+
+bool AcceptsAnything(const std::string&)
+{
+    return true;
+}
+
+// A whole number of at least 1 (a spin's range is met by its own note).
+bool AcceptsCount(const std::string& text)
+{
+    int64_t value = 0;
+    return ReadWholeNumber(text, INT64_MIN, INT64_MAX, value) && value >= 1;
+}
+
+SettingOutcome SetFlag(int32_t& flag, const std::string& text)
+{
+    AtomicExchange(flag, ReadSwitchValue(text));
+    return {};
+}
+
+// ---- Hash ----
+
+std::string HashNow()
+{
+    return std::to_string(HashMegabytes());
+}
+
+// HASHTABLE= and -h give the table's exponent.
+void HashAtStart(const SettingSource& source, const char* text)
+{
+    hashBits = ReadLeadingNumber(text);
+    if (!source.fromSwitch && !IsNumber(text))
+        Warn(source.label + Trimmed(text) + " is not a number; the table has its default size");
+}
+
+SettingOutcome SetHash(const std::string& text)
+{
+    int64_t megabytes = 0;
+    [[maybe_unused]] const bool read = ReadWholeNumber(text, INT64_MIN, INT64_MAX, megabytes);
+    SettingOutcome outcome;
+    outcome.note = HashRangeNote(megabytes);
+    outcome.noMemory = !ResizeHashTables(megabytes);
+    return outcome;
+}
+
+SettingOutcome ClearHash(const std::string&)
+{
+    ClearHashTable();
+    return {};
+}
+
+// ---- Search ----
+
+constexpr const char* SEARCH_NAMES[] = { "CLASSIC", "MODERN", nullptr };
+
+std::string SearchNow()
+{
+    return SearchKindName(AtomicRead(searchKind));
+}
+
+// SEARCH= and -s: CLASSIC or MODERN in any case, blanks and a line end around it; any other
+// word leaves the setting as it is.
+void SearchAtStart(const SettingSource&, const char* text)
+{
+    const int kind = ReadSearchKind(Trimmed(text).c_str());
+    if (kind >= 0)
+        AtomicExchange(searchKind, kind);
+}
+
+bool AcceptsSearch(const std::string& text)
+{
+    return ReadSearchKind(text.c_str()) >= 0;
+}
+
+SettingOutcome SetSearch(const std::string& text)
+{
+    AtomicExchange(searchKind, ReadSearchKind(text.c_str()));
+    return {};
+}
+
+// ---- Play flags ----
+
+std::string OwnBookNow()
+{
+    return FlagText(ownBookEnabled);
+}
+
+SettingOutcome SetOwnBook(const std::string& text)
+{
+    return SetFlag(ownBookEnabled, text);
+}
+
+std::string PonderNow()
+{
+    return FlagText(ponderEnabled);
+}
+
+SettingOutcome SetPonder(const std::string& text)
+{
+    return SetFlag(ponderEnabled, text);
+}
+
+// UCI's Ponder: the front end decides when the engine ponders; the value is only checked.
+std::string Off()
+{
+    return "0";
+}
+
+SettingOutcome Ignore(const std::string&)
+{
+    return {};
+}
+
+std::string ResignNow()
+{
+    return FlagText(resignEnabled);
+}
+
+SettingOutcome SetResign(const std::string& text)
+{
+    return SetFlag(resignEnabled, text);
+}
+
+// ---- Tablebases ----
+
+std::string TablebaseNow()
+{
+    return tablebasePath;
+}
+
+// TABLEBASE= keeps the text from its first non-blank to the line end (a CR LF end included);
+// -d takes the glued value as it is.
+void TablebaseAtStart(const SettingSource& source, const char* text)
+{
+    if (source.fromSwitch) {
+        tablebasePath = text;
+        return;
+    }
+    std::string path = SkipBlanks(text);
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    if (!path.empty() && path.back() == '\r') // a file written with CR LF line ends
+        path.pop_back();
+    tablebasePath = path;
+}
+
+SettingOutcome SetTablebases(const std::string& text)
+{
+    SetTablebasePath(text);
+    return {};
+}
+
+// ---- Start-up values ----
+
+// EXTENDED=: a number (0 off, anything else on) or on/off, yes/no, true/false; another value is
+// reported and changes nothing. -x: see SetExtendedSwitch.
+void ExtendedAtStart(const SettingSource& source, const char* text)
+{
+    if (source.fromSwitch) {
+        const int on = *text == '\0' ? 1 : ReadOnOff(text);
+        extendedMode = on == 0 ? 0 : 1;
+        if (on < 0)
+            Warn(source.label + text + ": not 0 or 1; the extended mode is on");
+        return;
+    }
+    const std::string value = Trimmed(text);
+    const int on = ReadOnOff(value);
+    if (on < 0)
+        Warn(source.label + value + " is not 0 or 1; the extended mode stays "
+            + (extendedMode != 0 ? "on" : "off"));
+    else
+        extendedMode = on;
+}
+
+// BOOKFILE= and LOGFILE= are trimmed; -b and -l are taken as they are.
+void FileAtStart(std::string& path, const SettingSource& source, const char* text)
+{
+    path = source.fromSwitch ? std::string(text) : Trimmed(text);
+}
+
+void BookAtStart(const SettingSource& source, const char* text)
+{
+    FileAtStart(bookPath, source, text);
+}
+
+void LogAtStart(const SettingSource& source, const char* text)
+{
+    FileAtStart(logPath, source, text);
+}
+
+// -tN: N seconds per move in batch mode.
+void MoveTimeAtStart(const SettingSource&, const char* text)
+{
+    const int seconds = ReadLeadingNumber(text);
+    if (seconds > 0)
+        engine.timeTarget = engine.timeLimit = seconds;
+    else
+        SendOutput("temps??\n");
+}
+
+// ---- The table ----
+
+using K = SettingKind;
+
+// One row per setting, in no particular order (the front ends list theirs by place).
+constexpr Setting SETTINGS[] = {
+    { .kind = K::Spin,
+        .configKey = "HASHTABLE",
+        .switchLetter = 'h',
+        .uci = { "Hash", 1 },
+        .xboard = { "Hash", 1 },
+        .needsIdle = true,
+        .current = HashNow,
+        .low = HashMinMegabytes,
+        .high = HashMaxMegabytes,
+        .readAtStart = HashAtStart,
+        .accepts = AcceptsCount,
+        .apply = SetHash },
+    { .kind = K::Check,
+        .uci = { "Ponder", 2 },
+        .current = Off,
+        .accepts = AcceptsSwitchValue,
+        .apply = Ignore },
+    { .kind = K::Combo,
+        .configKey = "SEARCH",
+        .switchLetter = 's',
+        .uci = { "Search", 3 },
+        .xboard = { "Search", 6 },
+        .needsIdle = true,
+        .current = SearchNow,
+        .choices = SEARCH_NAMES,
+        .readAtStart = SearchAtStart,
+        .accepts = AcceptsSearch,
+        .apply = SetSearch },
+    { .kind = K::Check,
+        .uci = { "OwnBook", 4 },
+        .xboard = { "Own book", 2 },
+        .current = OwnBookNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetOwnBook },
+    { .kind = K::Check,
+        .xboard = { "Ponder", 3 },
+        .current = PonderNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetPonder },
+    { .kind = K::Check,
+        .xboard = { "Resign", 4 },
+        .current = ResignNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetResign },
+    { .kind = K::Path,
+        .configKey = "TABLEBASE",
+        .switchLetter = 'd',
+        .uci = { "GaviotaTbPath", 5 },
+        .xboard = { "Tablebase path", 5 },
+        .needsIdle = true,
+        .current = TablebaseNow,
+        .readAtStart = TablebaseAtStart,
+        .accepts = AcceptsAnything,
+        .apply = SetTablebases },
+    { .kind = K::Button,
+        .uci = { "Clear Hash", 6 },
+        .needsIdle = true,
+        .accepts = AcceptsAnything,
+        .apply = ClearHash },
+    { .configKey = "EXTENDED", .switchLetter = 'x', .readAtStart = ExtendedAtStart },
+    { .configKey = "BOOKFILE",
+        .switchLetter = 'b',
+        .opensFiles = true,
+        .readAtStart = BookAtStart },
+    { .configKey = "LOGFILE", .switchLetter = 'l', .opensFiles = true, .readAtStart = LogAtStart },
+    { .switchLetter = 't', .readAtStart = MoveTimeAtStart },
+};
+
+constexpr size_t SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
+
+using Offered = std::array<const Setting*, SETTING_COUNT>;
+
+// The settings a front end names, in rising place; the rest of the array is nullptr.
+Offered ListOffered(OfferedName Setting::*frontEnd, size_t& count)
+{
+    Offered list {};
+    count = 0;
+    for (const Setting& setting : SETTINGS)
+        if ((setting.*frontEnd).name != nullptr)
+            list[count++] = &setting;
+    std::stable_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count),
+        [frontEnd](const Setting* a, const Setting* b) {
+            return (a->*frontEnd).place < (b->*frontEnd).place;
+        });
+    return list;
+}
+
+const Setting* FindOffered(OfferedName Setting::*frontEnd, const std::string& name)
+{
+    for (const Setting& setting : SETTINGS)
+        if ((setting.*frontEnd).name != nullptr
+            && strcasecmp((setting.*frontEnd).name, name.c_str()) == 0)
+            return &setting;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const Setting> Settings()
+{
+    return SETTINGS;
+}
+
+const Setting* FindUciSetting(const std::string& name)
+{
+    return FindOffered(&Setting::uci, name);
+}
+
+const Setting* FindXboardSetting(const std::string& name)
+{
+    return FindOffered(&Setting::xboard, name);
+}
+
+std::span<const Setting* const> UciSettings()
+{
+    static size_t count = 0;
+    static const Offered list = ListOffered(&Setting::uci, count);
+    return { list.data(), count };
+}
+
+std::span<const Setting* const> XboardSettings()
+{
+    static size_t count = 0;
+    static const Offered list = ListOffered(&Setting::xboard, count);
+    return { list.data(), count };
+}
+
+void ReadConfigPiece(const char* piece)
+{
+    const char* p = SkipBlanks(piece);
+    if (*p == ';')
+        return;
+    for (const Setting& setting : SETTINGS) {
+        if (setting.configKey == nullptr)
+            continue;
+        const size_t length = std::strlen(setting.configKey);
+        if (strncasecmp(p, setting.configKey, length) != 0)
+            continue;
+        const char* equals = std::strchr(p + length, '=');
+        if (equals != nullptr)
+            setting.readAtStart(
+                { false, std::string(CONFIG_FILE) + ": " + setting.configKey + "=" }, equals + 1);
+        return;
+    }
+}
+
+void ReadSettingSwitch(const char* word, bool firstPass)
+{
+    if (word[0] != '-' || word[1] == '\0')
+        return;
+    for (const Setting& setting : SETTINGS)
+        if (setting.switchLetter == word[1] && setting.opensFiles == firstPass)
+            setting.readAtStart({ true, std::string("-") + word[1] }, word + 2);
+}
+
+void SetTablebasePath(const std::string& path)
+{
+    tablebasePath = path;
+    [[maybe_unused]] const int started = TablebaseStartup(tablebasePath.c_str());
+    tablebasesReady = 1;
+}
