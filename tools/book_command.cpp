@@ -1,5 +1,4 @@
-// tolvane-tool book: making a book from opening lines and games, showing what a book holds, and
-// the bench's timing of a probe.
+#include "tools/book_command.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +16,7 @@
 #include "engine/gamebook.h"
 #include "platform/file.h"
 #include "tools/bookbuilder.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
 
 namespace {
 

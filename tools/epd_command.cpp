@@ -1,7 +1,4 @@
-// The developer tool's test-suite runner: every record of an EPD file (the four FEN fields,
-// then operations such as `bm Qg6; id "WAC.001";`) is searched, and the move found is compared
-// with the record's best moves (bm) and moves to avoid (am). Moves are read in SAN, matched
-// against the SAN of each legal move, or in coordinate notation.
+#include "tools/epd_command.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,7 +13,8 @@
 #include "engine/game.h"
 #include "platform/file.h"
 #include "search/root.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "tools/eval_command.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -11,7 +13,8 @@
 #include "search/makemove.h"
 #include "search/searchroot.h"
 #include "search/tt.h"
-#include "tools/commands.h"
+#include "tools/search_command.h"
+#include "tools/toolreport.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-// The developer tool's tablebase commands: the probe of one position, the opening of the tables
-// for a search, and the tablebase bench (probes from the cache, and the search on endings with
-// and without tables).
+#include "tools/probe_command.h"
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +12,9 @@
 #include "egtb/tablebase.h"
 #include "engine/game.h"
 #include "search/root.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
+#include "tools/toolsearch.h"
+#include "tools/tooltablebases.h"
 
 namespace {
 
@@ -172,33 +172,6 @@ int64_t BenchEndingSearch(const BenchEnding& ending, bool tables)
 }
 
 } // namespace
-
-bool OpenToolTablebases(const char* command, const char* path)
-{
-    TablebaseStartup(path);
-    if (!TablebasesAvailable())
-        std::fprintf(stderr, "tolvane-tool: %s: no tablebases found in '%s'\n", command, path);
-    return TablebasesAvailable();
-}
-
-bool CheckTablebaseFolders(const char* command, const char* path)
-{
-    const std::string list = path;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find_first_of(",;", start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string folder = list.substr(start, end - start);
-        struct stat status { };
-        if (!folder.empty() && (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
-            ToolError(command, "tablebase folder '" + folder + "': no such folder");
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
 
 int RunProbeCommand(int argc, char** argv)
 {

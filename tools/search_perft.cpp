@@ -1,4 +1,4 @@
-// The developer tool's search-style perft and its speed measurement.
+#include "tools/search_perft.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "engine/game.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
 
 namespace {
 

@@ -1,9 +1,4 @@
-// The tuning of the modern evaluation's weights. `tune play` makes the raw positions: fast games
-// of the engine with itself (a few random moves first, an odd random move later, for variety),
-// keeping the quiet positions of each game with the game's result. `tune fit` reads labelled
-// positions (FEN;P, P the chance of a White win from 0 to 1), extracts the evaluation's terms of
-// each once, and fits the weights by gradient descent on the squared error of sigmoid(K * eval)
-// against the labels; it prints the error before and after and writes the weight table.
+#include "tools/tune_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +17,8 @@
 #include "eval/prepare.h"
 #include "search/root.h"
 #include "search/searchroot.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tests/book/book_fixture.h"
 #include "tests/tools/tool_run.h"
-#include "tools/commands.h"
+#include "tools/toolreport.h"
 
 namespace {
 

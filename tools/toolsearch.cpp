@@ -1,0 +1,132 @@
+#include "tools/toolsearch.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/game.h"
+#include "engine/settings.h"
+#include "eval/evaluate.h"
+#include "eval/pawnhash.h"
+#include "platform/atomic.h"
+#include "platform/output.h"
+#include "search/control.h"
+#include "search/modern/entry.h"
+#include "search/modern/search.h"
+#include "search/modern/table.h"
+#include "search/ordering.h"
+#include "search/pv.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+#include "search/tt.h"
+#include "tools/toolreport.h"
+
+namespace {
+
+// The engine's default table size, so that the signature never depends on the machine's
+// configuration.
+constexpr int TOOL_HASH_BITS = 0;
+
+// The thinking lines of a search with POST: every new best move from the second iteration on.
+void PrintThinkingLine(void*, const ThinkingReport& report)
+{
+    if (report.iteration <= 1)
+        return;
+    Move pv[PV_LINE_WORDS];
+    CopyShownPv(pv);
+    SendOutput(ThinkingLine(
+        report.score, report.nodes, WholeSecondsField(report.seconds), report.iteration, 0, pv));
+}
+
+} // namespace
+
+bool PrepareToolSearch(const char* command)
+{
+    if (transpositionTable == nullptr && AllocateHashTables(TOOL_HASH_BITS) < 0) {
+        ToolError(command, "no memory for the hash tables");
+        return false;
+    }
+    return true;
+}
+
+int RefuseSearchPosition(const char* command, const char* fen, int code)
+{
+    const std::string problem
+        = code == SEARCH_POSITION_REFUSED ? FenRefusal(fen) : SearchPositionProblem(code);
+    return ToolError(command, std::string("FEN '") + fen + "': " + problem);
+}
+
+int LoadSearchPosition(const char* fen)
+{
+    const int result = SetupFromFen(engine, fen);
+    if (result == -2)
+        return SEARCH_POSITION_REFUSED;
+    if (result != 0)
+        return SEARCH_POSITION_CHECK;
+    for (const Move* m = engine.moveList; *m != 0; ++m) {
+        if (!(*m & MOVE_ILLEGAL))
+            return SEARCH_POSITION_OK;
+    }
+    return SEARCH_POSITION_NO_MOVE;
+}
+
+const char* SearchPositionProblem(int code)
+{
+    switch (code) {
+    case SEARCH_POSITION_REFUSED:
+        return "refused";
+    case SEARCH_POSITION_CHECK:
+        return "the side not to move is in check";
+    case SEARCH_POSITION_NO_MOVE:
+        return "the side to move has no legal move";
+    default:
+        return "";
+    }
+}
+
+ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
+{
+    // Every table as a new engine has it: the search's result depends on the position alone.
+    ClearHashTable();
+    ClearPawnHashTable();
+    ClearHistory();
+    ClearCounterMoves();
+    ClearKillers();
+    ClearPv();
+    drawScore = 0;
+    AtomicExchange(abortSearch, 0);
+    std::fflush(stdout); // the thinking lines go straight to the output
+
+    // The plain iterative deepening on the game position, with no book and no ponder
+    // carry-over; the repetition table comes from the game.
+    engine.SaveToPosition();
+    PonderCarry carry;
+    SearchRequest request;
+    request.position = &engine.position;
+    request.side = engine.sideToMove;
+    request.rootMoves = engine.moveList;
+    request.timeTarget = request.timeLimit = seconds;
+    request.depthLimit = depth;
+    request.carry = &carry;
+    request.kind = AtomicRead(searchKind);
+    if (request.kind == SEARCH_MODERN) {
+        modern::sharedTable.Clear();
+        modern::MainWorker().Clear();
+    }
+    if (post)
+        request.listener = { PrintThinkingLine, nullptr };
+    const uint32_t word = ThinkOfKind(request).word;
+    AtomicExchange(abortSearch, 0);
+    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), searchState->nodeCount };
+}
+
+bool TakeModernFlag(int& argc, char**& argv)
+{
+    if (argc < 1 || std::strcmp(argv[0], "--modern") != 0)
+        return false;
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    argc -= 1;
+    argv += 1;
+    return true;
+}
