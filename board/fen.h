@@ -3,7 +3,7 @@
 // the castling field (the rest of the text is not read). The castling field states the rights;
 // a text that ends before it keeps the rights the placement gives. Pieces are placed by the
 // operations of board/placement.h, so slots follow their roles; the game turns the record into
-// a playable position (SetupFromFen in engine/game.h, on the set-up path of engine/gamesetup).
+// a playable position (SetupFromFen, on the set-up path of engine/gamesetup.h).
 
 #include "board/position.h"
 

@@ -147,16 +147,3 @@ private:
 };
 
 extern Engine engine;
-
-// Sets up the placement, side and castling fields of a FEN text (the rest is not read).
-// Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing
-// or second king, no side field), or MOVE_ILLEGAL when the side not to move is in check (set
-// up, with gameOver 1). Never reads past the terminator; a refusal changes nothing.
-[[nodiscard]] int SetupFromFen(Engine& game, const char* text);
-
-// Turns the placed pieces into the game position with side to move (WHITE or BLACK), an empty
-// record and its move list; no en-passant square, last move, expected opponent move or earlier
-// position remains, and the book may be asked again. Returns 0, or MOVE_ILLEGAL when the side
-// not to move is in check or a king is missing (gameOver 1, and an empty move list, so nothing
-// can be played).
-[[nodiscard]] int FinishSetup(Engine& game, int side);

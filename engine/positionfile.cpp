@@ -10,6 +10,7 @@
 #include "board/notation.h"
 #include "board/placement.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "engine/input.h"
 #include "engine/setupsnapshot.h"
 #include "eval/prepare.h"

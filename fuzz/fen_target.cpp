@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

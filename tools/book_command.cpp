@@ -14,6 +14,7 @@
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
+#include "engine/gamesetup.h"
 #include "platform/file.h"
 #include "tools/bookbuilder.h"
 #include "tools/toolreport.h"

@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
+#include "engine/gamesetup.h"
 #include "platform/text.h"
 
 namespace {

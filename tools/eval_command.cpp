@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/modern/evaluate_modern.h"
 #include "eval/pawnhash.h"

@@ -11,6 +11,7 @@
 #include "egtb/gaviota.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "search/root.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"

@@ -7,6 +7,7 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
 #include "tools/toolreport.h"

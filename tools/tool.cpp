@@ -15,6 +15,7 @@
 #include "board/perft.h"
 #include "board/placement.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "platform/text.h"
 #include "tools/book_command.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"

@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/modern/evaluate_modern.h"
 #include "eval/modern/weights.h"

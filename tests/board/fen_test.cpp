@@ -10,6 +10,7 @@
 #include "board/placement.h"
 #include "book/book.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "tests/engine/game_fields.h"
 

@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
 
 namespace {

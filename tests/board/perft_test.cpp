@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/board/perft_cases.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "egtb/tablebase.h"
 #include "egtb/tablefile.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

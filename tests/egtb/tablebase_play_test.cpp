@@ -13,6 +13,7 @@
 #include "egtb/gaviota.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

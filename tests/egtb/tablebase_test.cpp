@@ -10,6 +10,7 @@
 #include "egtb/gaviota.h"
 #include "egtb/tablebase.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
 
 namespace {

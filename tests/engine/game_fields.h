@@ -12,6 +12,7 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "search/tt.h"
 #include "tests/board/hand_position.h"
 

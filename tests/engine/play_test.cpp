@@ -16,6 +16,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "board/notation.h"
 #include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "engine/output.h"
 #include "frontend/xboard.h"
 #include "platform/atomic.h"

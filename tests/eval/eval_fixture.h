@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"

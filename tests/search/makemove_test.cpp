@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "search/makemove.h"
 #include "search/recordcheck.h"
 #include "search/searchgen.h"

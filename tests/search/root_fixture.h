@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"

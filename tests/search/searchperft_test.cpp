@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
 #include "search/searchperft.h"
