@@ -411,7 +411,7 @@ SearchResult Think(SearchRequest& request)
         }
     }
 
-    CopyRepetitionTable();
+    CopyRepetitionTable(searchState->repetitions);
     if (!HasLegalMove(request.rootMoves)) {
         // Mate or stalemate on the board: there is nothing to search and nothing to play.
         SetLastScore(SCORE_NONE);
@@ -450,8 +450,8 @@ void Ponder(SearchRequest& request)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     side ^= 1;
-    CopyRepetitionTable();
-    const int seen = RecordGamePosition(repetitionTable, side, irreversible, p);
+    CopyRepetitionTable(searchState->repetitions);
+    const int seen = RecordGamePosition(searchState->repetitions, side, irreversible, p);
     if (seen == 3 || seen == 100)
         return;
     if (carry.ponderReply != 0) {

@@ -222,7 +222,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
 
     RepetitionEntry* mark = nullptr;
     if (!nullSearch) {
-        RepetitionEntry& entry = repetitionTable[RepetitionIndex(p.hashKey, Us)];
+        RepetitionEntry& entry = state.repetitions[RepetitionIndex(p.hashKey, Us)];
         if (captured == EMPTY && p.pieceKind[moved] != T::pawnKind
             && MoveKind(move) == MOVE_NORMAL) {
             p.halfmoveClock += 1;

@@ -1,9 +1,10 @@
 #pragma once
 // The working state of one classic search: the ordering tables (history, counter moves,
-// killers), the variation chains and the published variation, the node count and the limits of
-// the running iteration. Everything else the node loop reads (the transposition table, the
-// repetition table, the evaluation's tables of the search) is shared or read-only, so several
-// searches could run at once, each on its own record and thread.
+// killers), the variation chains and the published variation, the repetition record with the
+// marks of the search's path, the node count and the limits of the running iteration.
+// Everything else the node loop reads (the transposition table, the game's repetition record,
+// the evaluation's tables of the search) is shared or read-only, so several searches could run
+// at once, each on its own record and thread.
 //
 // The node loop reaches the record through searchState, one pointer per thread; a thread that
 // never sets it works on mainSearch, the record of the engine's one search.
@@ -12,6 +13,7 @@
 
 #include "board/types.h"
 #include "platform/lock.h"
+#include "search/tt.h"
 
 constexpr int HISTORY_ENTRIES = 4096; // indexed by move AND 0xFFF
 constexpr int KILLER_PLIES = 40; // one word per ply, plies 0..39
@@ -29,7 +31,11 @@ struct PvNode {
 };
 
 struct SearchState {
-    SearchState() { ResetPvChains(); }
+    SearchState()
+    {
+        ResetPvChains();
+        ClearRepetitionTable(repetitions);
+    }
     SearchState(const SearchState&) = delete; // the chains point into the record
     SearchState& operator=(const SearchState&) = delete;
 
@@ -47,6 +53,10 @@ struct SearchState {
     Move pvLine[PV_LINE_WORDS] {};
     Move shownPv[PV_LINE_WORDS] {};
     Lock pvLock;
+
+    // The game's repetition record, copied in when a search starts, and the positions on the
+    // search's path marked in it (an entry's ply is the node's).
+    RepetitionEntry repetitions[REPETITION_ENTRIES];
 
     // Moves played by the search since the root search began (the null move is not counted).
     uint64_t nodeCount = 0;

@@ -11,7 +11,6 @@ TtEntry* transpositionTable = nullptr;
 uint32_t ttMask = 0;
 uint8_t ttGeneration = 0;
 RepetitionEntry* gameRepetitionTable = nullptr;
-RepetitionEntry* repetitionTable = nullptr;
 
 namespace {
 
@@ -33,7 +32,7 @@ template <typename T> void Release(T*& table)
     table = nullptr;
 }
 
-// Bytes of the two repetition tables, which every size has.
+// Bytes of the repetition tables, the game's and a search's, which every size has.
 constexpr uint64_t REPETITION_BYTES = 2 * uint64_t { REPETITION_ENTRIES } * sizeof(RepetitionEntry);
 
 } // namespace
@@ -56,7 +55,7 @@ void SetHashAllocator(HashAllocator allocator)
     hashAllocate = allocator ? allocator : DefaultAllocate;
 }
 
-// Step 1: the repetition tables, once. Step 2: the largest transposition table that fits
+// Step 1: the game's repetition table, once. Step 2: the largest transposition table that fits
 // together with its pawn hash table at 1/8 of the entries, from the clamped request down to
 // 2^TT_MIN_BITS entries. Everything ends cleared.
 int AllocateHashTables(int bits)
@@ -65,12 +64,6 @@ int AllocateHashTables(int bits)
         gameRepetitionTable = Allocate<RepetitionEntry>(REPETITION_ENTRIES);
         if (!gameRepetitionTable)
             return -1;
-    }
-    if (!repetitionTable) {
-        repetitionTable = Allocate<RepetitionEntry>(REPETITION_ENTRIES);
-        if (!repetitionTable)
-            return -1;
-        ClearRepetitionTable(repetitionTable);
     }
 
     Release(transpositionTable);
@@ -119,7 +112,6 @@ void FreeHashTables()
     Release(pawnHashTable);
     pawnHashMask = 0;
     Release(gameRepetitionTable);
-    Release(repetitionTable);
 }
 
 // Both keys from scratch: every present slot by side, kind and square, then each side's
@@ -179,11 +171,10 @@ int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Posit
     return position.halfmoveClock == FIFTY_MOVE_PLIES ? RECORD_FIFTY_MOVES : count;
 }
 
-void CopyRepetitionTable()
+void CopyRepetitionTable(RepetitionEntry* to)
 {
-    if (gameRepetitionTable && repetitionTable)
-        std::memcpy(
-            repetitionTable, gameRepetitionTable, REPETITION_ENTRIES * sizeof(RepetitionEntry));
+    if (gameRepetitionTable)
+        std::memcpy(to, gameRepetitionTable, REPETITION_ENTRIES * sizeof(RepetitionEntry));
 }
 
 void NextGeneration()

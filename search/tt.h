@@ -76,7 +76,6 @@ extern TtEntry* transpositionTable;
 extern uint32_t ttMask;
 extern uint8_t ttGeneration;
 extern RepetitionEntry* gameRepetitionTable;
-extern RepetitionEntry* repetitionTable;
 
 constexpr int HashIndex(int side, int kind, int square)
 {
@@ -132,7 +131,8 @@ void ComputeHashKeys(Position& position);
 // occurrence count (RECORD_THIRD_OCCURRENCE the third time). Without a table only the clock and
 // the keys are updated, and the count is 1.
 int RecordGamePosition(RepetitionEntry* table, int side, int irreversible, Position& position);
-void CopyRepetitionTable();
+// Copies the game's repetition record into a search's (nothing without the game's record).
+void CopyRepetitionTable(RepetitionEntry* to);
 void NextGeneration();
 // The slot's entry when it is filled and its check word is key[1], else nullptr.
 [[nodiscard]] const TtEntry* TableProbe(const uint32_t key[2], int side);

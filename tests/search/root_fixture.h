@@ -36,7 +36,7 @@ inline void ClearSearchState(int draw = 0)
     ClearHashTable();
     ClearPawnHashTable();
     ClearRepetitionTable(gameRepetitionTable);
-    ClearRepetitionTable(repetitionTable);
+    ClearRepetitionTable(searchState->repetitions);
     ClearHistory();
     ClearCounterMoves();
     ClearKillers();
@@ -73,7 +73,7 @@ inline Result SearchGame(int iterations)
     MoveList list;
     std::memcpy(list, engine.moveList, sizeof list);
     Position root = engine.position;
-    CopyRepetitionTable();
+    CopyRepetitionTable(searchState->repetitions);
     int depth = iterations;
     const int score = IterativeDeepening(engine.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
         NEVER_SECONDS, NEVER_SECONDS, depth, true, root);

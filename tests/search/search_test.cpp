@@ -40,7 +40,7 @@ protected:
     }
     static RepetitionEntry& RepetitionSlot(const Position& p, int side)
     {
-        return repetitionTable[RepetitionIndex(p.hashKey, side)];
+        return searchState->repetitions[RepetitionIndex(p.hashKey, side)];
     }
 };
 
@@ -210,11 +210,11 @@ TEST_F(SearchNode, ProbeOnlyTouchesNothingButTheNodeCount)
         searchState->historyTable[WHITE][5] = 7;
         searchState->killerMoves[BLACK][1] = 0x12345;
         searchState->counterMoves[WHITE][9] = 3;
-        repetitionTable[17] = { 99, 1, 3 };
+        searchState->repetitions[17] = { 99, 1, 3 };
         TableStore(parent.hashKey, WHITE, 12, Mv("a1a2"), BOUND_EXACT, 4, 0);
         const std::vector<TtEntry> tt(transpositionTable, transpositionTable + ttMask + 1);
         const std::vector<RepetitionEntry> rep(
-            repetitionTable, repetitionTable + REPETITION_ENTRIES);
+            searchState->repetitions, searchState->repetitions + REPETITION_ENTRIES);
         int32_t history[2][HISTORY_ENTRIES];
         std::memcpy(history, searchState->historyTable, sizeof history);
         uint32_t killers[2][KILLER_PLIES];
@@ -235,7 +235,8 @@ TEST_F(SearchNode, ProbeOnlyTouchesNothingButTheNodeCount)
         EXPECT_EQ(searchState->nodeCount, before + 1);
         EXPECT_EQ(std::memcmp(tt.data(), transpositionTable, tt.size() * sizeof(TtEntry)), 0);
         EXPECT_EQ(
-            std::memcmp(rep.data(), repetitionTable, rep.size() * sizeof(RepetitionEntry)), 0);
+            std::memcmp(rep.data(), searchState->repetitions, rep.size() * sizeof(RepetitionEntry)),
+            0);
         EXPECT_EQ(std::memcmp(history, searchState->historyTable, sizeof history), 0);
         EXPECT_EQ(std::memcmp(killers, searchState->killerMoves, sizeof killers), 0);
         EXPECT_EQ(std::memcmp(counters, searchState->counterMoves, sizeof counters), 0);

@@ -107,7 +107,6 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
     EXPECT_EQ(transpositionTable, nullptr);
     EXPECT_EQ(pawnHashTable, nullptr);
     EXPECT_EQ(gameRepetitionTable, nullptr);
-    EXPECT_EQ(repetitionTable, nullptr);
 }
 
 TEST_F(HashTables, ProbeFindsOnlyTheStoredPositionAndSide)
@@ -285,8 +284,9 @@ TEST_F(HashTables, RepetitionsCountUntilAnIrreversibleMove)
     const RepetitionEntry& entry = gameRepetitionTable[RepetitionIndex(game.hashKey, WHITE)];
     EXPECT_EQ(+entry.check, game.hashKey[1]);
     EXPECT_EQ(entry.ply, 0);
-    CopyRepetitionTable();
-    EXPECT_EQ(repetitionTable[RepetitionIndex(game.hashKey, WHITE)].count, 3);
+    RepetitionEntry copy[REPETITION_ENTRIES];
+    CopyRepetitionTable(copy);
+    EXPECT_EQ(copy[RepetitionIndex(game.hashKey, WHITE)].count, 3);
 
     // An irreversible move forgets every position before it.
     EXPECT_EQ(record(WHITE, 1), 1);
