@@ -25,60 +25,18 @@ template <int Us> int GenerateSearchMoves(const Position& p, Move incoming, Move
 
 template <int Us> int GenerateCaptures(const Position& p, Move* list)
 {
-    using U = SideTraits<Us>;
-    using T = SideTraits<U::them>;
     int n = 0;
-
-    for (int slot = U::base; slot < U::base + 16; ++slot) {
-        const int from = p.pieceSquare[slot];
-        if (from < 0)
-            continue;
-        const int kind = p.pieceKind[slot];
-        const int moverValue = p.pieceValue[slot];
-        if (kind == U::pawnKind) {
-            for (const PawnTableEntry* e = pawnMoves[Us][from]; e->target >= 0;) {
-                const PawnTableEntry& entry = *e;
-                const int to = entry.target;
-                const int victim = p.board[to];
-                if (entry.flags & PAWN_PUSH) {
-                    if ((entry.flags & PAWN_PROMOTION) && victim == EMPTY)
-                        AddMove(list, n,
-                            WithScore(
-                                MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
-                    e += entry.skip;
-                    continue;
-                }
-                if (Occupant(victim) == T::occupant) {
-                    if (entry.flags & PAWN_PROMOTION)
-                        AddMove(list, n,
-                            WithScore(
-                                MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
-                    else
-                        AddMove(list, n,
-                            WithScore(MakeMove(from, to),
-                                (p.pieceValue[victim] - moverValue) / PAWN_VALUE
-                                    + CAPTURE_SCORE_BASE));
-                }
-                ++e;
-            }
-        } else {
-            const MoveTableEntry* e = pieceMoves[kind][from];
-            while (e->target >= 0) {
-                const int to = e->target;
-                const int victim = p.board[to];
-                const int occupant = Occupant(victim);
-                if (occupant == OCCUPANT_EMPTY) {
-                    ++e;
-                    continue;
-                }
-                if (occupant == T::occupant)
-                    AddMove(list, n,
-                        WithScore(MakeMove(from, to),
-                            (p.pieceValue[victim] - moverValue) / PAWN_VALUE + CAPTURE_SCORE_BASE));
-                e += e->skip;
-            }
-        }
-    }
+    WalkSlots<Us, SlotWalk::Captures>(
+        p, [&](int slot, int from, int to, int victim, bool promotion) {
+            if (promotion)
+                AddMove(list, n,
+                    WithScore(MakeMove(from, to, MOVE_PROMOTE_QUEEN), CAPTURE_SCORE_PROMOTION));
+            else
+                AddMove(list, n,
+                    WithScore(MakeMove(from, to),
+                        (p.pieceValue[victim] - p.pieceValue[slot]) / PAWN_VALUE
+                            + CAPTURE_SCORE_BASE));
+        });
     list[n] = 0;
     return n;
 }
