@@ -65,9 +65,6 @@ inline int SecondsSince(uint32_t startTicks)
     return static_cast<int>((TickCount() - startTicks) / MILLISECONDS_PER_SECOND);
 }
 
-Lock progressLock;
-RootProgress rootProgress {}; // guarded by progressLock
-
 // The root move the search takes up next: entry index of list, in iteration iter.
 void NoteRootMove(int iter, const Move* list, int index)
 {
@@ -80,28 +77,29 @@ void NoteRootMove(int iter, const Move* list, int index)
         if (i <= index)
             number += 1;
     }
-    LockHolder holder(progressLock);
-    rootProgress = { iter, number, count, list[index] & MOVE_LOW_MASK, searchState->nodeCount };
+    SearchState& state = *searchState;
+    LockHolder holder(state.progressLock);
+    state.progress = { iter, number, count, list[index] & MOVE_LOW_MASK, state.nodeCount };
 }
 
 } // namespace
 
 RootProgress ReadRootProgress()
 {
-    LockHolder holder(progressLock);
-    return rootProgress;
+    LockHolder holder(mainSearch.progressLock);
+    return mainSearch.progress;
 }
 
 void WriteRootProgress(const RootProgress& progress)
 {
-    LockHolder holder(progressLock);
-    rootProgress = progress;
+    LockHolder holder(mainSearch.progressLock);
+    mainSearch.progress = progress;
 }
 
 void ClearRootProgress()
 {
-    LockHolder holder(progressLock);
-    rootProgress = {};
+    LockHolder holder(mainSearch.progressLock);
+    mainSearch.progress = {};
 }
 
 int SearchRootMove(

@@ -19,16 +19,8 @@ constexpr int ITERATION_LIMIT_ONE_MOVE = 3;
 constexpr int EASY_MOVE_MARGIN = 2000; // five pawns
 constexpr int PONDER_SECONDS = 2592000; // thirty days: the clock never ends a ponder search
 
-// Where the running search is, for a status line: the iteration, the root move being searched
-// (its place among the legal moves, counted from 1, and the legal move count) and the nodes
-// searched before it. Written by the search at each root move, read from any thread.
-struct RootProgress {
-    int iteration;
-    int moveNumber;
-    int moveCount;
-    Move move;
-    uint64_t nodes;
-};
+// Where the engine's search is, for a status line (RootProgress in search/searchstate.h): the
+// record of mainSearch, written by the search at each root move, read from any thread.
 [[nodiscard]] RootProgress ReadRootProgress();
 void ClearRootProgress();
 // Where another search (the modern one) is, for the same status line.
