@@ -61,8 +61,19 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cp -r "$harness" "$out/harness"
 chmod -R u+w "$out/harness"
-if (cd "$out/harness" && npm ci --no-audit --no-fund --silent) >"$out/npm.log" 2>&1; then
+# The harness's packages are installed once for each lock file: a copy of them kept beside the
+# games folder is reused while the harness's package-lock.json stays the same.
+kept="$out.modules"
+lock=$(sha256sum "$out/harness/package-lock.json" 2>/dev/null | cut -d' ' -f1)
+if [ -n "$lock" ] && [ -d "$kept/node_modules" ] && [ "$(cat "$kept/lock.sha256" 2>/dev/null)" = "$lock" ] \
+    && cp -r "$kept/node_modules" "$out/harness/"; then
+    pass "harness set up (its packages kept from an earlier run)"
+elif (cd "$out/harness" && npm ci --no-audit --no-fund --silent) >"$out/npm.log" 2>&1; then
     pass "harness set up"
+    rm -rf "$kept"
+    if [ -n "$lock" ] && mkdir -p "$kept" && cp -r "$out/harness/node_modules" "$kept/"; then
+        echo "$lock" >"$kept/lock.sha256"
+    fi
 else
     fail "harness set-up (npm ci), see $out/npm.log"
     finish
