@@ -96,6 +96,11 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 int RunSearchCommand(int argc, char** argv);
 // A leading --modern in the arguments: taken off, and the modern search chosen.
 bool TakeModernFlag(int& argc, char**& argv);
+// A leading "--threads N" (1 to the most the modern search runs) in the arguments: taken off,
+// and the tool's modern searches run on N threads. false, said on standard error, for a bad N.
+bool TakeThreadsOption(const char* command, int& argc, char**& argv);
+// The threads of the tool's modern searches (1 unless asked).
+extern int toolSearchThreads;
 
 // Searches a fixed set of positions to fixed depths, each from cleared tables, and prints the
 // nodes per second of each and of all while benchDetail is set; returns the total node count (the

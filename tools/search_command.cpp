@@ -20,6 +20,7 @@
 #include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
+#include "search/modern/threads.h"
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/root.h"
@@ -27,6 +28,8 @@
 #include "search/searchstate.h"
 #include "search/tt.h"
 #include "tools/commands.h"
+
+int toolSearchThreads = 1;
 
 namespace {
 
@@ -81,8 +84,8 @@ int SearchUsage()
 {
     ToolError("search", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool search [--modern] [--tb PATH] FEN DEPTH\n"
-        "       tolvane-tool search [--modern] [--tb PATH] --seconds S FEN\n");
+        "usage: tolvane-tool search [--modern [--threads N]] [--tb PATH] FEN DEPTH\n"
+        "       tolvane-tool search [--modern [--threads N]] [--tb PATH] --seconds S FEN\n");
     return TOOL_ERROR;
 }
 
@@ -158,8 +161,10 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     request.carry = &carry;
     request.kind = AtomicRead(searchKind);
     if (request.kind == SEARCH_MODERN) {
+        request.threads = toolSearchThreads;
         modern::sharedTable.Clear();
         modern::MainWorker().Clear();
+        modern::ClearHelpers();
     }
     if (post)
         request.listener = { PrintThinkingLine, nullptr };
@@ -178,9 +183,22 @@ bool TakeModernFlag(int& argc, char**& argv)
     return true;
 }
 
+bool TakeThreadsOption(const char* command, int& argc, char**& argv)
+{
+    if (argc < 1 || std::strcmp(argv[0], "--threads") != 0)
+        return true;
+    if (argc < 2
+        || !ParseToolNumber(command, "threads", argv[1], 1, modern::MAX_THREADS, toolSearchThreads))
+        return false;
+    argc -= 2;
+    argv += 2;
+    return true;
+}
+
 int RunSearchCommand(int argc, char** argv)
 {
-    TakeModernFlag(argc, argv);
+    if (TakeModernFlag(argc, argv) && !TakeThreadsOption("search", argc, argv))
+        return TOOL_ERROR;
     const char* tables = nullptr;
     if (argc >= 2 && std::strcmp(argv[0], "--tb") == 0) {
         tables = argv[1];

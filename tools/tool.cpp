@@ -71,19 +71,21 @@ constexpr Subcommand SUBCOMMANDS[] = {
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
-    { "search", "[--modern] [--tb PATH] FEN DEPTH | [--modern] [--tb PATH] --seconds S FEN",
+    { "search",
+        "[--modern [--threads N]] [--tb PATH] FEN DEPTH | [--modern [--threads N]] [--tb PATH] "
+        "--seconds S FEN",
         "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
         "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH; --modern: "
-        "the modern search",
-        2, 6, RunSearchCommand },
+        "the modern search, on N threads with --threads",
+        2, 8, RunSearchCommand },
     { "probe", "[--tb PATH] FEN",
         "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
         "kit value alone on the last line; the Debian tables without --tb",
         1, 3, RunProbeCommand },
-    { "epd", "[--modern] FILE [--seconds S | --depth D]",
+    { "epd", "[--modern [--threads N]] FILE [--seconds S | --depth D]",
         "every record of an EPD suite searched (1 second each by default), one line each, then "
-        "'solved N of M'; --modern: the modern search",
-        1, 4, RunEpdCommand },
+        "'solved N of M'; --modern: the modern search, on N threads with --threads",
+        1, 6, RunEpdCommand },
     { "bench", "[PART [RUNS]]",
         "speed over fixed positions, all parts or one, each run RUNS times (default 5) and "
         "timed by its median; first line the build, last line the node count (for eval the "
