@@ -8,6 +8,7 @@
 #include "engine/extendedmode.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
+#include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
 #include "engine/timecontrol.h"
@@ -91,6 +92,9 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.carry = &carry;
     request.listener = listener;
     request.kind = AtomicRead(searchKind);
+    request.threads = AtomicRead(searchThreads);
+    const int32_t tableMegabytes = AtomicRead(modernTableMegabytes);
+    request.tableMegabytes = tableMegabytes > 0 ? ModernTableMegabytes(tableMegabytes) : 0;
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook) {
         book = BookQueryOf(game);
         request.book = &book;

@@ -1,13 +1,18 @@
 #include "engine/options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "egtb/tablebase.h"
+#include "engine/playoptions.h"
 #include "engine/startup.h"
 #include "eval/pawnhash.h"
+#include "platform/atomic.h"
 #include "search/tt.h"
+
+int32_t modernTableMegabytes = 0;
 
 namespace {
 
@@ -40,7 +45,20 @@ int HashMinMegabytes()
 
 int HashMaxMegabytes()
 {
+    return MODERN_TABLE_MAX_MEGABYTES;
+}
+
+int ClassicHashMaxMegabytes()
+{
     return MegabytesOf(TT_MAX_BITS);
+}
+
+int64_t ModernTableMegabytes(int64_t megabytes)
+{
+    int64_t taken = 1;
+    while (taken * 2 <= megabytes && taken * 2 <= MODERN_TABLE_MAX_MEGABYTES)
+        taken *= 2;
+    return taken;
 }
 
 std::string HashRangeNote(int64_t megabytes)
@@ -52,11 +70,17 @@ std::string HashRangeNote(int64_t megabytes)
     if (megabytes < HashMinMegabytes())
         return asked + " is below " + std::to_string(HashMinMegabytes())
             + " MB, the smallest table; using " + std::to_string(HashMinMegabytes()) + " MB";
+    if (megabytes > ClassicHashMaxMegabytes() && AtomicRead(searchKind) == SEARCH_CLASSIC)
+        return asked + ": the classic search's tables stop at "
+            + std::to_string(ClassicHashMaxMegabytes()) + " MB; the modern search's table takes "
+            + std::to_string(ModernTableMegabytes(megabytes)) + " MB";
     return "";
 }
 
 int HashMegabytes()
 {
+    if (AtomicRead(modernTableMegabytes) > 0)
+        return AtomicRead(modernTableMegabytes);
     int bits = 0;
     while (bits < 32 && (uint64_t { 1 } << bits) < uint64_t { ttMask } + 1)
         ++bits;
@@ -67,6 +91,9 @@ int HashMegabytes()
 
 bool ResizeHashTables(int64_t megabytes)
 {
+    AtomicExchange(modernTableMegabytes,
+        static_cast<int32_t>(
+            std::clamp<int64_t>(megabytes, HashMinMegabytes(), HashMaxMegabytes())));
     const int bits = HashBitsForMegabytes(megabytes);
     const uint32_t oldMask = ttMask;
     if (transpositionTable != nullptr && oldMask == (uint32_t { 1 } << bits) - 1)

@@ -9,21 +9,40 @@
 
 #include "search/tt.h"
 
+// The modern search's table has a size of its own: the largest power of two of megabytes within
+// the size asked, up to MODERN_TABLE_MAX_MEGABYTES; until a size is asked, half as many entries
+// as the classic table. The classic tables keep their own sizes, up to 98 MB.
+
+// The most megabytes the modern search's table may take.
+constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
+
 // The exponent for tables within megabytes (never below the smallest size the engine asks for).
 [[nodiscard]] int HashBitsForMegabytes(int64_t megabytes);
-// The smallest and the largest size of the tables, in whole megabytes as HashMegabytes gives
-// them: the range the front ends are offered.
+// The smallest and the largest size of the tables, in whole megabytes: the range the front ends
+// are offered, from the classic tables' smallest to the modern table's largest.
 [[nodiscard]] int HashMinMegabytes();
 [[nodiscard]] int HashMaxMegabytes();
+// The classic tables' largest size in megabytes.
+[[nodiscard]] int ClassicHashMaxMegabytes();
 // For a size asked outside that range, the words that say so and what is taken instead
-// ("Hash 5000 is above 98 MB, the largest table; using 98 MB"); empty for a size within it.
+// ("Hash 99999 is above 65536 MB, the largest table; using 65536 MB"), and with the classic
+// search thinking for a size above its tables' largest, what each search's table takes ("Hash
+// 5000: the classic search's tables stop at 98 MB; the modern search's table takes 4096 MB");
+// empty otherwise.
 [[nodiscard]] std::string HashRangeNote(int64_t megabytes);
-// The size of the tables now, rounded up to whole megabytes.
+// The size the tables were last asked for within the range, or until then the classic tables'
+// size now, rounded up to whole megabytes.
 [[nodiscard]] int HashMegabytes();
-// Sizes the tables within megabytes, keeping the game's repetition record; a size that is
-// already in place is kept with its contents. No search may run. false when no memory could be
-// had (the tables of the old size are then back in place, when even they can be had).
+// Sizes the classic tables within megabytes, keeping the game's repetition record (a size that
+// is already in place is kept with its contents), and asks the modern search's table for as
+// much (it is sized at its next search, once). No search may run. false when no memory could be
+// had for the classic tables (the tables of the old size are then back in place, when even
+// they can be had).
 [[nodiscard]] bool ResizeHashTables(int64_t megabytes);
+// The megabytes the modern search's table is asked for; 0 until a size is asked.
+extern int32_t modernTableMegabytes;
+// The megabytes the modern search's table takes for a size asked (within the range).
+[[nodiscard]] int64_t ModernTableMegabytes(int64_t megabytes);
 
 // The tablebase folders: sets them and starts the tablebase kit on them. No search may run.
 void SetTablebasePath(const std::string& path);

@@ -46,7 +46,8 @@ constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
 
 // What --help prints.
 constexpr const char* USAGE_TEXT
-    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-bFILE] [-lFILE] [-pFILE | -fFILE]\n"
+    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-bFILE] [-lFILE]\n"
+      "               [-pFILE | -fFILE]\n"
       "       tolvane --help | --version\n"
       "A chess engine for a front end or a console: it reads commands on standard input and\n"
       "answers on standard output, in the xboard protocol (version 2), in its extended xboard\n"
@@ -57,12 +58,13 @@ constexpr const char* USAGE_TEXT
       "  -dPATH  tablebase folders, separated by ',' or ';'\n"
       "  -x, -x0 the extended xboard mode on, or off\n"
       "  -sNAME  the search: CLASSIC (the default) or MODERN\n"
+      "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
       "  -pFILE  think once about the position file FILE and end\n"
       "  -fFILE  think once about the game file FILE and end\n"
-      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, BOOKFILE=, LOGFILE=\n"
-      "lines) and "
+      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, BOOKFILE=,\n"
+      "LOGFILE= lines) and "
       "the book are read from the current folder, else from the program's folder, else "
       "from\n" TOLVANE_DATA_DIR "; the log is written in the current folder.\n";
 // Configuration lines are read in pieces of at most this many characters.
@@ -135,13 +137,43 @@ bool ReadSearchConfig(const char* piece)
     return true;
 }
 
+// A thread count from a configuration line or a switch (source: the words before the value in
+// a message): a count within
+// range, or one above the most (said so, the most taken); anything else is said and ignored.
+void SetThreadsFrom(const char* text, const std::string& source)
+{
+    std::string note;
+    const int count = ReadThreadCount(Trimmed(text), source, note);
+    if (count < 0) {
+        Warn(source + Trimmed(text) + " is no thread count (1 to "
+            + std::to_string(MAX_SEARCH_THREADS) + "); the search keeps "
+            + std::to_string(AtomicRead(searchThreads)));
+        return;
+    }
+    if (!note.empty())
+        Warn(note);
+    AtomicExchange(searchThreads, count);
+}
+
+// "THREADS" (any case), then anywhere after it "=" and the modern search's thread count.
+// Returns whether the piece was such a line.
+bool ReadThreadsConfig(const char* piece)
+{
+    if (strncasecmp(piece, "THREADS", 7) != 0)
+        return false;
+    const char* equals = std::strchr(piece + 7, '=');
+    if (equals != nullptr)
+        SetThreadsFrom(equals + 1, std::string(CONFIG_FILE) + ": THREADS=");
+    return true;
+}
+
 // One piece of a configuration line.
 void ReadConfigPiece(const char* piece)
 {
     const char* p = SkipBlanks(piece);
     if (*p == ';')
         return;
-    if (ReadSearchConfig(p))
+    if (ReadSearchConfig(p) || ReadThreadsConfig(p))
         return;
     const bool hash = strncasecmp(p, "HASHTABLE", 9) == 0;
     const bool tablebase = !hash && strncasecmp(p, "TABLEBASE", 9) == 0;
@@ -316,6 +348,9 @@ int ParseCommandLine(int argc, char** argv)
         case 's':
             SetSearchKind(value);
             break;
+        case 'c':
+            SetThreadsFrom(value, "-c");
+            break;
         case 't': {
             const int seconds = ReadLeadingNumber(value);
             if (seconds > 0)
@@ -348,6 +383,7 @@ int ParseCommandLine(int argc, char** argv)
     }
     if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
+    NoteThreadsWithoutEffect();
     if (!batch)
         return STARTUP_CONTINUE;
     RunBatch();

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
+#include "search/modern/threads.h"
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -207,6 +208,8 @@ void SendIdentity()
     text += "option name Ponder type check default false\n";
     text += std::string("option name Search type combo default ")
         + SearchKindName(AtomicRead(searchKind)) + " var CLASSIC var MODERN\n";
+    text += "option name Threads type spin default " + std::to_string(AtomicRead(searchThreads))
+        + " min 1 max " + std::to_string(MAX_SEARCH_THREADS) + "\n";
     text += std::string("option name OwnBook type check default ")
         + (AtomicRead(ownBookEnabled) != 0 ? "true" : "false") + "\n";
     text += "option name GaviotaTbPath type string default "
@@ -414,8 +417,10 @@ void SetOption(const Words& words)
             SendInfo("not enough memory for Hash " + value);
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {
         good = idle;
-        if (good)
+        if (good) {
             ClearHashTable();
+            modern::ClearTableOnAll();
+        }
     } else if (strcasecmp(name.c_str(), "OwnBook") == 0) {
         const int on = ReadSwitchValue(value);
         good = on >= 0;
@@ -426,8 +431,18 @@ void SetOption(const Words& words)
     } else if (strcasecmp(name.c_str(), "Search") == 0) {
         const int kind = ReadSearchKind(value.c_str());
         good = idle && kind >= 0;
-        if (good)
+        if (good) {
             AtomicExchange(searchKind, kind);
+            NoteThreadsWithoutEffect();
+        }
+    } else if (strcasecmp(name.c_str(), "Threads") == 0) {
+        std::string note;
+        const int count = ReadThreadCount(value, "Threads ", note);
+        good = idle && count >= 1;
+        if (good && !note.empty())
+            SendInfo(note);
+        if (good)
+            SetThreadCount(count);
     } else if (strcasecmp(name.c_str(), "GaviotaTbPath") == 0) {
         good = idle;
         if (good)

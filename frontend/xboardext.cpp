@@ -116,7 +116,8 @@ bool StopForChange(const ExtendedSession& session, const std::string& line)
 void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
-        + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"\n";
+        + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 smp=1 "
+          "egt=\"gaviota\"\n";
     text += "feature option=\"Hash -spin " + std::to_string(HashMegabytes()) + " "
         + std::to_string(HashMinMegabytes()) + " " + std::to_string(HashMaxMegabytes()) + "\"\n";
     text += "feature option=\"Own book -check " + std::to_string(AtomicRead(ownBookEnabled))
@@ -176,8 +177,10 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
     } else if (strcasecmp(name.c_str(), "Search") == 0) {
         const int kind = ReadSearchKind(value.c_str());
         good = good && kind >= 0;
-        if (good && StopForChange(session, typed))
+        if (good && StopForChange(session, typed)) {
             AtomicExchange(searchKind, kind);
+            NoteThreadsWithoutEffect();
+        }
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
         if (good && StopForChange(session, typed))
             SetTablebasePath(value);
@@ -223,6 +226,20 @@ void Memory(const ExtendedSession& session, const std::string& typed)
 {
     if (!SetHashMegabytes(session, Argument(typed, 6), typed))
         SendOutput("Error (command not legal): " + typed + "\n");
+}
+
+// "cores N": the modern search's threads from its next search on (a running one keeps its own).
+void Cores(const std::string& typed)
+{
+    std::string note;
+    const int count = ReadThreadCount(Argument(typed, 5), "cores ", note);
+    if (count < 1) {
+        SendOutput("Error (command not legal): " + typed + "\n");
+        return;
+    }
+    if (!note.empty())
+        Warn(note);
+    SetThreadCount(count);
 }
 
 void EgtPath(const ExtendedSession& session, const std::string& typed)
@@ -273,6 +290,8 @@ bool HandleExtendedCommand(
         SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS);
     } else if (IsCommandWord(upper, "MEMORY")) {
         Memory(session, typed);
+    } else if (IsCommandWord(upper, "CORES")) {
+        Cores(typed);
     } else if (IsCommandWord(upper, "EGTPATH")) {
         EgtPath(session, typed);
     } else if (IsCommandWord(upper, "OPTION")) {

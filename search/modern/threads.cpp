@@ -168,6 +168,9 @@ void StartHelpers(const Request& request, HelperSearch search)
     helping.softMs = 0;
     helping.hardMs = 0;
     AtomicExchange(pool.stop, 0);
+    // The nodes of the last search go before a helper starts, so that the first count is right.
+    for (const std::unique_ptr<Helper>& helper : pool.helpers)
+        helper->worker.nodes = 0;
     Begin(Task::Search, &helping, search);
 }
 
@@ -202,7 +205,10 @@ void ClearTableOnAll()
 bool SizeTableOnAll(size_t entries)
 {
     bool changed = false;
-    const bool sized = sharedTable.ResizeUncleared(entries, changed);
+    bool sized = sharedTable.ResizeUncleared(entries, changed);
+    // Short of memory, the largest smaller table that can be had.
+    for (size_t smaller = entries / 2; !sized && smaller >= MIN_TABLE_ENTRIES; smaller /= 2)
+        sized = sharedTable.ResizeUncleared(smaller, changed);
     if (changed && sized)
         ClearTableOnAll();
     return sized;

@@ -39,8 +39,10 @@ void StopHelpers();
 
 // Clears the shared table with every thread of the pool, the caller's included.
 void ClearTableOnAll();
-// Sizes the shared table for entries (Table::Resize) and clears a new one with every thread;
-// false when memory ran out.
+// Sizes the shared table for entries (Table::Resize), or when memory is short the largest
+// smaller size down to MIN_TABLE_ENTRIES, and clears a new one with every thread; false when
+// even that could not be had (the table is then empty).
+constexpr size_t MIN_TABLE_ENTRIES = size_t { 1 } << 16;
 bool SizeTableOnAll(size_t entries);
 
 } // namespace modern

@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
-        "memory=1 egt=\"gaviota\"",
-          "feature option=\"Hash -spin 13 7 98\"", "feature option=\"Own book -check 1\"",
+        "memory=1 smp=1 egt=\"gaviota\"",
+          "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"Own book -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"Tablebase path -path \"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
@@ -77,8 +77,8 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath nalimov /tb",
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
-                       "analyze=1 colors=0 memory=1 egt=\"gaviota\"",
-                       "feature option=\"Hash -spin 25 7 98\"" },
+                       "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                       "feature option=\"Hash -spin 32 7 65536\"" },
                 { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
                     "feature option=\"Tablebase path -path /tb\"",
@@ -90,8 +90,8 @@ TEST(ExtendedXboard, Transcripts)
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
-                "colors=0 memory=1 egt=\"gaviota\"",
-                "feature option=\"Hash -spin 7 7 98\"", "feature option=\"Own book -check 0\"",
+                "colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"Own book -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"Tablebase path -path /somewhere else\"",
                 "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
