@@ -8,7 +8,6 @@
 #include "engine/extendedmode.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
-#include "engine/options.h"
 #include "engine/output.h"
 #include "engine/playoptions.h"
 #include "engine/timecontrol.h"

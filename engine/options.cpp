@@ -12,8 +12,6 @@
 #include "platform/atomic.h"
 #include "search/tt.h"
 
-int32_t modernTableMegabytes = 0;
-
 namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
@@ -51,14 +49,6 @@ int HashMaxMegabytes()
 int ClassicHashMaxMegabytes()
 {
     return MegabytesOf(TT_MAX_BITS);
-}
-
-int64_t ModernTableMegabytes(int64_t megabytes)
-{
-    int64_t taken = 1;
-    while (taken * 2 <= megabytes && taken * 2 <= MODERN_TABLE_MAX_MEGABYTES)
-        taken *= 2;
-    return taken;
 }
 
 std::string HashRangeNote(int64_t megabytes)

@@ -7,14 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/playoptions.h"
 #include "search/tt.h"
 
-// The modern search's table has a size of its own: the largest power of two of megabytes within
-// the size asked, up to MODERN_TABLE_MAX_MEGABYTES; until a size is asked, half as many entries
-// as the classic table. The classic tables keep their own sizes, up to 98 MB.
-
-// The most megabytes the modern search's table may take.
-constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
+// The modern search's table has a size of its own (engine/playoptions.h); the classic tables
+// keep their own sizes, up to 98 MB.
 
 // The exponent for tables within megabytes (never below the smallest size the engine asks for).
 [[nodiscard]] int HashBitsForMegabytes(int64_t megabytes);
@@ -39,10 +36,6 @@ constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
 // had for the classic tables (the tables of the old size are then back in place, when even
 // they can be had).
 [[nodiscard]] bool ResizeHashTables(int64_t megabytes);
-// The megabytes the modern search's table is asked for; 0 until a size is asked.
-extern int32_t modernTableMegabytes;
-// The megabytes the modern search's table takes for a size asked (within the range).
-[[nodiscard]] int64_t ModernTableMegabytes(int64_t megabytes);
 
 // The tablebase folders: sets them and starts the tablebase kit on them. No search may run.
 void SetTablebasePath(const std::string& path);

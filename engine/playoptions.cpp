@@ -10,6 +10,7 @@ int32_t ownBookEnabled = 1;
 int32_t resignEnabled = 1;
 int32_t searchKind = SEARCH_CLASSIC;
 int32_t searchThreads = 1;
+int32_t modernTableMegabytes = 0;
 
 namespace {
 
@@ -62,4 +63,12 @@ void NoteThreadsWithoutEffect()
     threadsNoted = true;
     Warn(std::to_string(AtomicRead(searchThreads))
         + " threads: the classic search thinks on one thread; the count is for the modern search");
+}
+
+int64_t ModernTableMegabytes(int64_t megabytes)
+{
+    int64_t taken = 1;
+    while (taken * 2 <= megabytes && taken * 2 <= MODERN_TABLE_MAX_MEGABYTES)
+        taken *= 2;
+    return taken;
 }

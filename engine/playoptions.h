@@ -35,3 +35,11 @@ extern int32_t searchThreads;
 // effect while the classic search thinks (call it after the search setting changes too).
 void SetThreadCount(int count);
 void NoteThreadsWithoutEffect();
+
+// The modern search's table: the largest power of two of megabytes within the size asked (the
+// Hash setting), up to MODERN_TABLE_MAX_MEGABYTES; until a size is asked, half as many entries
+// as the classic table. modernTableMegabytes is the size asked, 0 until one is.
+constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
+extern int32_t modernTableMegabytes;
+// The megabytes the modern search's table takes for a size asked (within the range).
+[[nodiscard]] int64_t ModernTableMegabytes(int64_t megabytes);
