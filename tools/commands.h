@@ -108,6 +108,12 @@ extern int toolSearchThreads;
 int64_t BenchThink();
 // The same for the modern search, on its own positions and depths.
 int64_t BenchModern();
+// The modern search's positions, THREADS_BENCH_EXTRA_DEPTH plies deeper, on 1, 2, 4 and 8
+// threads: for each count the time to the depths (the median of runs), the nodes and the nodes
+// per second, with their gains over one thread, and while benchDetail is set a line per
+// position. Returns the nodes on one thread (the same on every run), or -1 on failure.
+constexpr int THREADS_BENCH_EXTRA_DEPTH = 2;
+int64_t BenchThreads(int runs);
 
 // epd FILE [--seconds S | --depth D]: searches every record of an EPD file, one line per
 // record, and ends with "solved N of M". 2 for a usage error or a file that cannot be read.
