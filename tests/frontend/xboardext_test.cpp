@@ -198,10 +198,12 @@ Status ReadStatus(const std::string& line)
     return s;
 }
 
-TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
+// An analysis session with the engine started with arguments.
+void AnalyseWithStatusMovesAndExit(const std::vector<std::string>& arguments)
 {
+    SCOPED_TRACE(arguments.back());
     TempDir dir;
-    EngineProcess process(dir.Path(), { "-x" });
+    EngineProcess process(dir.Path(), arguments);
     size_t offset = 0;
     std::string line;
     process.SendLine("post");
@@ -242,6 +244,14 @@ TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
     EXPECT_NE(out.find("Illegal move: H8G8\n"), std::string::npos);
     for (const std::string& l : SplitLines(out))
         EXPECT_FALSE(StartsWith(l, "move ")) << l;
+}
+
+TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
+{
+    // The classic search, and the modern one on four threads.
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "-x" }, std::vector<std::string> { "-x", "-sMODERN", "-c4" } })
+        AnalyseWithStatusMovesAndExit(arguments);
 }
 
 std::string ReadWhole(const char* path)
