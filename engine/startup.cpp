@@ -384,6 +384,7 @@ int ParseCommandLine(int argc, char** argv)
     if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
     NoteThreadsWithoutEffect();
+    PrepareSearch();
     if (!batch)
         return STARTUP_CONTINUE;
     RunBatch();

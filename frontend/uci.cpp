@@ -415,6 +415,8 @@ void SetOption(const Words& words)
             SendInfo(HashRangeNote(megabytes));
         if (good && !ResizeHashTables(megabytes))
             SendInfo("not enough memory for Hash " + value);
+        if (good)
+            PrepareSearch();
     } else if (strcasecmp(name.c_str(), "Clear Hash") == 0) {
         good = idle;
         if (good) {
@@ -434,6 +436,7 @@ void SetOption(const Words& words)
         if (good) {
             AtomicExchange(searchKind, kind);
             NoteThreadsWithoutEffect();
+            PrepareSearch();
         }
     } else if (strcasecmp(name.c_str(), "Threads") == 0) {
         std::string note;
@@ -441,8 +444,10 @@ void SetOption(const Words& words)
         good = idle && count >= 1;
         if (good && !note.empty())
             SendInfo(note);
-        if (good)
+        if (good) {
             SetThreadCount(count);
+            PrepareSearch();
+        }
     } else if (strcasecmp(name.c_str(), "GaviotaTbPath") == 0) {
         good = idle;
         if (good)

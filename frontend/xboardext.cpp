@@ -154,6 +154,7 @@ bool SetHashMegabytes(
         Warn(HashRangeNote(megabytes));
     if (!ResizeHashTables(megabytes))
         SendOutput("Error (out of memory): " + line + "\n");
+    PrepareSearch();
     return true;
 }
 
@@ -180,6 +181,7 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
         if (good && StopForChange(session, typed)) {
             AtomicExchange(searchKind, kind);
             NoteThreadsWithoutEffect();
+            PrepareSearch();
         }
     } else if (strcasecmp(name.c_str(), "Tablebase path") == 0) {
         if (good && StopForChange(session, typed))
@@ -240,6 +242,7 @@ void Cores(const std::string& typed)
     if (!note.empty())
         Warn(note);
     SetThreadCount(count);
+    PrepareSearch();
 }
 
 void EgtPath(const ExtendedSession& session, const std::string& typed)

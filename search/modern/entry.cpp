@@ -86,13 +86,13 @@ modern::TimeBudget BudgetOf(const SearchRequest& request)
     return budget;
 }
 
-// The entries of the modern table for a request: within its megabytes, or by default half as
-// many as the classic table (of 16 bytes against its 11).
-size_t TableEntriesOf(const SearchRequest& request)
+// The entries of the modern table within megabytes, or by default half as many as the classic
+// table (of 16 bytes against its 11).
+size_t TableEntriesOf(int64_t megabytes)
 {
-    if (request.tableMegabytes <= 0)
+    if (megabytes <= 0)
         return (size_t { ttMask } + 1) / 2;
-    return static_cast<size_t>(request.tableMegabytes) * (MEGABYTE / TABLE_ENTRY_BYTES);
+    return static_cast<size_t>(megabytes) * (MEGABYTE / TABLE_ENTRY_BYTES);
 }
 
 // Runs the modern search on root (side to move, legal moves) with the threads and table size
@@ -100,8 +100,7 @@ size_t TableEntriesOf(const SearchRequest& request)
 modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
     int depthLimit, modern::TimeBudget budget, const SearchListener& listener)
 {
-    [[maybe_unused]] const int threads = modern::SetSearchThreads(asked.threads);
-    [[maybe_unused]] const bool sized = modern::SizeTableOnAll(TableEntriesOf(asked));
+    PrepareModern(asked.threads, asked.tableMegabytes);
     PrepareSearchRoot(root);
     rootSide = side;
     modern::Request request;
@@ -168,6 +167,12 @@ void PonderModern(SearchRequest& request)
         return;
     p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
     RunSearch(request, p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
+}
+
+void PrepareModern(int threads, int64_t tableMegabytes)
+{
+    [[maybe_unused]] const int started = modern::SetSearchThreads(threads);
+    [[maybe_unused]] const bool sized = modern::SizeTableOnAll(TableEntriesOf(tableMegabytes));
 }
 
 SearchResult ThinkOfKind(SearchRequest& request)
