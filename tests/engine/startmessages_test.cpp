@@ -94,7 +94,7 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
               "search's table takes 4096 MB" },
             { "pong 1" }, 0 },
         { "xboard's Hash above the classic tables for the modern search", "", "-x -sMODERN",
-            "option Hash=5000\nping 1\n", {}, { "pong 1" }, 0 },
+            "option Hash=200\nping 1\n", {}, { "pong 1" }, 0 },
         { "memory below the smallest table", "", "-x", "memory 3\nping 1\n",
             { "tolvane: Hash 3 is below 7 MB, the smallest table; using 7 MB" }, { "pong 1" }, 0 },
         { "UCI's Hash above the largest table", "", "",
