@@ -23,11 +23,18 @@ int32_t ponderEnabled = 0;
 int32_t postEnabled = 0;
 int32_t searchMovePlayed = 0;
 int32_t discardSearchMove = 0;
-constinit SearchBackend searchBackend = { nullptr, nullptr };
+constinit SearchBackend searchBackend = { nullptr, nullptr, nullptr };
 
 namespace {
 
 constexpr int PAUSE_BEFORE_PONDER_MS = 100;
+
+// The modern table's megabytes as the settings ask for them (0: its default size).
+int64_t TableMegabytesAsked()
+{
+    const int32_t asked = AtomicRead(modernTableMegabytes);
+    return asked > 0 ? ModernTableMegabytes(asked) : 0;
+}
 constexpr int STOP_POLL_MS = 10;
 constexpr int HOLD_POLL_MS = 2;
 
@@ -90,6 +97,8 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.carry = &carry;
     request.listener = listener;
     request.kind = AtomicRead(searchKind);
+    request.threads = AtomicRead(searchThreads);
+    request.tableMegabytes = TableMegabytesAsked();
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook) {
         book = BookQueryOf(game);
         request.book = &book;
@@ -216,7 +225,15 @@ void SearchThreadBody()
 
 void LinkSearch()
 {
-    searchBackend = { ThinkOfKind, PonderOfKind };
+    searchBackend = { ThinkOfKind, PonderOfKind, PrepareModern };
+}
+
+void PrepareSearch()
+{
+    if (searchBackend.prepare == nullptr || AtomicRead(searchRunning) != 0
+        || AtomicRead(searchKind) != SEARCH_MODERN)
+        return;
+    searchBackend.prepare(AtomicRead(searchThreads), TableMegabytesAsked());
 }
 
 SearchListener PostedThinking()

@@ -39,15 +39,22 @@ constexpr size_t SEARCH_STACK_BYTES = size_t { 16 } << 20;
 constexpr int RESIGN_SCORE = -4000;
 constexpr int RESIGN_AFTER = 3;
 
-// The search the core runs: a think on a request, and a search on the opponent's time.
+// The search the core runs: a think on a request, a search on the opponent's time, and (may
+// be null) the preparation of the modern search's threads and table for the settings.
 struct SearchBackend {
     SearchResult (*think)(SearchRequest& request);
     void (*ponder)(SearchRequest& request);
+    void (*prepare)(int threads, int64_t tableMegabytes) = nullptr;
 };
 extern SearchBackend searchBackend;
 
 // The engine's own search into searchBackend (the engine's entry point calls it).
 void LinkSearch();
+
+// With the modern search chosen and no search running, makes its threads and table ready for
+// the settings (searchThreads, the table size), so that a search on the clock need not: called
+// when a setting changes and at start-up. A table of gigabytes takes its time here.
+void PrepareSearch();
 
 // The listener of the xboard modes: with POST on, a thinking line for every new best move from
 // the second iteration on.

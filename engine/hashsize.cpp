@@ -1,11 +1,13 @@
 #include "engine/hashsize.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/output.h"
 #include "engine/settings.h"
 #include "eval/pawnhash.h"
+#include "platform/atomic.h"
 #include "search/tt.h"
 
 namespace {
@@ -39,6 +41,11 @@ int HashMinMegabytes()
 
 int HashMaxMegabytes()
 {
+    return MODERN_TABLE_MAX_MEGABYTES;
+}
+
+int ClassicHashMaxMegabytes()
+{
     return MegabytesOf(TT_MAX_BITS);
 }
 
@@ -51,11 +58,17 @@ std::string HashRangeNote(int64_t megabytes)
     if (megabytes < HashMinMegabytes())
         return asked + " is below " + std::to_string(HashMinMegabytes())
             + " MB, the smallest table; using " + std::to_string(HashMinMegabytes()) + " MB";
+    if (megabytes > ClassicHashMaxMegabytes() && AtomicRead(searchKind) == SEARCH_CLASSIC)
+        return asked + ": the classic search's tables stop at "
+            + std::to_string(ClassicHashMaxMegabytes()) + " MB; the modern search's table takes "
+            + std::to_string(ModernTableMegabytes(megabytes)) + " MB";
     return "";
 }
 
 int HashMegabytes()
 {
+    if (AtomicRead(modernTableMegabytes) > 0)
+        return AtomicRead(modernTableMegabytes);
     int bits = 0;
     while (bits < 32 && (uint64_t { 1 } << bits) < uint64_t { ttMask } + 1)
         ++bits;
@@ -66,6 +79,9 @@ int HashMegabytes()
 
 bool ResizeHashTables(int64_t megabytes)
 {
+    AtomicExchange(modernTableMegabytes,
+        static_cast<int32_t>(
+            std::clamp<int64_t>(megabytes, HashMinMegabytes(), HashMaxMegabytes())));
     const int bits = HashBitsForMegabytes(megabytes);
     const uint32_t oldMask = ttMask;
     if (transpositionTable != nullptr && oldMask == (uint32_t { 1 } << bits) - 1)

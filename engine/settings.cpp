@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include "engine/output.h"
+#include "platform/atomic.h"
+#include "platform/text.h"
+
 int32_t ownBookEnabled = 1;
 int32_t resignEnabled = 1;
 int32_t searchKind = SEARCH_CLASSIC;
@@ -11,6 +15,15 @@ std::string tablebasePath;
 std::string bookPath;
 std::string logPath;
 int tablebasesReady = 0;
+int32_t searchThreads = 1;
+int32_t modernTableMegabytes = 0;
+
+namespace {
+
+// Whether the note that the classic search thinks on one thread was given.
+bool threadsNoted = false;
+
+} // namespace
 
 int ReadSwitchValue(const std::string& text)
 {
@@ -35,4 +48,44 @@ int ReadSearchKind(const char* text)
 const char* SearchKindName(int kind)
 {
     return kind == SEARCH_MODERN ? "MODERN" : "CLASSIC";
+}
+
+int ReadThreadCount(const std::string& text, const std::string& name, std::string& note)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    int64_t count = 0;
+    if (first == std::string::npos
+        || !ReadWholeNumber(text.substr(first, last - first + 1), 1, INT64_MAX, count))
+        return -1;
+    note.clear();
+    if (count > MAX_SEARCH_THREADS) {
+        const std::string most = std::to_string(MAX_SEARCH_THREADS);
+        note = name + std::to_string(count) + " is above " + most + ", the most; using " + most;
+        count = MAX_SEARCH_THREADS;
+    }
+    return static_cast<int>(count);
+}
+
+void SetThreadCount(int count)
+{
+    AtomicExchange(searchThreads, count);
+    NoteThreadsWithoutEffect();
+}
+
+void NoteThreadsWithoutEffect()
+{
+    if (threadsNoted || AtomicRead(searchThreads) <= 1 || AtomicRead(searchKind) != SEARCH_CLASSIC)
+        return;
+    threadsNoted = true;
+    Warn(std::to_string(AtomicRead(searchThreads))
+        + " threads: the classic search thinks on one thread; the count is for the modern search");
+}
+
+int64_t ModernTableMegabytes(int64_t megabytes)
+{
+    int64_t taken = 1;
+    while (taken * 2 <= megabytes && taken * 2 <= MODERN_TABLE_MAX_MEGABYTES)
+        taken *= 2;
+    return taken;
 }

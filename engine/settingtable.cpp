@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
+#include "search/modern/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -118,12 +119,14 @@ SettingOutcome SetHash(const std::string& text)
     SettingOutcome outcome;
     outcome.note = HashRangeNote(megabytes);
     outcome.noMemory = !ResizeHashTables(megabytes);
+    PrepareSearch();
     return outcome;
 }
 
 SettingOutcome ClearHash(const std::string&)
 {
     ClearHashTable();
+    modern::ClearTableOnAll();
     return {};
 }
 
@@ -153,7 +156,58 @@ bool AcceptsSearch(const std::string& text)
 SettingOutcome SetSearch(const std::string& text)
 {
     AtomicExchange(searchKind, ReadSearchKind(text.c_str()));
+    NoteThreadsWithoutEffect();
+    PrepareSearch();
     return {};
+}
+
+// ---- Threads ----
+
+std::string ThreadsNow()
+{
+    return std::to_string(AtomicRead(searchThreads));
+}
+
+int OneThread()
+{
+    return 1;
+}
+
+int MostThreads()
+{
+    return MAX_SEARCH_THREADS;
+}
+
+// THREADS= and -c: a count within range, or one above the most (said so, the most taken);
+// anything else is said and ignored.
+void ThreadsAtStart(const SettingSource& source, const char* text)
+{
+    std::string note;
+    const int count = ReadThreadCount(Trimmed(text), source.label, note);
+    if (count < 0) {
+        Warn(source.label + Trimmed(text) + " is no thread count (1 to "
+            + std::to_string(MAX_SEARCH_THREADS) + "); the search keeps "
+            + std::to_string(AtomicRead(searchThreads)));
+        return;
+    }
+    if (!note.empty())
+        Warn(note);
+    AtomicExchange(searchThreads, count);
+}
+
+bool AcceptsThreads(const std::string& text)
+{
+    std::string note;
+    return ReadThreadCount(text, "", note) >= 1;
+}
+
+// UCI's Threads: from the next search on; a count above the most is taken as the most, said.
+SettingOutcome SetThreads(const std::string& text)
+{
+    SettingOutcome outcome;
+    SetThreadCount(ReadThreadCount(text, "Threads ", outcome.note));
+    PrepareSearch();
+    return outcome;
 }
 
 // ---- Play flags ----
@@ -311,6 +365,17 @@ constexpr Setting SETTINGS[] = {
         .readAtStart = SearchAtStart,
         .accepts = AcceptsSearch,
         .apply = SetSearch },
+    { .kind = K::Spin,
+        .configKey = "THREADS",
+        .switchLetter = 'c',
+        .uci = { "Threads", 35 },
+        .needsIdle = true,
+        .current = ThreadsNow,
+        .low = OneThread,
+        .high = MostThreads,
+        .readAtStart = ThreadsAtStart,
+        .accepts = AcceptsThreads,
+        .apply = SetThreads },
     { .kind = K::Check,
         .uci = { "OwnBook", 40 },
         .xboard = { "Own book", 20 },

@@ -39,7 +39,8 @@ constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
 
 // What --help prints.
 constexpr const char* USAGE_TEXT
-    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-bFILE] [-lFILE] [-pFILE | -fFILE]\n"
+    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-bFILE] [-lFILE]\n"
+      "               [-pFILE | -fFILE]\n"
       "       tolvane --help | --version\n"
       "A chess engine for a front end or a console: it reads commands on standard input and\n"
       "answers on standard output, in the xboard protocol (version 2), in its extended xboard\n"
@@ -50,12 +51,13 @@ constexpr const char* USAGE_TEXT
       "  -dPATH  tablebase folders, separated by ',' or ';'\n"
       "  -x, -x0 the extended xboard mode on, or off\n"
       "  -sNAME  the search: CLASSIC (the default) or MODERN\n"
+      "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
       "  -pFILE  think once about the position file FILE and end\n"
       "  -fFILE  think once about the game file FILE and end\n"
-      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, BOOKFILE=, LOGFILE=\n"
-      "lines) and "
+      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, BOOKFILE=,\n"
+      "LOGFILE= lines) and "
       "the book are read from the current folder, else from the program's folder, else "
       "from\n" TOLVANE_DATA_DIR "; the log is written in the current folder.\n";
 // Configuration lines are read in pieces of at most this many characters.
@@ -219,6 +221,8 @@ int ParseCommandLine(int argc, char** argv)
     }
     if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
+    NoteThreadsWithoutEffect();
+    PrepareSearch();
     if (!batch)
         return STARTUP_CONTINUE;
     RunBatch();

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
+#include "search/modern/threads.h"
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/tt.h"

@@ -143,7 +143,8 @@ std::string OptionText(const Setting& setting)
 void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
-        + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"\n";
+        + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 smp=1 "
+          "egt=\"gaviota\"\n";
     for (const Setting* setting : XboardSettings())
         text += "feature option=\"" + OptionText(*setting) + "\"\n";
     text += "feature done=1\n";
@@ -218,6 +219,21 @@ void Memory(const ExtendedSession& session, const std::string& typed)
         SendOutput("Error (command not legal): " + typed + "\n");
 }
 
+// "cores N": the modern search's threads from its next search on (a running one keeps its own).
+void Cores(const std::string& typed)
+{
+    std::string note;
+    const int count = ReadThreadCount(Argument(typed, 5), "cores ", note);
+    if (count < 1) {
+        SendOutput("Error (command not legal): " + typed + "\n");
+        return;
+    }
+    if (!note.empty())
+        Warn(note);
+    SetThreadCount(count);
+    PrepareSearch();
+}
+
 void EgtPath(const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 7);
@@ -266,6 +282,8 @@ bool HandleExtendedCommand(
         SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS);
     } else if (IsCommandWord(upper, "MEMORY")) {
         Memory(session, typed);
+    } else if (IsCommandWord(upper, "CORES")) {
+        Cores(typed);
     } else if (IsCommandWord(upper, "EGTPATH")) {
         EgtPath(session, typed);
     } else if (IsCommandWord(upper, "OPTION")) {

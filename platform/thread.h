@@ -1,6 +1,7 @@
 #pragma once
-// Detached threads with a chosen stack size. The body takes and returns nothing; whoever starts
-// a thread learns of its end through a flag the body clears as its last act.
+// Threads with a chosen stack size. A detached thread's body takes and returns nothing; whoever
+// starts it learns of its end through a flag the body clears as its last act. A joinable thread
+// (the search's helpers) runs a body on an argument and is waited for by JoinThread.
 
 #include <cstddef>
 
@@ -9,3 +10,14 @@ using ThreadBody = void (*)();
 // Starts body on a new detached thread whose stack has stackBytes bytes (raised to the
 // system's minimum when smaller). Returns false when the thread could not be created.
 [[nodiscard]] bool StartThread(ThreadBody body, size_t stackBytes);
+
+using ThreadEntry = void (*)(void* argument);
+// The handle of a joinable thread (the system's thread id).
+using ThreadHandle = unsigned long;
+
+// Starts entry(argument) on a new joinable thread with a stack of stackBytes bytes (raised to
+// the system's minimum); its handle goes to handle. false when the thread could not be created.
+[[nodiscard]] bool StartJoinableThread(
+    ThreadEntry entry, void* argument, size_t stackBytes, ThreadHandle& handle);
+// Waits for the end of a joinable thread.
+void JoinThread(ThreadHandle handle);

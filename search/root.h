@@ -71,6 +71,10 @@ struct SearchListener {
 // sorted, best first); the time budget and the ponder carry-over are read and written back.
 struct SearchRequest {
     int kind = SEARCH_CLASSIC;
+    // For the modern search: its threads, and its table's size in megabytes (0: half as many
+    // entries as the classic table). The classic search thinks on one thread with its own table.
+    int threads = 1;
+    int64_t tableMegabytes = 0;
     Position* position = nullptr; // the root position (placement saved, side to move)
     int side = WHITE;
     Move* rootMoves = nullptr; // the legal moves of the root, zero-terminated

@@ -27,7 +27,8 @@ int EpdUsage()
 {
     ToolError("epd", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool epd [--modern] FILE [--seconds S | --depth D]   (default: --seconds "
+        "usage: tolvane-tool epd [--modern [--threads N]] FILE [--seconds S | --depth D]   "
+        "(default: --seconds "
         "%d)\n",
         DEFAULT_EPD_SECONDS);
     return TOOL_ERROR;
@@ -272,7 +273,8 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
 
 int RunEpdCommand(int argc, char** argv)
 {
-    TakeModernFlag(argc, argv);
+    if (TakeModernFlag(argc, argv) && !TakeThreadsOption("epd", argc, argv))
+        return TOOL_ERROR;
     if (argc != 1 && argc != 3)
         return EpdUsage();
     int seconds = DEFAULT_EPD_SECONDS;

@@ -1,9 +1,11 @@
 #include "tools/search_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/notation.h"
 #include "egtb/tablebase.h"
@@ -53,8 +55,8 @@ int SearchUsage()
 {
     ToolError("search", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool search [--modern] [--tb PATH] FEN DEPTH\n"
-        "       tolvane-tool search [--modern] [--tb PATH] --seconds S FEN\n");
+        "usage: tolvane-tool search [--modern [--threads N]] [--tb PATH] FEN DEPTH\n"
+        "       tolvane-tool search [--modern [--threads N]] [--tb PATH] --seconds S FEN\n");
     return TOOL_ERROR;
 }
 
@@ -62,7 +64,8 @@ int SearchUsage()
 
 int RunSearchCommand(int argc, char** argv)
 {
-    TakeModernFlag(argc, argv);
+    if (TakeModernFlag(argc, argv) && !TakeThreadsOption("search", argc, argv))
+        return TOOL_ERROR;
     const char* tables = nullptr;
     if (argc >= 2 && std::strcmp(argv[0], "--tb") == 0) {
         tables = argv[1];
@@ -160,4 +163,56 @@ int64_t BenchModern()
     const int64_t total = BenchSearches("modern", modernBenchPositions);
     AtomicExchange(searchKind, SEARCH_CLASSIC);
     return total;
+}
+
+int64_t BenchThreads(int runs)
+{
+    constexpr int counts[] = { 1, 2, 4, 8 };
+    if (!PrepareToolSearch("bench"))
+        return -1;
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    int64_t oneThreadNodes = -1;
+    double oneThreadSeconds = 0;
+    double oneThreadRate = 0;
+    for (const int count : counts) {
+        toolSearchThreads = count;
+        std::vector<double> totals;
+        int64_t nodes = 0;
+        for (int run = 0; run < runs; ++run) {
+            double seconds = 0;
+            nodes = 0;
+            for (const BenchPosition& b : modernBenchPositions) {
+                if (LoadSearchPosition(b.fen) != SEARCH_POSITION_OK)
+                    return -1;
+                const int depth = b.depth + THREADS_BENCH_EXTRA_DEPTH;
+                const auto start = std::chrono::steady_clock::now();
+                const ToolSearchResult result = SearchGamePosition(depth, PONDER_SECONDS, false);
+                const double taken
+                    = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                          .count();
+                if (benchDetail && run == 0)
+                    std::printf("threads %d %-11s depth %2d: %10llu nodes, %.3f s\n", count, b.name,
+                        depth, static_cast<unsigned long long>(result.nodes), taken);
+                seconds += taken;
+                nodes += static_cast<int64_t>(result.nodes);
+            }
+            totals.push_back(seconds);
+        }
+        std::sort(totals.begin(), totals.end());
+        const double seconds = totals[totals.size() / 2];
+        const double rate = static_cast<double>(nodes) / (seconds > 0 ? seconds : 1e-9);
+        if (count == 1) {
+            oneThreadNodes = nodes;
+            oneThreadSeconds = seconds;
+            oneThreadRate = rate;
+        }
+        std::printf("threads %d: %.3f s to the depths (%.2f times as fast as one thread), %lld "
+                    "nodes, %.2f M nodes per second (%.2f times one thread's)\n",
+            count, seconds, oneThreadSeconds / (seconds > 0 ? seconds : 1e-9),
+            static_cast<long long>(nodes), rate / 1e6, rate / oneThreadRate);
+        std::fflush(stdout);
+    }
+    toolSearchThreads = 1;
+    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    return oneThreadNodes;
 }

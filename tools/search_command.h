@@ -14,3 +14,9 @@ int RunSearchCommand(int argc, char** argv);
 int64_t BenchThink();
 // The same for the modern search, on its own positions and depths.
 int64_t BenchModern();
+// The modern search's positions, THREADS_BENCH_EXTRA_DEPTH plies deeper, on 1, 2, 4 and 8
+// threads: for each count the time to the depths (the median of runs), the nodes and the nodes
+// per second, with their gains over one thread, and while benchDetail is set a line per
+// position. Returns the nodes on one thread (the same on every run), or -1 on failure.
+constexpr int THREADS_BENCH_EXTRA_DEPTH = 2;
+int64_t BenchThreads(int runs);

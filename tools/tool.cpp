@@ -77,23 +77,26 @@ constexpr Subcommand SUBCOMMANDS[] = {
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
-    { "search", "[--modern] [--tb PATH] FEN DEPTH | [--modern] [--tb PATH] --seconds S FEN",
+    { "search",
+        "[--modern [--threads N]] [--tb PATH] FEN DEPTH | [--modern [--threads N]] [--tb PATH] "
+        "--seconds S FEN",
         "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
         "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH; --modern: "
-        "the modern search",
-        2, 6, RunSearchCommand },
+        "the modern search, on N threads with --threads",
+        2, 8, RunSearchCommand },
     { "probe", "[--tb PATH] FEN",
         "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
         "kit value alone on the last line; the Debian tables without --tb",
         1, 3, RunProbeCommand },
-    { "epd", "[--modern] FILE [--seconds S | --depth D]",
+    { "epd", "[--modern [--threads N]] FILE [--seconds S | --depth D]",
         "every record of an EPD suite searched (1 second each by default), one line each, then "
-        "'solved N of M'; --modern: the modern search",
-        1, 4, RunEpdCommand },
+        "'solved N of M'; --modern: the modern search, on N threads with --threads",
+        1, 6, RunEpdCommand },
     { "bench", "[PART [RUNS]]",
         "speed over fixed positions, all parts or one, each run RUNS times (default 5) and "
         "timed by its median; first line the build, last line the node count (for eval the "
-        "count of evaluations, for think the search's signature)",
+        "count of evaluations, for think the search's signature); the part threads, not in "
+        "all, times the modern search on 1, 2, 4 and 8 threads (once by default)",
         0, 2, RunBench },
     { "book", BOOK_ARGUMENTS,
         "make: a book from openings tables (a 'moves' column) and PGN games; show: its records, "
@@ -286,13 +289,26 @@ void PrintBenchSummary(const char* name, int64_t nodes, std::vector<double> seco
 int RunBench(int argc, char** argv)
 {
     const char* wanted = argc >= 1 && std::strcmp(argv[0], "all") != 0 ? argv[0] : nullptr;
+    int runs = BENCH_RUNS;
+    // The threads part counts different nodes on every run beyond one thread: it stands apart
+    // from all, runs once unless asked for more, and ends with its count on one thread.
+    if (wanted != nullptr && std::strcmp(wanted, "threads") == 0) {
+        runs = 1;
+        if (argc == 2 && !ParseToolNumber("bench", "runs", argv[1], 1, BENCH_MAX_RUNS, runs))
+            return TOOL_ERROR;
+        std::printf("build: %s\n", TOLVANE_BUILD);
+        const int64_t nodes = BenchThreads(runs);
+        if (nodes < 0)
+            return 1;
+        std::printf("%lld\n", static_cast<long long>(nodes));
+        return 0;
+    }
     bool known = wanted == nullptr;
     for (const BenchPart& part : BENCH_PARTS)
         known = known || std::strcmp(part.name, wanted) == 0;
     if (!known)
-        return ToolError(
-            "bench", std::string("unknown part '") + wanted + "' (all or" + BenchPartNames() + ")");
-    int runs = BENCH_RUNS;
+        return ToolError("bench",
+            std::string("unknown part '") + wanted + "' (all or" + BenchPartNames() + " threads)");
     if (argc == 2 && !ParseToolNumber("bench", "runs", argv[1], 1, BENCH_MAX_RUNS, runs))
         return TOOL_ERROR;
     std::printf("build: %s\n", TOLVANE_BUILD);

@@ -15,6 +15,7 @@
 #include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
+#include "search/modern/threads.h"
 #include "search/ordering.h"
 #include "search/pv.h"
 #include "search/root.h"
@@ -22,6 +23,8 @@
 #include "search/searchstate.h"
 #include "search/tt.h"
 #include "tools/toolreport.h"
+
+int toolSearchThreads = 1;
 
 namespace {
 
@@ -112,14 +115,28 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     request.carry = &carry;
     request.kind = AtomicRead(searchKind);
     if (request.kind == SEARCH_MODERN) {
+        request.threads = toolSearchThreads;
         modern::sharedTable.Clear();
         modern::MainWorker().Clear();
+        modern::ClearHelpers();
     }
     if (post)
         request.listener = { PrintThinkingLine, nullptr };
     const uint32_t word = ThinkOfKind(request).word;
     AtomicExchange(abortSearch, 0);
     return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), searchState->nodeCount };
+}
+
+bool TakeThreadsOption(const char* command, int& argc, char**& argv)
+{
+    if (argc < 1 || std::strcmp(argv[0], "--threads") != 0)
+        return true;
+    if (argc < 2
+        || !ParseToolNumber(command, "threads", argv[1], 1, modern::MAX_THREADS, toolSearchThreads))
+        return false;
+    argc -= 2;
+    argv += 2;
+    return true;
 }
 
 bool TakeModernFlag(int& argc, char**& argv)

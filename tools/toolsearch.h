@@ -35,3 +35,8 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
 
 // A leading --modern in the arguments: taken off, and the modern search chosen.
 bool TakeModernFlag(int& argc, char**& argv);
+// A leading "--threads N" (1 to the most the modern search runs) in the arguments: taken off,
+// and the tool's modern searches run on N threads. false, said on standard error, for a bad N.
+bool TakeThreadsOption(const char* command, int& argc, char**& argv);
+// The threads of the tool's modern searches (1 unless asked).
+extern int toolSearchThreads;

@@ -14,6 +14,7 @@
 #include "search/control.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
+#include "search/modern/threads.h"
 #include "search/modern/timeplan.h"
 #include "search/pv.h"
 #include "search/searchroot.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int MILLISECONDS_PER_SECOND = 1000;
+constexpr size_t TABLE_ENTRY_BYTES = sizeof(modern::TableEntry);
+constexpr size_t MEGABYTE = size_t { 1 } << 20;
 
 // The listener of the request being searched, for the thinking lines.
 SearchListener currentListener;
@@ -39,11 +42,12 @@ void ReportIteration(const modern::Worker& worker, int depth, int score, uint32_
         std::copy(worker.pv[0], worker.pv[0] + n, state.pvLine);
         std::memcpy(state.shownPv, state.pvLine, sizeof state.shownPv);
     }
-    state.nodeCount = worker.nodes;
+    const uint64_t nodes = modern::SearchedNodes(worker);
+    state.nodeCount = nodes;
     AtomicExchange(lastScore, score);
     if (currentListener.thinking != nullptr)
         currentListener.thinking(currentListener.context,
-            { score, worker.nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), elapsedMs,
+            { score, nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), elapsedMs,
                 depth });
 }
 
@@ -82,13 +86,21 @@ modern::TimeBudget BudgetOf(const SearchRequest& request)
     return budget;
 }
 
-// Runs the modern search on root (side to move, legal moves); the table is sized like the
-// classic one.
-modern::Result RunSearch(Position& root, int side, const Move* moves, int depthLimit,
-    modern::TimeBudget budget, const SearchListener& listener)
+// The entries of the modern table within megabytes, or by default half as many as the classic
+// table (of 16 bytes against its 11).
+size_t TableEntriesOf(int64_t megabytes)
 {
-    // Half as many entries as the classic table, of 16 bytes against its 11.
-    [[maybe_unused]] const bool sized = modern::sharedTable.Resize((size_t { ttMask } + 1) / 2);
+    if (megabytes <= 0)
+        return (size_t { ttMask } + 1) / 2;
+    return static_cast<size_t>(megabytes) * (MEGABYTE / TABLE_ENTRY_BYTES);
+}
+
+// Runs the modern search on root (side to move, legal moves) with the threads and table size
+// that asked names.
+modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
+    int depthLimit, modern::TimeBudget budget, const SearchListener& listener)
+{
+    PrepareModern(asked.threads, asked.tableMegabytes);
     PrepareSearchRoot(root);
     rootSide = side;
     modern::Request request;
@@ -128,7 +140,7 @@ SearchResult ThinkModern(SearchRequest& request)
         result.word = ResultWord(SCORE_BOOK_MOVE, request.rootMoves[0]);
         return result;
     }
-    const modern::Result found = RunSearch(root, request.side, request.rootMoves,
+    const modern::Result found = RunSearch(request, root, request.side, request.rootMoves,
         request.depthLimit, BudgetOf(request), request.listener);
     Move move = found.move;
     for (const Move* m = request.rootMoves; move == 0 && *m != 0; ++m)
@@ -154,7 +166,13 @@ void PonderModern(SearchRequest& request)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
-    RunSearch(p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
+    RunSearch(request, p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
+}
+
+void PrepareModern(int threads, int64_t tableMegabytes)
+{
+    [[maybe_unused]] const int started = modern::SetSearchThreads(threads);
+    [[maybe_unused]] const bool sized = modern::SizeTableOnAll(TableEntriesOf(tableMegabytes));
 }
 
 SearchResult ThinkOfKind(SearchRequest& request)

@@ -12,6 +12,11 @@
 // found (no reply is prepared: the search after a ponder hit starts from the table).
 void PonderModern(SearchRequest& request);
 
+// Makes the modern search ready for threads and a table of tableMegabytes (0: half as many
+// entries as the classic table): its helper threads started or ended, its table sized and
+// cleared when the size changes. No search may run. Each search does it too, on its clock.
+void PrepareModern(int threads, int64_t tableMegabytes);
+
 // The classic or the modern search, by request.kind.
 [[nodiscard]] SearchResult ThinkOfKind(SearchRequest& request);
 void PonderOfKind(SearchRequest& request);

@@ -14,10 +14,12 @@
 #include "eval/evaluate.h"
 #include "eval/modern/evaluate_modern.h"
 #include "platform/atomic.h"
+#include "platform/lock.h"
 #include "platform/ticks.h"
 #include "search/makemove.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
+#include "search/modern/threads.h"
 #include "search/root.h"
 #include "search/searchgen.h"
 #include "search/tt.h"
@@ -57,13 +59,45 @@ inline int Reduction(int depth, int moveCount)
     return reductions.r[std::min(depth, 63)][std::min(moveCount, 63)];
 }
 
-// What the search needs of its request while it runs.
+// What the search needs of its request while it runs: set by the main thread before its helpers
+// start, read by all.
 struct Context {
     const RepetitionEntry* gamePositions;
     int drawValue[2]; // by side to move
     bool tablebases;
 };
 Context context {};
+
+// The tablebase kit reads its position from lists shared by every caller: one probe at a time.
+Lock tablebaseLock;
+constexpr int TB_NOT_PROBED = TB_UNKNOWN + 1;
+
+// The kit's value of p with Us to move, TB_UNKNOWN when it has none, or TB_NOT_PROBED for a
+// position of the kings alone.
+template <int Us> int ProbeTablebases(const Position& p)
+{
+    LockHolder holder(tablebaseLock);
+    if (TablebaseSignature(p) < 1)
+        return TB_NOT_PROBED;
+    TablebasePieceLists(p);
+    return TablebaseProbe(Us, -1);
+}
+
+// Lazy helpers skip some iterations so that the threads spread over several depths: helper i
+// searches depth d unless ((d + phase) / size) is odd, with size and phase by i.
+constexpr int SKIP_PATTERNS = 20;
+constexpr int skipSize[SKIP_PATTERNS]
+    = { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4 };
+constexpr int skipPhase[SKIP_PATTERNS]
+    = { 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7 };
+
+inline bool SkipsDepth(int index, int depth)
+{
+    if (index == 0)
+        return false;
+    const int i = (index - 1) % SKIP_PATTERNS;
+    return (depth + skipPhase[i]) / skipSize[i] % 2 != 0;
+}
 
 // The static evaluation for Us to move.
 template <int Us> inline int StaticEval(Position& p)
@@ -505,13 +539,12 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             <= TB_MAX_MEN
         && (ply <= TB_ANY_MOVE_PLY || LastMoveCaptured(p.lastMove) != EMPTY
             || IsPromotion(static_cast<Move>(p.lastMove)))
-        && TablebaseSignature(p) >= 1 && TablebaseEnPassantTarget(p) < 0) {
-        TablebasePieceLists(p);
-        const int v = TablebaseProbe(Us, -1);
+        && TablebaseEnPassantTarget(p) < 0) {
+        const int v = ProbeTablebases<Us>(p);
         // A probe may read the disk: the clock is looked at after each.
-        if (OutOfTime(w))
+        if (v != TB_NOT_PROBED && OutOfTime(w))
             return 0;
-        if (v != TB_UNKNOWN) {
+        if (v != TB_UNKNOWN && v != TB_NOT_PROBED) {
             const int score = TablebaseScore(v, ply, context.drawValue[Us]);
             sharedTable.Store(
                 key, ply, score, TT_NO_EVAL, 0, std::min(depth + 6, MAX_DEPTH), TT_BOUND_EXACT);
@@ -796,7 +829,8 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     for (int i = 0; i < count; ++i) {
         RootMove& rm = moves[i];
         const uint64_t before = w.nodes;
-        WriteRootProgress({ depth, i + 1, count, rm.move, w.nodes });
+        if (w.index == 0)
+            WriteRootProgress({ depth, i + 1, count, rm.move, SearchedNodes(w) });
         alignas(POSITION_ALIGNMENT) Position child;
         if (!PlayMove<Us>(w, child, root, 0, rm.move, true, ~uint64_t { 0 }))
             continue;
@@ -882,6 +916,8 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
         return true;
     };
     for (int depth = 1; depth <= request.depthLimit && depth <= MAX_DEPTH; ++depth) {
+        if (SkipsDepth(w.index, depth))
+            continue;
         w.rootDepth = depth;
         w.selDepth = 0;
         int delta = ASPIRATION_DELTA;
@@ -948,7 +984,7 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
         }
     }
     result.ponder = bestPvLength >= 2 ? bestPv[1] : 0;
-    result.nodes = w.nodes;
+    result.nodes = SearchedNodes(w);
     std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
     w.pvLength[0] = bestPvLength;
     return result;
@@ -972,7 +1008,10 @@ void Worker::Clear()
         e = {};
 }
 
-Result Search(Worker& worker, const Request& request, IterationReport report)
+namespace {
+
+// A worker's record made ready for a search of request.
+void PrepareWorker(Worker& worker, const Request& request)
 {
     worker.nodes = 0;
     worker.polls = 0;
@@ -987,14 +1026,43 @@ Result Search(Worker& worker, const Request& request, IterationReport report)
         e.excluded = 0;
         e.move = 0;
     }
+}
+
+Result SearchRoot(Worker& worker, const Request& request, IterationReport report)
+{
+    return request.side == WHITE ? SearchSide<WHITE>(worker, request, report)
+                                 : SearchSide<BLACK>(worker, request, report);
+}
+
+} // namespace
+
+Result Search(Worker& worker, const Request& request, IterationReport report)
+{
+    PrepareWorker(worker, request);
     context.gamePositions = request.gamePositions;
     const int draw = AtomicReadRelaxed(drawScore);
     context.drawValue[request.side] = draw;
     context.drawValue[request.side ^ 1] = -draw;
     context.tablebases = TablebasesAvailable();
     sharedTable.NextGeneration();
-    return request.side == WHITE ? SearchSide<WHITE>(worker, request, report)
-                                 : SearchSide<BLACK>(worker, request, report);
+    StartHelpers(request, [](Worker& helper, const Request& asked) {
+        [[maybe_unused]] const Result found = SearchAsHelper(helper, asked);
+    });
+    Result result = SearchRoot(worker, request, report);
+    StopHelpers();
+    result.nodes = SearchedNodes(worker);
+    return result;
+}
+
+Result SearchAsHelper(Worker& worker, const Request& request)
+{
+    PrepareWorker(worker, request);
+    return SearchRoot(worker, request, nullptr);
+}
+
+uint64_t SearchedNodes(const Worker& worker)
+{
+    return worker.nodes + (worker.index == 0 ? HelperNodes() : 0);
 }
 
 Worker& MainWorker()

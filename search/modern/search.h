@@ -11,39 +11,23 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/modern/request.h"
 #include "search/modern/worker.h"
-#include "search/tt.h"
 
 namespace modern {
-
-// What a search is asked: the root (a complete search root, PrepareSearchRoot) with its side to
-// move and legal moves (a zero-terminated list; MOVE_ILLEGAL marks are skipped), the limits,
-// and where the stop request comes from.
-struct Request {
-    Position root;
-    int side = WHITE;
-    const Move* moves = nullptr;
-    int depthLimit = MAX_DEPTH;
-    int64_t softMs = 0; // 0: no clock (depth, or until aborted)
-    int64_t hardMs = 0;
-    int32_t* abort = nullptr;
-    // The game's positions since its last irreversible move (a repetition table), or null.
-    const RepetitionEntry* gamePositions = nullptr;
-};
-
-struct Result {
-    Move move = 0; // 0 when no iteration finished a first move
-    int score = SCORE_NONE;
-    int depth = 0;
-    Move ponder = 0; // the expected reply, or 0
-    uint64_t nodes = 0;
-};
 
 // A thinking line and the variation behind it, after each iteration and each new best root move.
 using IterationReport = void (*)(const Worker& worker, int depth, int score, uint32_t elapsedMs);
 
 // Searches the request with worker and the shared table; report (may be null) gets each line.
+// The helper threads of search/modern/threads.h search beside it until it ends; the result is
+// the worker's, with the nodes of all.
 Result Search(Worker& worker, const Request& request, IterationReport report);
+// A helper's search of the request that the main thread is searching: no report, no changes to
+// what the main thread set up for the search.
+Result SearchAsHelper(Worker& worker, const Request& request);
+// The nodes of worker's search so far; for the main thread's worker, its helpers' included.
+[[nodiscard]] uint64_t SearchedNodes(const Worker& worker);
 
 // The worker of the engine's search thread.
 Worker& MainWorker();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 namespace modern {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int GENERATION_BITS = 6;
 constexpr uint8_t GENERATION_MASK = (1 << GENERATION_BITS) - 1;
 constexpr int HASHFULL_BUCKETS = 250;
+// Tables of this size or more are aligned to it and offered the system's large pages.
+constexpr size_t LARGE_PAGE_BYTES = size_t { 2 } << 20;
 
 struct Unpacked {
     Move move;
@@ -51,31 +54,47 @@ Table::~Table()
 
 bool Table::Resize(size_t entries)
 {
+    bool changed = false;
+    const bool sized = ResizeUncleared(entries, changed);
+    if (changed)
+        Clear();
+    return sized;
+}
+
+bool Table::ResizeUncleared(size_t entries, bool& changed)
+{
     size_t count = 1;
     while (count * 2 * TT_BUCKET_ENTRIES <= entries)
         count *= 2;
+    changed = false;
     if (count == bucketCount && buckets != nullptr)
         return true;
+    changed = true;
     std::free(buckets);
-    buckets = static_cast<TableBucket*>(std::aligned_alloc(64, count * sizeof(TableBucket)));
+    const size_t bytes = count * sizeof(TableBucket);
+    const bool large = bytes >= LARGE_PAGE_BYTES;
+    buckets = static_cast<TableBucket*>(std::aligned_alloc(large ? LARGE_PAGE_BYTES : 64, bytes));
     bucketCount = buckets == nullptr ? 0 : count;
     if (buckets == nullptr)
         return false;
-    for (size_t i = 0; i < bucketCount; ++i)
-        new (&buckets[i]) TableBucket {};
-    Clear();
+    // Fewer misses of the address cache; refused or unknown, the table works as it is.
+    if (large) [[maybe_unused]]
+        const int advised = madvise(buckets, bytes, MADV_HUGEPAGE);
     return true;
 }
 
 void Table::Clear()
 {
-    for (size_t i = 0; i < bucketCount; ++i) {
-        for (TableEntry& e : buckets[i].entry) {
-            e.data.store(0, std::memory_order_relaxed);
-            e.check.store(0, std::memory_order_relaxed);
-        }
-    }
+    ClearPart(0, 1);
     generation = 0;
+}
+
+void Table::ClearPart(size_t part, size_t parts)
+{
+    const size_t first = bucketCount / parts * part;
+    const size_t end = part + 1 == parts ? bucketCount : bucketCount / parts * (part + 1);
+    for (size_t i = first; i < end; ++i)
+        new (&buckets[i]) TableBucket {};
 }
 
 void Table::NextGeneration()

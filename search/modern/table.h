@@ -53,9 +53,18 @@ public:
     Table& operator=(const Table&) = delete;
 
     // Sizes the table for entries (rounded down to a power of two buckets, at least one) and
-    // clears it; a size already in place is kept with its contents. false when memory ran out.
+    // clears it; a size already in place is kept with its contents. false when memory ran out
+    // (the table is then empty, of no entries). A table of a few megabytes or more sits in large
+    // pages where the system gives them.
     bool Resize(size_t entries);
+    // The same without the clearing, for a caller that clears with ClearPart on several
+    // threads: returns whether the size changed (the new table must then be cleared).
+    bool ResizeUncleared(size_t entries, bool& changed);
     void Clear();
+    // Clears share part of parts (0 <= part < parts), so that several threads clear it at once;
+    // the generation restarts with ClearGeneration.
+    void ClearPart(size_t part, size_t parts);
+    void ClearGeneration() { generation = 0; }
     // A new search: entries of older searches become the first to be replaced.
     void NextGeneration();
     [[nodiscard]] size_t Entries() const { return bucketCount * TT_BUCKET_ENTRIES; }

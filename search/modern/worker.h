@@ -4,6 +4,7 @@
 // (by the piece and square of the move one and two plies before). Nothing of it is global, so
 // several threads can search at once over the shared table, each with its own record.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -28,8 +29,29 @@ struct StackEntry {
     int doubleExtensions;
 };
 
+// A count written by one thread alone and read by others while it runs: plain loads and stores
+// without fences, whole words so that a reader never sees half of one.
+class NodeCounter {
+public:
+    NodeCounter& operator=(uint64_t value)
+    {
+        count.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    NodeCounter& operator+=(uint64_t value)
+    {
+        count.store(count.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator uint64_t() const { return count.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint64_t> count { 0 };
+};
+
 struct Worker {
-    uint64_t nodes = 0;
+    NodeCounter nodes;
+    int index = 0; // 0: the main thread, which decides and reports; 1..: a helper
     uint32_t polls = 0; // node entries, for the look at the clock
     int selDepth = 0;
     bool stopped = false;

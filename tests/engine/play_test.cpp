@@ -439,6 +439,37 @@ TEST(Play, MoveNowWhilePonderingAnnouncesNothing)
     EXPECT_EQ(p.s.process.Finish(), 0);
 }
 
+// The modern search on four threads, pondering: the engine's moves are legal, and after each
+// the opponent plays in turn the reply it expects (a ponder hit) and another one.
+TEST(Play, TheModernSearchOnSeveralThreadsPlaysAndPonders)
+{
+    TempDir dir;
+    EngineProcess process(dir.Path(), { "-sMODERN", "-c4" });
+    Referee referee;
+    for (const char* line :
+        { "level 40 0:20 0", "time 2000", "otim 2000", "hard", "post", "new", "go" })
+        process.SendLine(line);
+    size_t offset = 0;
+    for (int move = 0; move < 8; ++move) {
+        const size_t thinkStart = offset;
+        const std::string engineMove = NextMove(process, offset);
+        ASSERT_FALSE(engineMove.empty()) << process.Output();
+        ASSERT_TRUE(referee.Play(engineMove)) << engineMove << "\n" << process.Output();
+        const std::vector<Thinking> lines
+            = ThinkingLines(process.Output().substr(thinkStart, offset - thinkStart));
+        std::vector<std::string> replies = referee.LegalMoves();
+        ASSERT_FALSE(replies.empty());
+        std::string reply = replies[static_cast<size_t>(move) % replies.size()];
+        if (move % 2 == 0 && !lines.empty() && lines.back().pv.size() >= 2
+            && std::find(replies.begin(), replies.end(), lines.back().pv[1]) != replies.end())
+            reply = lines.back().pv[1];
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(referee.Play(reply)) << reply;
+        process.SendLine(reply);
+    }
+    EXPECT_EQ(process.Finish(), 0);
+}
+
 // Set-ups where the engine is to move: the only legal move is played; with none (mate,
 // stalemate) GO starts nothing and the engine writes no refusal of a move of its own.
 TEST(Play, SetUpPositions)

@@ -40,7 +40,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line)
 
 constexpr const char* BANNER = "Tolvane 0.01 - a chess engine speaking the xboard protocol";
 constexpr const char* EXTENDED_NAME = "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 "
-                                      "sigint=0 analyze=1 colors=0 memory=1 egt=\"gaviota\"";
+                                      "sigint=0 analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\"";
 
 TEST(StartMessages, SwitchesSettingsAndFiles)
 {
@@ -55,7 +55,7 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
     };
     const Case cases[] = {
         { "--help prints the usage and ends", "", "--help", "", {},
-            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-bFILE] [-lFILE] [-pFILE | -fFILE]" },
+            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-bFILE] [-lFILE]" },
             0 },
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
         { "other words stay ignored", "", "help -- -version", "protover 2\n", {}, { BANNER }, 0 },
@@ -89,17 +89,51 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
             { "tolvane: partie: nonexist.txt: not a readable game file, or its FEN is refused; "
               "the game stays as it was" },
             { BANNER }, 0 },
-        { "xboard's Hash above the largest table", "", "-x", "option Hash=5000\nping 1\n",
-            { "tolvane: Hash 5000 is above 98 MB, the largest table; using 98 MB" }, { "pong 1" },
-            0 },
+        { "xboard's Hash above the classic tables", "", "-x", "option Hash=5000\nping 1\n",
+            { "tolvane: Hash 5000: the classic search's tables stop at 98 MB; the modern "
+              "search's table takes 4096 MB" },
+            { "pong 1" }, 0 },
+        { "xboard's Hash above the classic tables for the modern search", "", "-x -sMODERN",
+            "option Hash=200\nping 1\n", {}, { "pong 1" }, 0 },
         { "memory below the smallest table", "", "-x", "memory 3\nping 1\n",
             { "tolvane: Hash 3 is below 7 MB, the smallest table; using 7 MB" }, { "pong 1" }, 0 },
         { "UCI's Hash above the largest table", "", "",
             "uci\nsetoption name Hash value 99999\nisready\n", {},
-            { "info string Hash 99999 is above 98 MB, the largest table; using 98 MB", "readyok" },
+            { "info string Hash 99999 is above 65536 MB, the largest table; using 65536 MB",
+                "readyok" },
             0 },
         { "UCI's Hash within the range", "", "", "uci\nsetoption name Hash value 49\nisready\n", {},
             { "readyok" }, 0 },
+        { "threads with the classic search", "echo THREADS=4 >tolvane.cfg", "", "",
+            { "tolvane: 4 threads: the classic search thinks on one thread; the count is for the "
+              "modern search" },
+            { BANNER }, 0 },
+        { "threads with the modern search", "printf 'THREADS = 4\\nSEARCH=MODERN\\n' >tolvane.cfg",
+            "", "", {}, { BANNER }, 0 },
+        { "threads above the most", "echo THREADS=100 >tolvane.cfg", "-sMODERN", "",
+            { "tolvane: tolvane.cfg: THREADS=100 is above 64, the most; using 64" }, { BANNER },
+            0 },
+        { "a switch that is no thread count", "", "-c0 -sMODERN", "",
+            { "tolvane: -c0 is no thread count (1 to 64); the search keeps 1" }, { BANNER }, 0 },
+        { "the switch after the configuration", "echo THREADS=x >tolvane.cfg", "-c2", "",
+            { "tolvane: tolvane.cfg: THREADS=x is no thread count (1 to 64); the search keeps 1",
+                "tolvane: 2 threads: the classic search thinks on one thread; the count is for "
+                "the modern search" },
+            { BANNER }, 0 },
+        { "xboard's cores", "", "-x", "cores 3\ncores 0\ncores 99\nping 1\n",
+            { "tolvane: 3 threads: the classic search thinks on one thread; the count is for the "
+              "modern search",
+                "tolvane: cores 99 is above 64, the most; using 64" },
+            { "Error (command not legal): cores 0", "pong 1" }, 0 },
+        { "UCI's Threads", "", "-sMODERN",
+            "uci\nsetoption name Threads value 0\nsetoption name Threads value 65\n"
+            "setoption name Threads value 8\nuci\n",
+            {},
+            { "option name Threads type spin default 1 min 1 max 64",
+                "info string bad value for option Threads 0",
+                "info string Threads 65 is above 64, the most; using 64",
+                "option name Threads type spin default 8 min 1 max 64" },
+            0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

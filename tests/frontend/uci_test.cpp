@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -14,9 +15,10 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane developers",
-    "option name Hash type spin default 13 min 7 max 98",
+    "option name Hash type spin default 13 min 7 max 65536",
     "option name Ponder type check default false",
     "option name Search type combo default CLASSIC var CLASSIC var MODERN",
+    "option name Threads type spin default 1 min 1 max 64",
     "option name OwnBook type check default true",
     "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
     "uciok" };
@@ -145,6 +147,7 @@ TEST(Uci, Transcripts)
                 "setoption name OwnBook value maybe", "setoption name Clear Hash",
                 "setoption name GaviotaTbPath value /nowhere", "setoption name Nope value 1",
                 "setoption name Search value modern", "setoption name Search value fast",
+                "setoption name Threads value 3", "setoption name Threads value many",
                 "setoption Hash 4", "uci" },
             Concat(Concat(IDENTITY,
                        { "info string bad value for option Hash x",
@@ -152,11 +155,13 @@ TEST(Uci, Transcripts)
                            "info string bad value for option OwnBook maybe",
                            "info string unknown option: Nope",
                            "info string bad value for option Search fast",
+                           "info string bad value for option Threads many",
                            "info string setoption needs a name: setoption Hash 4",
                            "id name Tolvane 0.01", "id author the tolvane developers",
-                           "option name Hash type spin default 25 min 7 max 98",
+                           "option name Hash type spin default 32 min 7 max 65536",
                            "option name Ponder type check default false",
                            "option name Search type combo default MODERN var CLASSIC var MODERN",
+                           "option name Threads type spin default 3 min 1 max 64",
                            "option name OwnBook type check default false",
                            "option name GaviotaTbPath type string default /nowhere",
                            "option name Clear Hash type button" }),
@@ -252,6 +257,14 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         { "nothing to play, still held",
             { "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite" }, "stop",
             "bestmove 0000", nullptr },
+        { "the modern search on four threads: go infinite, stop",
+            { "setoption name Search value MODERN", "setoption name Threads value 4",
+                "position startpos", "go infinite" },
+            "stop", "bestmove ", "info depth 2" },
+        { "the modern search on four threads: go ponder, ponderhit",
+            { "setoption name Search value MODERN", "setoption name Threads value 4",
+                "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" },
+            "ponderhit", "bestmove ", "info depth 2" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +315,37 @@ TEST(Uci, AClockAlmostSpentStillGivesALegalMove)
         EXPECT_NE(line, "bestmove 0000");
     }
     EXPECT_EQ(process.Finish(), 0);
+}
+
+// A game of the engine against itself on the clock, the modern search on several threads: the
+// engine takes every move it gave back in the next position line (it refuses an illegal one).
+TEST(Uci, SeveralThreadsPlayOnlyLegalMoves)
+{
+    constexpr int PLIES = 12;
+    for (const char* threads : { "2", "5" }) {
+        SCOPED_TRACE(threads);
+        TempDir dir;
+        EngineProcess process(dir.Path());
+        process.SendLine("uci");
+        process.SendLine("setoption name Search value MODERN");
+        process.SendLine(std::string("setoption name Threads value ") + threads);
+        std::string moves;
+        size_t offset = 0;
+        std::string line;
+        for (int ply = 0; ply < PLIES; ++ply) {
+            process.SendLine("position startpos" + (moves.empty() ? "" : " moves" + moves));
+            process.SendLine("go wtime 2000 btime 2000 winc 20 binc 20");
+            ASSERT_TRUE(process.WaitForLine("bestmove", offset, line));
+            const Lines words = SplitWords(line);
+            ASSERT_GE(words.size(), 2u) << line;
+            ASSERT_NE(words[1], "0000") << moves;
+            moves += " " + words[1];
+        }
+        process.SendLine("isready");
+        ASSERT_TRUE(process.WaitForLine("readyok", offset, line));
+        EXPECT_EQ(process.Finish(), 0);
+        EXPECT_EQ(process.Output().find("illegal"), std::string::npos) << moves;
+    }
 }
 
 TEST(Uci, ThinkingLinesInUciUnits)

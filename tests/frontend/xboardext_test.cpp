@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
-        "memory=1 egt=\"gaviota\"",
-          "feature option=\"Hash -spin 13 7 98\"", "feature option=\"Own book -check 1\"",
+        "memory=1 smp=1 egt=\"gaviota\"",
+          "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"Own book -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"Tablebase path -path \"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
@@ -77,8 +77,8 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath nalimov /tb",
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
-                       "analyze=1 colors=0 memory=1 egt=\"gaviota\"",
-                       "feature option=\"Hash -spin 25 7 98\"" },
+                       "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                       "feature option=\"Hash -spin 32 7 65536\"" },
                 { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
                     "feature option=\"Tablebase path -path /tb\"",
@@ -90,8 +90,8 @@ TEST(ExtendedXboard, Transcripts)
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
-                "colors=0 memory=1 egt=\"gaviota\"",
-                "feature option=\"Hash -spin 7 7 98\"", "feature option=\"Own book -check 0\"",
+                "colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"Own book -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"Tablebase path -path /somewhere else\"",
                 "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
@@ -198,10 +198,12 @@ Status ReadStatus(const std::string& line)
     return s;
 }
 
-TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
+// An analysis session with the engine started with arguments.
+void AnalyseWithStatusMovesAndExit(const std::vector<std::string>& arguments)
 {
+    SCOPED_TRACE(arguments.back());
     TempDir dir;
-    EngineProcess process(dir.Path(), { "-x" });
+    EngineProcess process(dir.Path(), arguments);
     size_t offset = 0;
     std::string line;
     process.SendLine("post");
@@ -242,6 +244,14 @@ TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
     EXPECT_NE(out.find("Illegal move: H8G8\n"), std::string::npos);
     for (const std::string& l : SplitLines(out))
         EXPECT_FALSE(StartsWith(l, "move ")) << l;
+}
+
+TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
+{
+    // The classic search, and the modern one on four threads.
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "-x" }, std::vector<std::string> { "-x", "-sMODERN", "-c4" } })
+        AnalyseWithStatusMovesAndExit(arguments);
 }
 
 std::string ReadWhole(const char* path)

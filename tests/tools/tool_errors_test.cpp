@@ -45,7 +45,8 @@ TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
         { "bench nonsense",
             "tolvane-tool: bench: unknown part 'nonsense' (all or perft search eval evalmodern "
             "think modern "
-            "tablebase book)" },
+            "tablebase book threads)" },
+        { "bench threads 0", "tolvane-tool: bench: runs '0': not a whole number from 1 to 100" },
         { "book frob x", "tolvane-tool: book: unknown subcommand 'frob' (make or show)" },
         { "book show x y z", "tolvane-tool: book: wrong arguments" },
         { "book show " TOLVANE_SOURCE_DIR "/README.md",

@@ -1,0 +1,37 @@
+#pragma once
+// What the modern search is asked and what it answers: the request (a root, its legal moves,
+// limits and stop flag) and the result.
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/modern/constants.h"
+#include "search/tt.h"
+
+namespace modern {
+
+// What a search is asked: the root (a complete search root, PrepareSearchRoot) with its side to
+// move and legal moves (a zero-terminated list; MOVE_ILLEGAL marks are skipped), the limits,
+// and where the stop request comes from.
+struct Request {
+    Position root;
+    int side = WHITE;
+    const Move* moves = nullptr;
+    int depthLimit = MAX_DEPTH;
+    int64_t softMs = 0; // 0: no clock (depth, or until aborted)
+    int64_t hardMs = 0;
+    int32_t* abort = nullptr;
+    // The game's positions since its last irreversible move (a repetition table), or null.
+    const RepetitionEntry* gamePositions = nullptr;
+};
+
+struct Result {
+    Move move = 0; // 0 when no iteration finished a first move
+    int score = SCORE_NONE;
+    int depth = 0;
+    Move ponder = 0; // the expected reply, or 0
+    uint64_t nodes = 0;
+};
+
+} // namespace modern
