@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "board/movegen.h"
+#include "board/movelist.h"
 #include "board/notation.h"
 #include "engine/game.h"
 #include "search/modern/entry.h"
@@ -16,6 +17,7 @@
 #include "search/modern/table.h"
 #include "search/modern/timeplan.h"
 #include "search/searchstate.h"
+#include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
 
@@ -28,12 +30,7 @@ std::string Text(Move m)
     return text;
 }
 
-// A move's squares as text, with "q" after a queen promotion (the engine's own letters vary).
-std::string Squares(Move m)
-{
-    const std::string text = Text(m & ~MOVE_KIND_MASK);
-    return MoveKind(m) == MOVE_PROMOTE_QUEEN ? text + "q" : text;
-}
+using moderntest::Squares;
 
 // The game set up from fen, and the legal move of text in it.
 Move SetUpAndFind(const char* fen, const char* text)
@@ -173,34 +170,8 @@ protected:
         modern::MainWorker().Clear();
     }
 
-    // The modern search's answer on the game position to depth (no book): move and score. The
-    // search works on copies of the game's root and list.
-    static std::pair<Move, int> Think(int depth)
-    {
-        engine.SaveToPosition();
-        Position root = engine.position;
-        MoveList moves;
-        std::memcpy(moves, engine.moveList, sizeof moves);
-        PonderCarry carry;
-        SearchRequest request;
-        request.kind = SEARCH_MODERN;
-        request.position = &root;
-        request.side = engine.sideToMove;
-        request.rootMoves = moves;
-        request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
-        request.depthLimit = depth;
-        request.carry = &carry;
-        const uint32_t word = ThinkOfKind(request).word;
-        return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };
-    }
-
-    static bool IsLegal(Move m)
-    {
-        for (const Move* e = engine.moveList; *e != 0; ++e)
-            if ((*e & MOVE_ILLEGAL) == 0 && (*e & MOVE_LOW_MASK) == m)
-                return true;
-        return false;
-    }
+    static std::pair<Move, int> Think(int depth) { return moderntest::Think(depth); }
+    static bool IsLegal(Move m) { return IsListedLegal(engine.moveList, m); }
 };
 
 TEST_F(ModernSearch, FindsMatesAndPlaysLegalMoves)

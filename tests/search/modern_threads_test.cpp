@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "board/movelist.h"
 #include "board/notation.h"
 #include "engine/game.h"
 #include "platform/atomic.h"
@@ -18,16 +19,10 @@
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
 #include "search/searchstate.h"
+#include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 
 namespace {
-
-std::string Squares(Move m)
-{
-    char text[MOVE_TEXT_SIZE];
-    MoveToText(m & ~MOVE_KIND_MASK, text);
-    return MoveKind(m) == MOVE_PROMOTE_QUEEN ? std::string(text) + "q" : std::string(text);
-}
 
 class ModernThreads : public ::testing::Test {
 protected:
@@ -40,34 +35,12 @@ protected:
     }
     void TearDown() override { [[maybe_unused]] const int one = modern::SetSearchThreads(1); }
 
-    // The modern search's answer on the game position on threads to depth: move and score.
     static std::pair<Move, int> Think(int threads, int depth)
     {
-        engine.SaveToPosition();
-        Position root = engine.position;
-        MoveList moves;
-        std::memcpy(moves, engine.moveList, sizeof moves);
-        PonderCarry carry;
-        SearchRequest request;
-        request.kind = SEARCH_MODERN;
-        request.threads = threads;
-        request.position = &root;
-        request.side = engine.sideToMove;
-        request.rootMoves = moves;
-        request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
-        request.depthLimit = depth;
-        request.carry = &carry;
-        const uint32_t word = ThinkOfKind(request).word;
-        return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };
+        return moderntest::Think(depth, threads);
     }
-
-    static bool IsLegal(Move m)
-    {
-        for (const Move* e = engine.moveList; *e != 0; ++e)
-            if ((*e & MOVE_ILLEGAL) == 0 && (*e & MOVE_LOW_MASK) == m)
-                return true;
-        return false;
-    }
+    static bool IsLegal(Move m) { return IsListedLegal(engine.moveList, m); }
+    static std::string Squares(Move m) { return moderntest::Squares(m); }
 };
 
 TEST_F(ModernThreads, EveryThreadCountPlaysLegalMovesAndFindsMates)

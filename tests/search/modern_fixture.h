@@ -1,0 +1,48 @@
+#pragma once
+// The modern search for its tests: its answer on the game position to a fixed depth, on one
+// thread or several, with no book and a clock it never reaches; and a move's squares as text.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "board/notation.h"
+#include "engine/game.h"
+#include "search/modern/entry.h"
+#include "search/root.h"
+#include "tests/search/root_fixture.h"
+
+namespace moderntest {
+
+// A move's squares as text, with "q" after a queen promotion (the engine's own letters vary).
+inline std::string Squares(Move m)
+{
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(m & ~MOVE_KIND_MASK, text);
+    return MoveKind(m) == MOVE_PROMOTE_QUEEN ? std::string(text) + "q" : std::string(text);
+}
+
+// The modern search's answer on the game position to depth on threads: move and score. The
+// search works on copies of the game's root and list.
+inline std::pair<Move, int> Think(int depth, int threads = 1)
+{
+    engine.SaveToPosition();
+    Position root = engine.position;
+    MoveList moves;
+    std::memcpy(moves, engine.moveList, sizeof moves);
+    PonderCarry carry;
+    SearchRequest request;
+    request.kind = SEARCH_MODERN;
+    request.threads = threads;
+    request.position = &root;
+    request.side = engine.sideToMove;
+    request.rootMoves = moves;
+    request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
+    request.depthLimit = depth;
+    request.carry = &carry;
+    const uint32_t word = ThinkOfKind(request).word;
+    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };
+}
+
+} // namespace moderntest
