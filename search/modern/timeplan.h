@@ -2,8 +2,8 @@
 // The modern search's use of the clock, in milliseconds: a soft target, past which no new
 // iteration starts (scaled by how the best move and the score behave), and a hard limit at
 // which the search stops wherever it is. A clock is planned as its moves to go (or, in sudden
-// death, a fixed number more), with most of the increment spent; a fixed time a move is the
-// hard limit alone.
+// death, a fixed number more) with their increments, less a delay for each move; a fixed time
+// a move is the hard limit alone.
 
 #include <cstdint>
 
