@@ -109,6 +109,7 @@ void SetRequestClock(const Engine& game, SearchRequest& request)
     const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
     request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
     request.incrementMs = incrementMilliseconds;
+    request.moveDelayMs = ClockLagMs();
     if (movesPerControl > 0) {
         const int fullMovesPlayed = game.gamePly < 0 ? 0 : game.gamePly / 2;
         request.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;

@@ -92,8 +92,9 @@ constexpr int TIME_HARD_CLOCK_PERCENT = 40; // of the clock, with more than one 
 constexpr int TIME_LAST_MOVE_CLOCK_PERCENT = 70; // of the clock, on the last move of a control
 constexpr int TIME_MIN_MS = 5;
 // The delay between the search's stop and the front end's clock (the reply through the pipes,
-// the scheduler of a loaded machine): kept off every hard limit and planned for each move to go,
-// so that a low clock settles where the increment pays for the moves.
+// the scheduler of a loaded machine), at least, or the one the clock was seen to take: kept off
+// every hard limit and planned for each move to go, so that a low clock settles where the
+// increment pays for the moves.
 constexpr int TIME_MOVE_OVERHEAD_MS = 30;
 constexpr int TIME_CHECK_NODES = 512; // node entries between two looks at the clock
 

@@ -16,6 +16,7 @@ struct ClockState {
     int movesToGo = 0; // in this control; 0 for sudden death
     int64_t fixedMs = 0; // with no clock: the time of this move, 0 for no limit
     int legalMoves = 2;
+    int64_t moveDelayMs = 0; // seen per move beyond the search; TIME_MOVE_OVERHEAD_MS at least
 };
 
 struct TimeBudget {

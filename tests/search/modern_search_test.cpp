@@ -153,6 +153,7 @@ TEST(ModernTime, BudgetFromTheClock)
         // Below the increment: the clock grows back.
         { "a low clock with increment", { true, 400, 50, 0, 0, 20 }, 30, 120 },
         { "a tiny clock in sudden death", { true, 100, 0, 0, 0, 20 }, 5, 5 },
+        { "a delay of 150 ms seen on the clock", { true, 5000, 50, 0, 0, 20, 150 }, 60, 240 },
         { "last move before the control", { true, 2000, 0, 1, 0, 20 }, 1370, 1370 },
         { "two moves to go", { true, 2000, 0, 2, 0, 20 }, 770, 770 },
         { "one legal move", { true, 60000, 0, 40, 0, 1 }, 0, 50 },
