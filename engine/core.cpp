@@ -117,10 +117,21 @@ void SetRequestClock(const Engine& game, SearchRequest& request)
     const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
     request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
     request.incrementMs = incrementMilliseconds;
+    request.moveDelayMs = ClockLagMs();
     if (movesPerControl > 0) {
         const int fullMovesPlayed = game.gamePly < 0 ? 0 : game.gamePly / 2;
         request.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;
     }
+}
+
+// The same for a clock given with the search: what is left of it now, less the same margin.
+void SetGivenClock(const GivenClock& given, SearchRequest& request)
+{
+    const int64_t remaining = given.clockMs - static_cast<int32_t>(TickCount() - given.readTick);
+    const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
+    request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
+    request.incrementMs = std::max<int64_t>(given.incrementMs, 0);
+    request.movesToGo = std::max(given.movesToGo, 0);
 }
 
 // A search on the opponent's time from the game's expected move, with no deadline.
@@ -200,8 +211,8 @@ void PlayAndPonder()
 // Think without playing; the answer waits for a stop when the job says so.
 void Answer(const SearchJob& job)
 {
-    const uint32_t result
-        = ThinkWithoutPlaying(job.deadlineActive, job.deadlineTick, job.listener, job.skipBook);
+    const uint32_t result = ThinkWithoutPlaying(
+        job.deadlineActive, job.deadlineTick, job.listener, job.skipBook, job.clock);
     const Move ponder = engine.ponderMove;
     while (job.holdAnswer && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -242,7 +253,7 @@ SearchListener PostedThinking()
 }
 
 SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, bool gameClock)
+    const SearchListener& listener, bool skipBook, bool gameClock, const GivenClock& given)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
@@ -254,6 +265,8 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
     request.deadlineTick = deadlineTick;
     if (gameClock)
         SetRequestClock(game, request);
+    else if (given.clockMs >= 0)
+        SetGivenClock(given, request);
     const SearchResult result = searchBackend.think(request);
     StoreCarry(game, carry);
     game.timeTarget = request.timeTarget;
@@ -262,8 +275,8 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
     return result;
 }
 
-uint32_t ThinkWithoutPlaying(
-    bool deadlineActive, uint32_t deadlineTick, const SearchListener& listener, bool skipBook)
+uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
+    const SearchListener& listener, bool skipBook, const GivenClock& clock)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
@@ -271,7 +284,7 @@ uint32_t ThinkWithoutPlaying(
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     const uint32_t result
-        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook).word;
+        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook, false, clock).word;
     engine.position = position;
     std::memcpy(engine.moveList, moves, sizeof moves);
     return result;

@@ -60,18 +60,29 @@ void PrepareSearch();
 // the second iteration on.
 [[nodiscard]] SearchListener PostedThinking();
 
+// A clock handed over with a search (UCI's go) for a search that plans its own time: the side's
+// clock in milliseconds as it stood at readTick, its increment and the moves to the next
+// control (0 for sudden death); none when clockMs < 0.
+struct GivenClock {
+    int64_t clockMs = -1;
+    int64_t incrementMs = 0;
+    int movesToGo = 0;
+    uint32_t readTick = 0;
+};
+
 // Thinks on the game position (no move when the game is over); the game's ponder carry-over,
 // time budget and last score are updated. The book is asked when the engine may use its own
 // and skipBook is false. With gameClock the request also carries the game clock in milliseconds
-// (for the modern search).
+// (for the modern search); without it, the given clock when there is one.
 [[nodiscard]] SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false, bool gameClock = false);
+    const SearchListener& listener, bool skipBook = false, bool gameClock = false,
+    const GivenClock& given = {});
 // A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
 // active), after which the working position and the move list, which the search uses as its
 // own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
-// has no move. skipBook: the search never answers from the book.
+// has no move. skipBook: the search never answers from the book; clock: the clock given with it.
 [[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false);
+    const SearchListener& listener, bool skipBook = false, const GivenClock& clock = {});
 // The engine's move on the game clock's deadline, with POST's thinking lines; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
 [[nodiscard]] uint32_t ThinkOnGame();
@@ -90,6 +101,7 @@ struct SearchJob {
     uint32_t deadlineTick = 0;
     bool holdAnswer = false;
     bool skipBook = false; // the search never answers from the book (analysis, go infinite)
+    GivenClock clock;
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
     void* context = nullptr;

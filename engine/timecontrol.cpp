@@ -1,5 +1,6 @@
 #include "engine/timecontrol.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +23,13 @@ struct GameClock {
     bool running = false; // runs from runningSince
     int64_t remainingMs = 0; // when it last stopped, or at its TIME line
     uint32_t runningSince = 0;
+    bool counted = false; // a search's time came off remainingMs since the TIME line
 };
 Lock clockLock;
 GameClock gameClock;
+// The delay between the engine's count of its moves and the front end's clock, from the TIME
+// lines of a game (under clockLock).
+int64_t clockLagMs = 0;
 
 // Where the budget's one-second floor asks for more than the clock can give (a clock of a few
 // seconds for many moves), one move may take at most this share of the clock left after the
@@ -194,9 +199,19 @@ void SetClockAt(const char* line, uint32_t tick)
         return;
     ownClock = centiseconds / 100;
     LockHolder holder(clockLock);
+    const int64_t reported = int64_t { centiseconds } * 10;
+    if (gameClock.known && gameClock.counted) {
+        // The front end's clock against the engine's own count of the moves since the last TIME
+        // line: what it took more is the delay of the pipes and the scheduler (a new control's
+        // time, or a clock set by hand, falls outside and only lets the estimate fade).
+        const int64_t lag = gameClock.remainingMs + incrementMilliseconds - reported;
+        const int64_t faded = clockLagMs - clockLagMs / CLOCK_LAG_FADE;
+        clockLagMs = lag >= 0 && lag <= CLOCK_LAG_MAX_MS ? std::max(lag, faded) : faded;
+    }
+    gameClock.counted = false;
     gameClock.known = true;
     gameClock.running = true; // the front end starts the clock as it sends the opponent's move
-    gameClock.remainingMs = int64_t { centiseconds } * 10;
+    gameClock.remainingMs = reported;
     gameClock.runningSince = tick;
 }
 
@@ -248,6 +263,13 @@ void EndClockedSearch(uint32_t now)
         return;
     gameClock.remainingMs -= static_cast<int32_t>(now - gameClock.runningSince);
     gameClock.running = false;
+    gameClock.counted = true;
+}
+
+int64_t ClockLagMs()
+{
+    LockHolder holder(clockLock);
+    return clockLagMs;
 }
 
 void ForgetClock()
@@ -255,6 +277,7 @@ void ForgetClock()
     LockHolder holder(clockLock);
     gameClock = GameClock {};
     clockShare = ClockShare {};
+    clockLagMs = 0;
 }
 
 void ComputeTimeBudget()

@@ -64,7 +64,14 @@ constexpr int DEADLINE_MARGIN_DIVISOR = 20;
 [[nodiscard]] bool ReadClockMilliseconds(uint32_t now, int64_t& remaining);
 // The search begun last ended at tick now: its time comes off the clock.
 void EndClockedSearch(uint32_t now);
-// A new game: no clock is known until the next TIME line.
+// The delay a move of the engine's costs on the front end's clock beyond the engine's own count
+// of it, in milliseconds: the largest seen on a TIME line after a move, fading by a quarter at
+// each later one, for a search that plans its own time. Samples past CLOCK_LAG_MAX_MS are no
+// delay (a new control, a clock set by hand).
+constexpr int CLOCK_LAG_MAX_MS = 2000;
+constexpr int CLOCK_LAG_FADE = 4;
+[[nodiscard]] int64_t ClockLagMs();
+// A new game: no clock (nor delay) is known until the next TIME line.
 void ForgetClock();
 
 // Writes depthLimit, timeTarget and timeLimit of the engine from the settings and gamePly.

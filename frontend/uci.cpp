@@ -1,5 +1,6 @@
 #include "frontend/uci.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -165,6 +166,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     const int side = engine.sideToMove;
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
+    GivenClock clock; // the raw clock, for a search that plans its own time
     if (timed && go.moveTime >= 0) {
         const int seconds = SecondsOf(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
@@ -175,6 +177,9 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
             session.gameBaseMs = clockMs;
         ComputeClockBudget(go.movesToGo, go.increment[side], clockMs, session.gameBaseMs);
         SetDeadline(session, clockMs, ClockShareMs(go.movesToGo, go.increment[side], clockMs));
+        clock = { clockMs, go.increment[side],
+            static_cast<int>(std::clamp<int64_t>(go.movesToGo, 0, INT_MAX)),
+            session.searchStartTick };
     }
     if (go.depth > 0)
         engine.depthLimit
@@ -190,6 +195,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.answer = SendBestMove;
     // A search to watch, not a move to play: no answer from the book.
     job.skipBook = (go.infinite || unlimited) && !go.ponder;
+    job.clock = clock;
     session.pondering = go.ponder;
     if (session.pondering)
         session.ponderRequest = go;

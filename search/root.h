@@ -88,6 +88,7 @@ struct SearchRequest {
     int64_t clockMs = -1;
     int64_t incrementMs = 0;
     int movesToGo = 0;
+    int64_t moveDelayMs = 0; // what a move was seen to cost the clock beyond its search
     int depthLimit = DEPTH_UNLIMITED;
     const BookQuery* book = nullptr; // the book to ask first; none when null
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit

@@ -82,14 +82,20 @@ constexpr int CAPTURE_HISTORY_DIVISOR = 16; // ordering among captures of one vi
 constexpr int SEE_VALUE[7] = { 40000, 3900, 2000, 1300, 1300, 400, 400 };
 
 // Time: a sudden-death game is planned as this many moves more; the soft target is a share of
-// the even split, the hard limit a multiple of it within a share of the clock.
+// the even split of the clock and the increments to come, the hard limit a multiple of it
+// within a share of the clock.
 constexpr int TIME_MOVES_SUDDEN_DEATH = 30;
 constexpr int TIME_MAX_MOVES_TO_GO = 50;
 constexpr int TIME_SOFT_PERCENT = 100;
 constexpr int TIME_HARD_FACTOR = 4;
 constexpr int TIME_HARD_CLOCK_PERCENT = 40; // of the clock, with more than one move to go
-constexpr int TIME_INCREMENT_PERCENT = 75;
+constexpr int TIME_LAST_MOVE_CLOCK_PERCENT = 70; // of the clock, on the last move of a control
 constexpr int TIME_MIN_MS = 5;
+// The delay between the search's stop and the front end's clock (the reply through the pipes,
+// the scheduler of a loaded machine), at least, or the one the clock was seen to take: kept off
+// every hard limit and planned for each move to go, so that a low clock settles where the
+// increment pays for the moves.
+constexpr int TIME_MOVE_OVERHEAD_MS = 30;
 constexpr int TIME_CHECK_NODES = 512; // node entries between two looks at the clock
 
 // Time: the soft target scaled by how the best move and the score behave (percent).

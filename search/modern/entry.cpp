@@ -74,6 +74,7 @@ modern::TimeBudget BudgetOf(const SearchRequest& request)
         clock.clockMs = request.clockMs;
         clock.incrementMs = request.incrementMs;
         clock.movesToGo = request.movesToGo;
+        clock.moveDelayMs = request.moveDelayMs;
         clock.legalMoves = LegalCount(request.rootMoves);
         return modern::PlanTime(clock);
     }

@@ -13,11 +13,15 @@ TimeBudget PlanTime(const ClockState& clock)
     const int64_t left = std::max<int64_t>(clock.clockMs, 0);
     if (clock.legalMoves <= 1)
         return { 0, std::max<int64_t>(std::min<int64_t>(TIME_FORCED_MS, left), 1) };
+    const int64_t delay = std::max<int64_t>(TIME_MOVE_OVERHEAD_MS, clock.moveDelayMs);
     const int movesToGo = clock.movesToGo > 0 ? std::min(clock.movesToGo, TIME_MAX_MOVES_TO_GO)
                                               : TIME_MOVES_SUDDEN_DEATH;
-    const int64_t split = left / movesToGo + clock.incrementMs * TIME_INCREMENT_PERCENT / 100;
-    int64_t soft = split * TIME_SOFT_PERCENT / 100;
-    const int64_t cap = movesToGo > 1 ? left * TIME_HARD_CLOCK_PERCENT / 100 : left;
+    const int64_t pool = std::max<int64_t>(
+        left + clock.incrementMs * (movesToGo - 1) - delay * (movesToGo + 1), 0);
+    int64_t soft = pool / movesToGo * TIME_SOFT_PERCENT / 100;
+    const int64_t cap
+        = left * (movesToGo > 1 ? TIME_HARD_CLOCK_PERCENT : TIME_LAST_MOVE_CLOCK_PERCENT) / 100
+        - delay;
     int64_t hard = std::min(soft * TIME_HARD_FACTOR, cap);
     soft = std::min(soft, hard);
     // A clock at its margin still bounds the search: a limit of 0 would mean none.

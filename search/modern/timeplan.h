@@ -2,8 +2,8 @@
 // The modern search's use of the clock, in milliseconds: a soft target, past which no new
 // iteration starts (scaled by how the best move and the score behave), and a hard limit at
 // which the search stops wherever it is. A clock is planned as its moves to go (or, in sudden
-// death, a fixed number more), with most of the increment spent; a fixed time a move is the
-// hard limit alone.
+// death, a fixed number more) with their increments, less a delay for each move; a fixed time
+// a move is the hard limit alone.
 
 #include <cstdint>
 
@@ -16,6 +16,7 @@ struct ClockState {
     int movesToGo = 0; // in this control; 0 for sudden death
     int64_t fixedMs = 0; // with no clock: the time of this move, 0 for no limit
     int legalMoves = 2;
+    int64_t moveDelayMs = 0; // seen per move beyond the search; TIME_MOVE_OVERHEAD_MS at least
 };
 
 struct TimeBudget {

@@ -225,6 +225,32 @@ TEST_F(TimeControlTest, ClockRunsOnlyWhileTheEngineIsToMove)
     EXPECT_FALSE(BeginClockedSearch(30000, deadline));
 }
 
+// What a move cost the front end's clock beyond the engine's count of it is the delay the modern
+// search plans with; it fades, and a new control's time is no delay.
+TEST_F(TimeControlTest, DelaySeenOnTheClock)
+{
+    uint32_t deadline = 0;
+    ASSERT_EQ(SetLevel("0 1 0"), 0); // no increment
+    SetClockAt("TIME 1000", 0);
+    EXPECT_EQ(ClockLagMs(), 0);
+    ASSERT_TRUE(BeginClockedSearch(0, deadline));
+    EndClockedSearch(200); // 9800 ms by the engine's count
+    SetClockAt("TIME 970", 5000); // the front end's clock: 100 ms more
+    EXPECT_EQ(ClockLagMs(), 100);
+    ASSERT_TRUE(BeginClockedSearch(5000, deadline));
+    EndClockedSearch(5100);
+    SetClockAt("TIME 959", 9000); // 10 ms more: the larger fades by a quarter
+    EXPECT_EQ(ClockLagMs(), 75);
+    SetClockAt("TIME 900", 9500); // no search between: no sample
+    EXPECT_EQ(ClockLagMs(), 75);
+    ASSERT_TRUE(BeginClockedSearch(9500, deadline));
+    EndClockedSearch(9600);
+    SetClockAt("TIME 6000", 12000); // a new control's time
+    EXPECT_EQ(ClockLagMs(), 57);
+    ForgetClock();
+    EXPECT_EQ(ClockLagMs(), 0);
+}
+
 // A UCI clock: a move's share of the clock, and the deadline within it that keeps the margin
 // (never all of a short time) and the share.
 TEST(UciClockPolicy, ShareAndDeadline)

@@ -144,11 +144,15 @@ TEST(ModernTime, BudgetFromTheClock)
     } cases[] = {
         { "no clock, no limit", { false, 0, 0, 0, 0, 20 }, 0, 0 },
         { "no clock, a fixed time", { false, 0, 0, 0, 3000, 20 }, 0, 3000 },
-        { "40 moves to go", { true, 60000, 0, 40, 0, 20 }, 1500, 6000 },
-        { "sudden death", { true, 30000, 0, 0, 0, 20 }, 1000, 4000 },
-        { "with increment", { true, 5000, 100, 0, 0, 20 }, 241, 964 },
-        { "last move before the control", { true, 2000, 0, 1, 0, 20 }, 2000, 2000 },
-        { "two moves to go", { true, 2000, 0, 2, 0, 20 }, 800, 800 },
+        { "40 moves to go", { true, 60000, 0, 40, 0, 20 }, 1469, 5876 },
+        { "sudden death", { true, 30000, 0, 0, 0, 20 }, 969, 3876 },
+        { "with increment", { true, 5000, 100, 0, 0, 20 }, 232, 928 },
+        // Below the increment: the clock grows back.
+        { "a low clock with increment", { true, 400, 50, 0, 0, 20 }, 30, 120 },
+        { "a tiny clock in sudden death", { true, 100, 0, 0, 0, 20 }, 5, 5 },
+        { "a delay of 150 ms seen on the clock", { true, 5000, 50, 0, 0, 20, 150 }, 60, 240 },
+        { "last move before the control", { true, 2000, 0, 1, 0, 20 }, 1370, 1370 },
+        { "two moves to go", { true, 2000, 0, 2, 0, 20 }, 770, 770 },
         { "one legal move", { true, 60000, 0, 40, 0, 1 }, 0, 50 },
         { "a clock at its margin", { true, -30, 50, 0, 0, 20 }, 1, 1 },
     };
