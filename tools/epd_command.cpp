@@ -22,12 +22,14 @@ constexpr int DEFAULT_EPD_SECONDS = 1;
 constexpr int MAX_EPD_SECONDS = 3600;
 constexpr int MAX_EPD_DEPTH = TOOL_MAX_DEPTH;
 constexpr int UNLIMITED_DEPTH = 999;
+constexpr int MAX_EPD_NODES = 2000000000;
 
 int EpdUsage()
 {
     ToolError("epd", "wrong arguments");
     std::fprintf(stderr,
-        "usage: tolvane-tool epd [--modern [--threads N]] FILE [--seconds S | --depth D]   "
+        "usage: tolvane-tool epd [--modern [--threads N]] FILE [--seconds S | --depth D | "
+        "--nodes N]   "
         "(default: --seconds "
         "%d)\n",
         DEFAULT_EPD_SECONDS);
@@ -231,7 +233,7 @@ struct EpdOutcome {
     bool solved = false;
 };
 
-EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
+EpdOutcome RunRecord(const std::string& line, int depth, int seconds, int nodes)
 {
     EpdOutcome outcome;
     EpdRecord record;
@@ -258,7 +260,8 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
         outcome.expected += (outcome.expected.empty() ? "" : " ") + word;
     for (const std::string& word : record.avoid)
         outcome.expected += (outcome.expected.empty() ? "not " : " not ") + word;
-    const ToolSearchResult result = SearchGamePosition(depth, seconds, false);
+    const ToolSearchResult result
+        = SearchGamePosition(depth, seconds, false, static_cast<uint64_t>(nodes));
     for (const LegalMove& m : legal) {
         if (m.move == result.move)
             outcome.found = m.san;
@@ -273,18 +276,27 @@ EpdOutcome RunRecord(const std::string& line, int depth, int seconds)
 
 int RunEpdCommand(int argc, char** argv)
 {
-    if (TakeModernFlag(argc, argv) && !TakeThreadsOption("epd", argc, argv))
+    const bool modern = TakeModernFlag(argc, argv);
+    if (modern && !TakeThreadsOption("epd", argc, argv))
         return TOOL_ERROR;
     if (argc != 1 && argc != 3)
         return EpdUsage();
     int seconds = DEFAULT_EPD_SECONDS;
     int depth = UNLIMITED_DEPTH;
+    int nodes = 0;
     if (argc == 3) {
         if (std::strcmp(argv[1], "--seconds") == 0) {
             if (!ParseToolNumber("epd", "seconds", argv[2], 1, MAX_EPD_SECONDS, seconds))
                 return TOOL_ERROR;
         } else if (std::strcmp(argv[1], "--depth") == 0) {
             if (!ParseToolNumber("epd", "depth", argv[2], 1, MAX_EPD_DEPTH, depth))
+                return TOOL_ERROR;
+            seconds = PONDER_SECONDS;
+        } else if (std::strcmp(argv[1], "--nodes") == 0) {
+            // A node count makes a one-thread search repeatable whatever the machine's load.
+            if (!modern)
+                return ToolError("epd", "--nodes limits the modern search only (with --modern)");
+            if (!ParseToolNumber("epd", "nodes", argv[2], 1, MAX_EPD_NODES, nodes))
                 return TOOL_ERROR;
             seconds = PONDER_SECONDS;
         } else {
@@ -313,7 +325,7 @@ int RunEpdCommand(int argc, char** argv)
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         ++records;
-        const EpdOutcome outcome = RunRecord(line, depth, seconds);
+        const EpdOutcome outcome = RunRecord(line, depth, seconds, nodes);
         const std::string name
             = outcome.id.empty() ? "line " + std::to_string(lineNumber) : outcome.id;
         if (!outcome.problem.empty()) {

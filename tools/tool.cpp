@@ -88,9 +88,10 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
         "kit value alone on the last line; the Debian tables without --tb",
         1, 3, RunProbeCommand },
-    { "epd", "[--modern [--threads N]] FILE [--seconds S | --depth D]",
+    { "epd", "[--modern [--threads N]] FILE [--seconds S | --depth D | --nodes N]",
         "every record of an EPD suite searched (1 second each by default), one line each, then "
-        "'solved N of M'; --modern: the modern search, on N threads with --threads",
+        "'solved N of M'; --modern: the modern search, on N threads with --threads; --nodes: "
+        "the modern search stopped after N nodes of its main thread",
         1, 6, RunEpdCommand },
     { "bench", "[PART [RUNS]]",
         "speed over fixed positions, all parts or one, each run RUNS times (default 5) and "

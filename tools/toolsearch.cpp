@@ -89,7 +89,7 @@ const char* SearchPositionProblem(int code)
     }
 }
 
-ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
+ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t nodes)
 {
     // Every table as a new engine has it: the search's result depends on the position alone.
     ClearHashTable();
@@ -112,6 +112,7 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post)
     request.rootMoves = engine.moveList;
     request.timeTarget = request.timeLimit = seconds;
     request.depthLimit = depth;
+    request.nodeLimit = nodes;
     request.carry = &carry;
     request.kind = AtomicRead(searchKind);
     if (request.kind == SEARCH_MODERN) {

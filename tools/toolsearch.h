@@ -29,9 +29,10 @@ const char* SearchPositionProblem(int code);
 // "tolvane-tool: COMMAND: FEN 'TEXT': PROBLEM"; returns TOOL_ERROR.
 int RefuseSearchPosition(const char* command, const char* fen, int code);
 
-// Searches the game position to iteration depth or for seconds (target and limit alike),
-// printing the thinking lines when post is set.
-ToolSearchResult SearchGamePosition(int depth, int seconds, bool post);
+// Searches the game position to iteration depth or for seconds (target and limit alike), and
+// with the modern search no further than nodes (0: no limit), printing the thinking lines when
+// post is set.
+ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t nodes = 0);
 
 // A leading --modern in the arguments: taken off, and the modern search chosen.
 bool TakeModernFlag(int& argc, char**& argv);

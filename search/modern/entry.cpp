@@ -111,6 +111,7 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.depthLimit = std::clamp(depthLimit, 1, modern::MAX_DEPTH);
     request.softMs = budget.softMs;
     request.hardMs = budget.hardMs;
+    request.nodeLimit = asked.nodeLimit;
     request.abort = &abortSearch;
     request.gamePositions = gameRepetitionTable;
     currentListener = listener;

@@ -21,6 +21,7 @@ struct Request {
     int depthLimit = MAX_DEPTH;
     int64_t softMs = 0; // 0: no clock (depth, or until aborted)
     int64_t hardMs = 0;
+    uint64_t nodeLimit = 0; // 0: none; else the main thread stops past this many of its nodes
     int32_t* abort = nullptr;
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;

@@ -123,10 +123,12 @@ inline int HistoryBonus(int depth)
     return std::min(HISTORY_BONUS_PER_DEPTH * depth - HISTORY_BONUS_OFFSET, HISTORY_BONUS_MAX);
 }
 
-// Has the hard limit passed? Raises the stop when it has.
+// Has the hard limit or the node limit passed? Raises the stop when it has.
 inline bool OutOfTime(Worker& w)
 {
     if (w.timed && static_cast<int64_t>(TickCount() - w.startTick) >= w.hardMs)
+        w.stopped = true;
+    if (w.nodeLimit != 0 && w.nodes >= w.nodeLimit)
         w.stopped = true;
     return w.stopped;
 }
@@ -1021,6 +1023,7 @@ void PrepareWorker(Worker& worker, const Request& request)
     worker.startTick = TickCount();
     worker.timed = request.hardMs > 0;
     worker.hardMs = request.hardMs;
+    worker.nodeLimit = request.nodeLimit;
     for (StackEntry& e : worker.stack) {
         e.killers[0] = e.killers[1] = 0;
         e.excluded = 0;

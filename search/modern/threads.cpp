@@ -167,6 +167,7 @@ void StartHelpers(const Request& request, HelperSearch search)
     helping.abort = &pool.stop;
     helping.softMs = 0;
     helping.hardMs = 0;
+    helping.nodeLimit = 0;
     AtomicExchange(pool.stop, 0);
     // The nodes of the last search go before a helper starts, so that the first count is right.
     for (const std::unique_ptr<Helper>& helper : pool.helpers)

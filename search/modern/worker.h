@@ -63,6 +63,7 @@ struct Worker {
     uint32_t startTick = 0;
     int64_t hardMs = 0;
     bool timed = false;
+    uint64_t nodeLimit = 0; // 0: none (helpers have none: the main thread's stop ends them)
 
     StackEntry stack[MAX_PLY + 4] = {};
     uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)

@@ -187,6 +187,8 @@ TEST(SearchCommand, BadInputIsRefused)
         "epd " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --depth 0",
         "epd " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --seconds",
         "epd " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --nodes 5",
+        "epd --modern " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --nodes 0",
+        "epd --modern " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --nodes 5x",
         "bench thinking",
     };
     for (const char* arguments : cases) {
@@ -220,6 +222,8 @@ TEST(SearchCommand, ErrorsSayWhatIsWrong)
             "tolvane-tool: search: seconds '0': not a whole number from 1 to 86400" },
         { "epd /nonexistent/suite.epd",
             "tolvane-tool: epd: cannot read '/nonexistent/suite.epd' (not a readable file)" },
+        { "epd " TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd --nodes 5",
+            "tolvane-tool: epd: --nodes limits the modern search only (with --modern)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -250,6 +254,20 @@ TEST(EpdCommand, EachRecordThenTheCount)
     EXPECT_NE(errors.lines[0].find("'Qh5'"), std::string::npos) << errors.lines[0];
     EXPECT_NE(errors.lines[1].find("line 6: position refused"), std::string::npos)
         << errors.lines[1];
+}
+
+// A node limit makes the modern search's answers the same from run to run, however long each
+// node takes: the same lines twice.
+TEST(EpdCommand, ModernSearchByNodesIsRepeatable)
+{
+    const std::string suite = TOLVANE_SOURCE_DIR "/tests/data/small_suite.epd";
+    const ToolRun first = RunTool("epd --modern " + suite + " --nodes 3000");
+    const ToolRun second = RunTool("epd --modern " + suite + " --nodes 3000");
+    EXPECT_EQ(first.exitCode, 0);
+    ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.lines.front(), "mate.1 Rd8 solved");
+    EXPECT_EQ(first.lines.back(), "solved 2 of 3, 2 unreadable");
+    EXPECT_EQ(first.lines, second.lines);
 }
 
 TEST(BenchThink, NodeCountIsTheSignature)
