@@ -125,7 +125,7 @@ void SetRequestClock(const Engine& game, SearchRequest& request)
 }
 
 // The same for a clock given with the search: what is left of it now, less the same margin.
-void SetGivenClock(const GivenClock& given, SearchRequest& request)
+void SetGivenClock(const GivenLimits& given, SearchRequest& request)
 {
     const int64_t remaining = given.clockMs - static_cast<int32_t>(TickCount() - given.readTick);
     const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
@@ -253,7 +253,7 @@ SearchListener PostedThinking()
 }
 
 SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, bool gameClock, const GivenClock& given)
+    const SearchListener& listener, bool skipBook, bool gameClock, const GivenLimits& given)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
@@ -267,6 +267,7 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
         SetRequestClock(game, request);
     else if (given.clockMs >= 0)
         SetGivenClock(given, request);
+    request.nodeLimit = given.nodeLimit;
     const SearchResult result = searchBackend.think(request);
     StoreCarry(game, carry);
     game.timeTarget = request.timeTarget;
@@ -276,7 +277,7 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
 }
 
 uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, const GivenClock& clock)
+    const SearchListener& listener, bool skipBook, const GivenLimits& clock)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;

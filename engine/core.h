@@ -60,14 +60,16 @@ void PrepareSearch();
 // the second iteration on.
 [[nodiscard]] SearchListener PostedThinking();
 
-// A clock handed over with a search (UCI's go) for a search that plans its own time: the side's
+// What is handed over with a search (UCI's go) for a search that plans its own time: the side's
 // clock in milliseconds as it stood at readTick, its increment and the moves to the next
-// control (0 for sudden death); none when clockMs < 0.
-struct GivenClock {
+// control (0 for sudden death), none when clockMs < 0; and the nodes it may search (0: no
+// limit), which only the modern search counts.
+struct GivenLimits {
     int64_t clockMs = -1;
     int64_t incrementMs = 0;
     int movesToGo = 0;
     uint32_t readTick = 0;
+    uint64_t nodeLimit = 0;
 };
 
 // Thinks on the game position (no move when the game is over); the game's ponder carry-over,
@@ -76,13 +78,13 @@ struct GivenClock {
 // (for the modern search); without it, the given clock when there is one.
 [[nodiscard]] SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
     const SearchListener& listener, bool skipBook = false, bool gameClock = false,
-    const GivenClock& given = {});
+    const GivenLimits& given = {});
 // A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
 // active), after which the working position and the move list, which the search uses as its
 // own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
 // has no move. skipBook: the search never answers from the book; clock: the clock given with it.
 [[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false, const GivenClock& clock = {});
+    const SearchListener& listener, bool skipBook = false, const GivenLimits& clock = {});
 // The engine's move on the game clock's deadline, with POST's thinking lines; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
 [[nodiscard]] uint32_t ThinkOnGame();
@@ -101,7 +103,7 @@ struct SearchJob {
     uint32_t deadlineTick = 0;
     bool holdAnswer = false;
     bool skipBook = false; // the search never answers from the book (analysis, go infinite)
-    GivenClock clock;
+    GivenLimits clock;
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
     void* context = nullptr;

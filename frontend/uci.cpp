@@ -166,7 +166,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     const int side = engine.sideToMove;
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
-    GivenClock clock; // the raw clock, for a search that plans its own time
+    GivenLimits clock; // the raw clock, for a search that plans its own time
     if (timed && go.moveTime >= 0) {
         const int seconds = SecondsOf(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
@@ -184,8 +184,11 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     if (go.depth > 0)
         engine.depthLimit
             = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
+    // The modern search counts its nodes; a ponder search runs until the opponent moves.
+    if (go.nodes > 0 && !go.ponder && AtomicRead(searchKind) == SEARCH_MODERN)
+        clock.nodeLimit = static_cast<uint64_t>(go.nodes);
     // With no limit at all the search runs until "stop", as "go infinite" does.
-    const bool unlimited = !timed && go.depth <= 0;
+    const bool unlimited = !timed && go.depth <= 0 && clock.nodeLimit == 0;
     SearchJob job;
     job.mode = SearchMode::Answer;
     job.deadlineActive = session.deadlineActive;
@@ -331,7 +334,6 @@ void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
             continue;
         }
         int64_t* target = nullptr;
-        int64_t ignored = 0;
         if (word == "wtime")
             target = &go.time[WHITE];
         else if (word == "btime")
@@ -346,8 +348,10 @@ void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
             target = &go.moveTime;
         else if (word == "depth")
             target = &go.depth;
-        else if (word == "nodes" || word == "mate")
-            target = &ignored;
+        else if (word == "nodes")
+            target = &go.nodes;
+        else if (word == "mate")
+            target = &go.mate;
         int64_t value = 0;
         if (target == nullptr || i + 1 >= words.size()
             || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, value)) {
@@ -378,15 +382,23 @@ void Go(UciSession& session, const Words& words)
     UciGoRequest go;
     std::string unread;
     ReadGo(words, go, unread);
+    // A mate in N is looked for as deep as it reaches (2N - 1 plies), unless a depth is given.
+    if (go.mate > 0 && go.depth <= 0)
+        go.depth = go.mate < DEPTH_UNLIMITED ? 2 * go.mate - 1 : DEPTH_UNLIMITED;
+    const bool nodesCounted = go.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN;
+    // An unbounded search is only run when it is asked for.
+    const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
+        || go.moveTime >= 0 || go.depth > 0 || nodesCounted;
     if (!unread.empty()) {
-        // An unbounded search is only run when it is asked for.
-        const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
-            || go.moveTime >= 0 || go.depth > 0;
         if (!bounded)
             go.moveTime = UNREAD_GO_MOVE_MS;
         SendInfo("go: cannot read " + unread
             + (bounded ? "; the rest is used"
                        : "; searching " + std::to_string(UNREAD_GO_MOVE_MS) + " ms"));
+    } else if (go.nodes > 0 && !bounded) {
+        go.moveTime = UNREAD_GO_MOVE_MS;
+        SendInfo("go nodes: the classic search counts no nodes; searching "
+            + std::to_string(UNREAD_GO_MOVE_MS) + " ms");
     }
     StartUciSearch(session, go);
 }

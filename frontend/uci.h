@@ -27,6 +27,8 @@ struct UciGoRequest {
     int64_t movesToGo = 0;
     int64_t moveTime = -1;
     int64_t depth = 0;
+    int64_t nodes = 0; // 0: none
+    int64_t mate = 0; // moves, 0: none
     bool infinite = false;
     bool ponder = false;
 };

@@ -225,6 +225,42 @@ TEST(Uci, AGoThatCannotBeReadIsReadAsFarAsItIsSound)
     }
 }
 
+// go nodes and go mate end by themselves: the modern search stops at its node count, the classic
+// search, which counts none, searches a second instead; a mate in N is looked for to 2N - 1
+// plies. The session waits for each bestmove, so a search left running fails it.
+TEST(Uci, NodeAndMateLimitsEndTheSearch)
+{
+    const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    const char* modern = "setoption name Search value MODERN";
+    struct Case {
+        Lines sent;
+        Lines said; // after the identity; a bestmove line ending in a space is matched as a start
+    };
+    const Case cases[] = {
+        { { "uci", mateInOne, "go nodes 5000" },
+            { "info string go nodes: the classic search counts no nodes; searching 1000 ms",
+                "bestmove a1a8" } },
+        { { "uci", modern, "position startpos", "go nodes 3000" }, { "bestmove " } },
+        { { "uci", modern, "position startpos", "go nodes 3000 depth 30" }, { "bestmove " } },
+        { { "uci", mateInOne, "go mate 1" }, { "bestmove a1a8" } },
+        { { "uci", modern, mateInOne, "go mate 1" }, { "bestmove a1a8" } },
+        { { "uci", mateInOne, "go mate 1 depth 2" }, { "bestmove a1a8" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent.back());
+        Lines said = UciSession(c.sent);
+        ASSERT_GE(said.size(), IDENTITY.size());
+        said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(IDENTITY.size()));
+        ASSERT_EQ(said.size(), c.said.size()) << (said.empty() ? "" : said.back());
+        for (size_t i = 0; i < said.size(); ++i) {
+            if (c.said[i].back() == ' ')
+                EXPECT_TRUE(StartsWith(said[i], c.said[i])) << said[i];
+            else
+                EXPECT_EQ(said[i], c.said[i]);
+        }
+    }
+}
+
 // Waits a little and returns whether the engine has answered with a bestmove so far.
 bool AnsweredAfterPause(EngineProcess& process, int milliseconds)
 {
