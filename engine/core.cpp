@@ -212,7 +212,7 @@ void PlayAndPonder()
 void Answer(const SearchJob& job)
 {
     const uint32_t result = ThinkWithoutPlaying(
-        job.deadlineActive, job.deadlineTick, job.listener, job.skipBook, job.clock);
+        job.deadlineActive, job.deadlineTick, job.listener, job.skipBook, job.limits);
     const Move ponder = engine.ponderMove;
     while (job.holdAnswer && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -277,7 +277,7 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
 }
 
 uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, const GivenLimits& clock)
+    const SearchListener& listener, bool skipBook, const GivenLimits& limits)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
@@ -285,7 +285,8 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     const uint32_t result
-        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook, false, clock).word;
+        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook, false, limits)
+              .word;
     engine.position = position;
     std::memcpy(engine.moveList, moves, sizeof moves);
     return result;

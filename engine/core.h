@@ -82,9 +82,10 @@ struct GivenLimits {
 // A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
 // active), after which the working position and the move list, which the search uses as its
 // own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
-// has no move. skipBook: the search never answers from the book; clock: the clock given with it.
+// has no move. skipBook: the search never answers from the book; limits: the clock and nodes
+// given with it.
 [[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false, const GivenLimits& clock = {});
+    const SearchListener& listener, bool skipBook = false, const GivenLimits& limits = {});
 // The engine's move on the game clock's deadline, with POST's thinking lines; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
 [[nodiscard]] uint32_t ThinkOnGame();
@@ -103,7 +104,7 @@ struct SearchJob {
     uint32_t deadlineTick = 0;
     bool holdAnswer = false;
     bool skipBook = false; // the search never answers from the book (analysis, go infinite)
-    GivenLimits clock;
+    GivenLimits limits; // the clock and the nodes the go line gave (UCI)
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
     void* context = nullptr;

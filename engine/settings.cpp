@@ -25,15 +25,21 @@ bool threadsNoted = false;
 
 } // namespace
 
-int ReadSwitchValue(const std::string& text)
+int ReadOnOffWord(const std::string& text, std::initializer_list<const char*> on,
+    std::initializer_list<const char*> off)
 {
-    for (const char* on : { "1", "true", "on" })
-        if (strcasecmp(text.c_str(), on) == 0)
+    for (const char* word : on)
+        if (strcasecmp(text.c_str(), word) == 0)
             return 1;
-    for (const char* off : { "0", "false", "off" })
-        if (strcasecmp(text.c_str(), off) == 0)
+    for (const char* word : off)
+        if (strcasecmp(text.c_str(), word) == 0)
             return 0;
     return -1;
+}
+
+int ReadSwitchValue(const std::string& text)
+{
+    return ReadOnOffWord(text, { "1", "true", "on" }, { "0", "false", "off" });
 }
 
 int ReadSearchKind(const char* text)

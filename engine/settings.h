@@ -4,6 +4,7 @@
 // flags the search thread and the book read are 32-bit ints changed with interlocked exchanges.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "search/modern/threads.h"
@@ -44,6 +45,9 @@ extern int32_t modernTableMegabytes;
 
 // ---- Value readers ----
 
+// 1 when text is one of the words on, 0 when one of off (in any case), -1 otherwise.
+[[nodiscard]] int ReadOnOffWord(const std::string& text, std::initializer_list<const char*> on,
+    std::initializer_list<const char*> off);
 // Reads an on/off value: 1, 0, true, false, on, off in any case; -1 for anything else.
 [[nodiscard]] int ReadSwitchValue(const std::string& text);
 // Reads a search name, CLASSIC or MODERN in any case: its SEARCH_ value, or -1.

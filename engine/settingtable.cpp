@@ -58,13 +58,7 @@ int ReadOnOff(const std::string& text)
     const long number = std::strtol(text.c_str(), &end, 10);
     if (end != text.c_str() && *end == '\0')
         return number != 0 ? 1 : 0;
-    for (const char* on : { "on", "yes", "true" })
-        if (strcasecmp(text.c_str(), on) == 0)
-            return 1;
-    for (const char* off : { "off", "no", "false" })
-        if (strcasecmp(text.c_str(), off) == 0)
-            return 0;
-    return -1;
+    return ReadOnOffWord(text, { "on", "yes", "true" }, { "off", "no", "false" });
 }
 
 // ---- Shared readers ----

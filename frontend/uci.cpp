@@ -156,6 +156,12 @@ void SetDeadline(UciSession& session, int64_t ms, int64_t share)
     session.deadlineTick = ClockDeadline(session.searchStartTick, ms, share);
 }
 
+// Does the search count the go line's nodes? The modern search does; the classic one counts none.
+bool CountsNodes(const UciGoRequest& go)
+{
+    return go.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN;
+}
+
 void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
     engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
@@ -166,7 +172,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     const int side = engine.sideToMove;
     const bool clocked = go.time[side] >= 0;
     const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
-    GivenLimits clock; // the raw clock, for a search that plans its own time
+    GivenLimits limits; // the raw clock and the nodes, for a search that plans its own time
     if (timed && go.moveTime >= 0) {
         const int seconds = SecondsOf(go.moveTime + 999);
         engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
@@ -177,18 +183,18 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
             session.gameBaseMs = clockMs;
         ComputeClockBudget(go.movesToGo, go.increment[side], clockMs, session.gameBaseMs);
         SetDeadline(session, clockMs, ClockShareMs(go.movesToGo, go.increment[side], clockMs));
-        clock = { clockMs, go.increment[side],
+        limits = { clockMs, go.increment[side],
             static_cast<int>(std::clamp<int64_t>(go.movesToGo, 0, INT_MAX)),
             session.searchStartTick };
     }
     if (go.depth > 0)
         engine.depthLimit
             = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
-    // The modern search counts its nodes; a ponder search runs until the opponent moves.
-    if (go.nodes > 0 && !go.ponder && AtomicRead(searchKind) == SEARCH_MODERN)
-        clock.nodeLimit = static_cast<uint64_t>(go.nodes);
+    // A ponder search runs until the opponent moves: its nodes count from the ponderhit.
+    if (!go.ponder && CountsNodes(go))
+        limits.nodeLimit = static_cast<uint64_t>(go.nodes);
     // With no limit at all the search runs until "stop", as "go infinite" does.
-    const bool unlimited = !timed && go.depth <= 0 && clock.nodeLimit == 0;
+    const bool unlimited = !timed && go.depth <= 0 && limits.nodeLimit == 0;
     SearchJob job;
     job.mode = SearchMode::Answer;
     job.deadlineActive = session.deadlineActive;
@@ -198,7 +204,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.answer = SendBestMove;
     // A search to watch, not a move to play: no answer from the book.
     job.skipBook = (go.infinite || unlimited) && !go.ponder;
-    job.clock = clock;
+    job.limits = limits;
     session.pondering = go.ponder;
     if (session.pondering)
         session.ponderRequest = go;
@@ -385,10 +391,9 @@ void Go(UciSession& session, const Words& words)
     // A mate in N is looked for as deep as it reaches (2N - 1 plies), unless a depth is given.
     if (go.mate > 0 && go.depth <= 0)
         go.depth = go.mate < DEPTH_UNLIMITED ? 2 * go.mate - 1 : DEPTH_UNLIMITED;
-    const bool nodesCounted = go.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN;
     // An unbounded search is only run when it is asked for.
     const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
-        || go.moveTime >= 0 || go.depth > 0 || nodesCounted;
+        || go.moveTime >= 0 || go.depth > 0 || CountsNodes(go);
     if (!unread.empty()) {
         if (!bounded)
             go.moveTime = UNREAD_GO_MOVE_MS;
