@@ -18,7 +18,7 @@ constexpr int ASPIRATION_DEPTH = 4;
 constexpr int ASPIRATION_DELTA = 12 * CP;
 
 // Reverse futility (static null move): eval - margin * depth (less when improving) >= beta.
-constexpr int RFP_DEPTH = 8;
+constexpr int RFP_DEPTH = 7;
 constexpr int RFP_MARGIN = 75 * CP;
 constexpr int RFP_IMPROVING = 60 * CP;
 

@@ -840,6 +840,7 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
         const bool quiet = !IsTactical(root, rm.move);
         int s = 0;
+        bool failedHigh = false; // beat alpha at full depth with the null window
         if (i > 0) {
             int r = 0;
             if (depth >= LMR_MIN_DEPTH && i > 3 && quiet && !givesCheck)
@@ -847,12 +848,22 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
             s = -Node<Them>(w, child, 1, newDepth - r, -alpha - 1, -alpha, true);
             if (s > alpha && r > 0 && !w.stopped)
                 s = -Node<Them>(w, child, 1, newDepth, -alpha - 1, -alpha, false);
+            failedHigh = !w.stopped && s > alpha;
         }
         if (!w.stopped && (i == 0 || (s > alpha && s < beta)))
             s = -Node<Them>(w, child, 1, newDepth, -beta, -alpha, false);
         rm.nodes += w.nodes - before;
-        if (w.stopped)
+        if (w.stopped) {
+            // A move that beat the best at full depth and was stopped while its score was being
+            // made exact is the better move: it is played, with alpha as its score.
+            if (failedHigh) {
+                rm.score = alpha;
+                w.pv[0][0] = rm.move;
+                w.pvLength[0] = 1;
+                std::rotate(moves, moves + i, moves + i + 1);
+            }
             return best;
+        }
         rm.score = s;
         if (s > best) {
             best = s;
