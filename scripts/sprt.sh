@@ -15,7 +15,9 @@
 #   --tc B+I           clock: base seconds plus increment seconds (default 5+0.05)
 #   --level "M B I"    or an xboard level as it is (moves per session, base in minutes or
 #                      min:sec, increment)
-#   --concurrency N    games at once (default: half the cores)
+#   --concurrency N    games at once (default: half the cores, at most 4: the one match runner
+#                      that referees them all falls behind at the fast clocks beyond that, and
+#                      its late clock reads end games on time)
 #   --elo0 E0          Elo under H0 (default 0)
 #   --elo1 E1          Elo under H1 (default 5)
 #   --alpha A          false positive rate (default 0.05)
@@ -45,7 +47,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/peers.sh"
 new=$root/build-release old="" peer="" init_new="" init_old="" tc=5+0.05 level=""
-concurrency=$(($(nproc) / 2)) elo0=0 elo1=5 alpha=0.05 beta=0.05 model=pentanomial
+concurrency=$(($(nproc) / 2 < 4 ? $(nproc) / 2 : 4)) elo0=0 elo1=5 alpha=0.05 beta=0.05 model=pentanomial
 max=10000 book=0 openings="" out="" extra=()
 usage() {
     sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
