@@ -47,7 +47,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/peers.sh"
 new=$root/build-release old="" peer="" init_new="" init_old="" tc=5+0.05 level=""
-concurrency=$(($(nproc) / 2 < 4 ? $(nproc) / 2 : 4)) elo0=0 elo1=5 alpha=0.05 beta=0.05 model=pentanomial
+half=$(($(nproc) / 2))
+concurrency=$((half < 4 ? half : 4)) elo0=0 elo1=5 alpha=0.05 beta=0.05 model=pentanomial
 max=10000 book=0 openings="" out="" extra=()
 usage() {
     sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
