@@ -107,16 +107,12 @@ template <bool Trace> struct Sum {
     }
 };
 
-void BuildBoard(const Position& position, Board& b)
+void BuildBoard(const PieceSets& pieces, Board& b)
 {
     std::memset(&b, 0, sizeof b);
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        const int square = position.pieceSquare[slot];
-        if (square < 0)
-            continue;
-        const int side = IsBlackSlot(slot) ? BLACK : WHITE;
-        b.pieces[side][modernKind[position.pieceKind[slot]]] |= SquareBit(square);
-    }
+    for (int side = 0; side < 2; ++side)
+        for (int kind = KING; kind <= BLACK_PAWN; ++kind)
+            b.pieces[side][modernKind[kind]] |= pieces.side[side] & pieces.kind[kind];
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < MK_COUNT; ++kind)
             b.colour[side] |= b.pieces[side][kind];
@@ -468,10 +464,11 @@ void EvaluateMaterialBalance(const Position& position, const Board& b, int phase
     }
 }
 
-template <bool Trace> int EvaluateAll(int side, const Position& position, ModernTrace* trace)
+template <bool Trace>
+int EvaluateAll(int side, const Position& position, const PieceSets& pieces, ModernTrace* trace)
 {
     Board b;
-    BuildBoard(position, b);
+    BuildBoard(pieces, b);
     Sum<Trace> sum;
     sum.trace = trace;
 
@@ -509,11 +506,17 @@ template <bool Trace> int EvaluateAll(int side, const Position& position, Modern
 
 int EvaluateModern(int side, Position& position)
 {
-    return EvaluateAll<false>(side, position, nullptr);
+    return EvaluateAll<false>(side, position, BuildPieceSets(position), nullptr);
+}
+
+int EvaluateModern(int side, const Position& position, const PieceSets& pieces)
+{
+    assert(pieces == BuildPieceSets(position));
+    return EvaluateAll<false>(side, position, pieces, nullptr);
 }
 
 int EvaluateModernTraced(int side, Position& position, ModernTrace& trace)
 {
     std::memset(&trace, 0, sizeof trace);
-    return EvaluateAll<true>(side, position, &trace);
+    return EvaluateAll<true>(side, position, BuildPieceSets(position), &trace);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/modern/pieces.h"
 #include "eval/modern/weights.h"
 
 // The game phase at its fullest (all pieces on the board) and the endgame scale of an ordinary
@@ -28,6 +29,8 @@ struct ModernTrace {
 
 // Score of position for side to move (0 White, 1 Black), in 1/400 pawn.
 [[nodiscard]] int EvaluateModern(int side, Position& position);
+// The same with the piece sets of position at hand.
+[[nodiscard]] int EvaluateModern(int side, const Position& position, const PieceSets& pieces);
 
 // The same evaluation, filling trace with its counts.
 int EvaluateModernTraced(int side, Position& position, ModernTrace& trace);

@@ -17,6 +17,7 @@
 #include "platform/lock.h"
 #include "platform/ticks.h"
 #include "search/makemove.h"
+#include "search/modern/checks.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
@@ -100,10 +101,10 @@ inline bool SkipsDepth(int index, int depth)
 }
 
 // The static evaluation for Us to move.
-template <int Us> inline int StaticEval(Position& p)
+template <int Us> inline int StaticEval(Position& p, const PieceSets& sets)
 {
     if constexpr (MODERN_EVALUATION)
-        return EvaluateModern(Us, p);
+        return EvaluateModern(Us, p, sets);
     else
         return Evaluate(Us, p);
 }
@@ -258,52 +259,15 @@ inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move 
     return score;
 }
 
-// Does move m of Us give check? Direct checks by the piece on its new square and checks
-// uncovered along a line through its old one; castling and en passant count as checks (the
-// callers only spare such moves from pruning).
-template <int Us> bool GivesCheck(const Position& p, Move m)
-{
-    using U = SideTraits<Us>;
-    using T = SideTraits<U::them>;
-    const Move kind = MoveKind(m);
-    if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG || kind == MOVE_EN_PASSANT)
-        return true;
-    const int from = MoveFrom(m);
-    const int to = MoveTo(m);
-    const int king = p.pieceSquare[T::kingSlot];
-    const int piece = IsPromotion(m) ? PromotionKind(m) : p.pieceKind[p.board[from]];
-    if (piece == KNIGHT) {
-        if ((knightSquares[to] >> king & 1) != 0)
-            return true;
-    } else if (piece == U::pawnKind) {
-        const int file = FileOf(to);
-        const int ahead = to + U::forward;
-        if (ahead >= 0 && ahead < 64
-            && ((file > 0 && ahead - 1 == king) || (file < 7 && ahead + 1 == king)))
-            return true;
-    } else if (piece != KING && (lineSquares[to] >> king & 1) != 0) {
-        const int step = lineStep[to][king];
-        const bool straight = stepClass[std::abs(step)] == STEP_STRAIGHT;
-        if (piece == QUEEN || piece == (straight ? ROOK : BISHOP)) {
-            int t = to + step;
-            while (t != king && (p.board[t] == EMPTY || t == from))
-                t += step;
-            if (t == king)
-                return true;
-        }
-    }
-    return LineOpenedToKing(p, king, from, to, U::occupant);
-}
-
 // Does the capture m win or keep material in the exchange? A victim worth at least its capturer
 // needs no look at the square.
-template <int Us> inline bool CaptureHolds(const Position& p, Move m)
+template <int Us> inline bool CaptureHolds(const Position& p, const PieceSets& sets, Move m)
 {
     const int victim = CapturedKind(p, m);
     if (victim >= 0 && !IsPromotion(m)
         && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
         return true;
-    return SeeAtLeast(p, m, Us, 0);
+    return SeeAtLeast(p, sets, m, Us, 0);
 }
 
 // Scores every move of a full-width node for the picker.
@@ -314,15 +278,18 @@ void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, i
     const StackEntry& ss = w.stack[ply];
     const Move counter
         = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
+    const CheckSquares checkSquares = MakeCheckSquares<Us>(p, w.sets[ply]);
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
-        checks[i] = GivesCheck<Us>(p, m) ? 1 : 0;
+        checks[i] = GivesCheck<Us>(p, checkSquares, m) ? 1 : 0;
+        assert(checks[i] == (GivesCheck<Us>(p, m) ? 1 : 0));
         if (m == ttMove)
             scores[i] = SCORE_TT_MOVE;
         else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
             scores[i] = SCORE_UNDERPROMOTION;
         else if (IsTactical(p, m))
-            scores[i] = (CaptureHolds<Us>(p, m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
+            scores[i]
+                = (CaptureHolds<Us>(p, w.sets[ply], m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
                 + MvvLva(p, m) + CaptureScore(w, p, Us, m);
         else if (m == ss.killers[0])
             scores[i] = SCORE_KILLER + 2;
@@ -335,13 +302,23 @@ void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, i
     }
 }
 
+// The first place from i on that holds the greatest score: the greatest found first (a loop
+// without branches), then its place.
+inline int BestPlace(const int* scores, int i, int n)
+{
+    int top = scores[i];
+    for (int j = i + 1; j < n; ++j)
+        top = std::max(top, scores[j]);
+    int best = i;
+    while (scores[best] != top)
+        ++best;
+    return best;
+}
+
 // Takes the move of greatest score into place i.
 inline Move PickMove(Move* list, int* scores, int i, int n)
 {
-    int best = i;
-    for (int j = i + 1; j < n; ++j)
-        if (scores[j] > scores[best])
-            best = j;
+    const int best = BestPlace(scores, i, n);
     std::swap(list[i], list[best]);
     std::swap(scores[i], scores[best]);
     return list[i];
@@ -350,10 +327,7 @@ inline Move PickMove(Move* list, int* scores, int i, int n)
 // The same with the check flags of the moves kept beside them.
 inline Move PickMove(Move* list, int* scores, uint8_t* checks, int i, int n)
 {
-    int best = i;
-    for (int j = i + 1; j < n; ++j)
-        if (scores[j] > scores[best])
-            best = j;
+    const int best = BestPlace(scores, i, n);
     std::swap(list[i], list[best]);
     std::swap(scores[i], scores[best]);
     std::swap(checks[i], checks[best]);
@@ -372,6 +346,8 @@ bool PlayMove(
     if (!PlayChild<Us>(child, p, m, inCheck, looked))
         return false;
     w.nodes += 1;
+    PlayOnSets<Us>(w.sets[ply + 1], w.sets[ply], p, m);
+    assert(w.sets[ply + 1] == BuildPieceSets(child));
     child.halfmoveClock
         = capture || kind == U::pawnKind || MoveKind(m) != MOVE_NORMAL ? 0 : p.halfmoveClock + 1;
     StackEntry& ss = w.stack[ply];
@@ -401,7 +377,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
         return context.drawValue[Us];
     const bool inCheck = w.stack[ply].inCheck;
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : StaticEval<Us>(p);
+        return inCheck ? 0 : StaticEval<Us>(p, w.sets[ply]);
 
     const uint64_t key = w.keys[ply];
     TableHit hit {};
@@ -414,7 +390,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
     int best = -INF;
     int standPat = NO_EVAL;
     if (!inCheck) {
-        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
+        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p, w.sets[ply]);
         best = standPat;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > standPat ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -430,6 +406,17 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
     int n = inCheck || withChecks
         ? GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list)
         : GenerateCaptures<Us>(p, list);
+    const PieceSets& sets = w.sets[ply];
+    // The check squares are made at the first need.
+    CheckSquares checkSquares {};
+    bool checkSquaresMade = false;
+    auto givesCheck = [&](Move m) {
+        if (!checkSquaresMade) {
+            checkSquares = MakeCheckSquares<Us>(p, sets);
+            checkSquaresMade = true;
+        }
+        return GivesCheck<Us>(p, checkSquares, m);
+    };
     if (!inCheck && withChecks) {
         int kept = 0;
         for (int i = 0; i < n; ++i) {
@@ -437,7 +424,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
             const bool keep = IsTactical(p, m)
                 ? !IsPromotion(m) || MoveKind(m) == MOVE_PROMOTE_QUEEN
                 : MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
-                    && !IsPromotion(m) && GivesCheck<Us>(p, m);
+                    && !IsPromotion(m) && givesCheck(m);
             if (keep)
                 list[kept++] = m;
         }
@@ -456,19 +443,19 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
     for (int i = 0; i < n; ++i) {
         const Move m = PickMove(list, scores, i, n);
         if (!inCheck && !IsTactical(p, m)) {
-            if (!SeeAtLeast(p, m, Us, 0))
+            if (!SeeAtLeast(p, sets, m, Us, 0))
                 continue; // a quiet check that loses the piece
         } else if (!inCheck) {
             // A capture too small to reach alpha is skipped, unless it gives check.
             const int victim = CapturedKind(p, m);
             const int gain = (victim < 0 ? 0 : SEE_VALUE[victim])
                 + (IsPromotion(m) ? SEE_VALUE[QUEEN] - SEE_VALUE[WHITE_PAWN] : 0);
-            if (standPat + gain + DELTA_MARGIN <= alpha && !GivesCheck<Us>(p, m))
+            if (standPat + gain + DELTA_MARGIN <= alpha && !givesCheck(m))
                 continue;
-            if (!CaptureHolds<Us>(p, m))
+            if (!CaptureHolds<Us>(p, sets, m))
                 continue;
         } else if (moveCount > 0 && best > -SCORE_MATE_BOUND && !IsTactical(p, m)
-            && !SeeAtLeast(p, m, Us, 0)) {
+            && !SeeAtLeast(p, sets, m, Us, 0)) {
             continue; // an evasion that loses material, once one is found
         }
         alignas(POSITION_ALIGNMENT) Position child;
@@ -520,7 +507,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (IsDraw<Us>(w, p, ply))
         return context.drawValue[Us];
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : StaticEval<Us>(p);
+        return inCheck ? 0 : StaticEval<Us>(p, w.sets[ply]);
     alpha = std::max(alpha, ply - SCORE_MATE);
     beta = std::min(beta, SCORE_MATE - ply - 1);
     if (alpha >= beta)
@@ -559,7 +546,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (inCheck) {
         ss.staticEval = NO_EVAL;
     } else {
-        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p);
+        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p, w.sets[ply]);
         eval = ss.staticEval;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > eval ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -605,6 +592,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             ss.pieceSquare = 0;
             w.stack[ply + 1].inCheck = false;
             w.keys[ply + 1] = key ^ SIDE_KEY;
+            w.sets[ply + 1] = w.sets[ply];
             int s = -Node<Them>(w, child, ply + 1, depth - r, -beta, -beta + 1, !cutNode);
             if (w.stopped)
                 return 0;
@@ -671,11 +659,11 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
                     && ss.staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmrDepth <= alpha) {
                     continue;
                 } else if (lmrDepth <= SEE_PRUNE_DEPTH
-                    && !SeeAtLeast(p, m, Us, SEE_QUIET_MARGIN * lmrDepth * lmrDepth)) {
+                    && !SeeAtLeast(p, w.sets[ply], m, Us, SEE_QUIET_MARGIN * lmrDepth * lmrDepth)) {
                     continue;
                 }
             } else if (depth <= SEE_PRUNE_DEPTH && scores[i] < 0
-                && !SeeAtLeast(p, m, Us, SEE_CAPTURE_MARGIN * depth)) {
+                && !SeeAtLeast(p, w.sets[ply], m, Us, SEE_CAPTURE_MARGIN * depth)) {
                 continue;
             }
         }
@@ -823,7 +811,7 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     constexpr int Them = U::them;
     w.pvLength[0] = 0;
     StackEntry& ss = w.stack[0];
-    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(root);
+    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(root, w.sets[0]);
     w.stack[2].killers[0] = w.stack[2].killers[1] = 0;
     w.stack[1].excluded = 0;
     w.stack[1].doubleExtensions = 0;
@@ -910,6 +898,7 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
     w.stack[0] = {};
     w.stack[0].inCheck = IsInCheck<Us>(root);
     w.keys[0] = PositionKey(root.hashKey, Us);
+    w.sets[0] = BuildPieceSets(root);
     root.ply = 0;
     result.move = moves[0].move;
 

@@ -85,7 +85,47 @@ int LeastValuableAttacker(const Position& p, int square, int side, uint64_t remo
     return -1;
 }
 
-bool SeeAtLeast(const Position& p, Move m, int side, int threshold)
+int LeastValuableAttacker(
+    const Position& p, const PieceSets& s, int square, int side, uint64_t removed)
+{
+    assert(square >= 0 && square < 64);
+    const Bitboard mine = s.side[side] & ~removed;
+    // The square of a lone attacker; a tie of one kind goes to the walk, for its order.
+    auto pick = [&](Bitboard b) {
+        return (b & (b - 1)) == 0 ? LowestSquare(b)
+                                  : LeastValuableAttacker(p, square, side, removed);
+    };
+    const Bitboard target = SquareBit(square);
+    // Pawns of side attack the square from where a pawn of the other side on it would attack.
+    Bitboard b = (side == WHITE ? PawnAttacks<BLACK>(target) : PawnAttacks<WHITE>(target)) & mine
+        & s.kind[side == WHITE ? WHITE_PAWN : BLACK_PAWN];
+    if (b != 0)
+        return LowestSquare(b); // the walk, too, looks at the lower square first
+    b = KnightAttacks(square) & mine & s.kind[KNIGHT];
+    if (b != 0)
+        return pick(b);
+    const Bitboard occupied = s.Occupied() & ~removed;
+    const Bitboard diagonal = BishopAttacks(square, occupied);
+    b = diagonal & mine & s.kind[BISHOP];
+    if (b != 0)
+        return pick(b);
+    const Bitboard straight = RookAttacks(square, occupied);
+    b = straight & mine & s.kind[ROOK];
+    if (b != 0)
+        return pick(b);
+    b = (diagonal | straight) & mine & s.kind[QUEEN];
+    if (b != 0)
+        return pick(b);
+    b = KingAttacks(square) & mine & s.kind[KING];
+    return b != 0 ? LowestSquare(b) : -1;
+}
+
+namespace {
+
+// The exchange on the move's to-square, with attackers(square, side, removed) finding each
+// side's least valuable one.
+template <typename Attackers>
+inline bool SeeAtLeastWith(const Position& p, Move m, int side, int threshold, Attackers attackers)
 {
     const Move kind = MoveKind(m);
     if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)
@@ -111,15 +151,14 @@ bool SeeAtLeast(const Position& p, Move m, int side, int threshold)
     int result = 1;
     for (;;) {
         stm ^= 1;
-        const int attacker = LeastValuableAttacker(p, to, stm, removed);
+        const int attacker = attackers(to, stm, removed);
         if (attacker < 0)
             break;
         result ^= 1;
         const int attackerKind = p.pieceKind[p.board[attacker]];
         if (attackerKind == KING) {
             // The king may take only when the other side has nothing left to take back.
-            return LeastValuableAttacker(p, to, stm ^ 1, removed | Bit(attacker)) >= 0 ? result ^ 1
-                                                                                       : result;
+            return attackers(to, stm ^ 1, removed | Bit(attacker)) >= 0 ? result ^ 1 : result;
         }
         swap = SEE_VALUE[attackerKind] - swap;
         if (swap < result)
@@ -127,6 +166,22 @@ bool SeeAtLeast(const Position& p, Move m, int side, int threshold)
         removed |= Bit(attacker);
     }
     return result != 0;
+}
+
+} // namespace
+
+bool SeeAtLeast(const Position& p, Move m, int side, int threshold)
+{
+    return SeeAtLeastWith(p, m, side, threshold, [&](int square, int stm, uint64_t removed) {
+        return LeastValuableAttacker(p, square, stm, removed);
+    });
+}
+
+bool SeeAtLeast(const Position& p, const PieceSets& s, Move m, int side, int threshold)
+{
+    return SeeAtLeastWith(p, m, side, threshold, [&](int square, int stm, uint64_t removed) {
+        return LeastValuableAttacker(p, s, square, stm, removed);
+    });
 }
 
 int SeeValue(const Position& p, Move m, int side)

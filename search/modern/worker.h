@@ -10,6 +10,7 @@
 
 #include "board/types.h"
 #include "search/modern/constants.h"
+#include "search/modern/piecesets.h"
 
 namespace modern {
 
@@ -67,6 +68,7 @@ struct Worker {
 
     StackEntry stack[MAX_PLY + 4] = {};
     uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)
+    PieceSets sets[MAX_PLY + 4] = {}; // the pieces of the positions along the path
     Move pv[MAX_PLY + 1][MAX_PLY + 1] = {};
     int pvLength[MAX_PLY + 1] = {};
 

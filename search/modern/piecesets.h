@@ -1,0 +1,54 @@
+#pragma once
+// The piece sets of each ply of the modern search are made from its parent's with the move
+// played: what the exchange test, the check test and the evaluation read instead of walking the
+// board square by square.
+
+#include "board/position.h"
+#include "board/sidetraits.h"
+#include "board/types.h"
+#include "eval/modern/bitboard.h"
+#include "eval/modern/pieces.h"
+
+namespace modern {
+
+// The sets after Us plays m (pseudo-legal) in p, whose sets are s.
+template <int Us>
+inline void PlayOnSets(PieceSets& child, const PieceSets& s, const Position& p, Move m)
+{
+    using U = SideTraits<Us>;
+    using T = SideTraits<U::them>;
+    child = s;
+    const int from = MoveFrom(m);
+    const int to = MoveTo(m);
+    const int mover = p.pieceKind[p.board[from]];
+    const Bitboard fromBit = SquareBit(from);
+    const Bitboard toBit = SquareBit(to);
+    const int victim = p.board[to];
+    if (victim != EMPTY) {
+        child.side[U::them] ^= toBit;
+        child.kind[p.pieceKind[victim]] ^= toBit;
+    }
+    child.side[Us] ^= fromBit | toBit;
+    child.kind[mover] ^= fromBit;
+    child.kind[IsPromotion(m) ? PromotionKind(m) : mover] ^= toBit;
+    switch (MoveKind(m)) {
+    case MOVE_EN_PASSANT: {
+        const Bitboard taken = SquareBit(to - U::forward);
+        child.side[U::them] ^= taken;
+        child.kind[T::pawnKind] ^= taken;
+        break;
+    }
+    case MOVE_CASTLE_SHORT:
+    case MOVE_CASTLE_LONG: {
+        const CastlingRook rook = CastlingRookOf<Us>(MoveKind(m) == MOVE_CASTLE_SHORT);
+        const Bitboard moved = SquareBit(rook.home) | SquareBit(rook.castled);
+        child.side[Us] ^= moved;
+        child.kind[ROOK] ^= moved;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace modern

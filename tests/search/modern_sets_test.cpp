@@ -1,0 +1,94 @@
+// The bit sets of the modern search against the board walks they stand in for: over every move
+// three plies deep from the reference perft positions (castling, en passant, promotions, pins and
+// uncovered checks among them), the sets a move makes equal those built afresh, the exchange test
+// read from the sets answers as the walk does, and so does the check test of the node.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/movelist.h"
+#include "board/positioncopy.h"
+#include "engine/game.h"
+#include "search/makemove.h"
+#include "search/modern/checks.h"
+#include "search/modern/piecesets.h"
+#include "search/modern/see.h"
+#include "search/searchgen.h"
+#include "tests/board/perft_cases.h"
+#include "tests/search/root_fixture.h"
+
+namespace {
+
+struct Tally {
+    long moves = 0;
+    long checks = 0;
+    long uncovered = 0; // checks by a piece other than the mover
+};
+
+template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
+{
+    const PieceSets sets = BuildPieceSets(p);
+    const modern::CheckSquares checkSquares = modern::MakeCheckSquares<Us>(p, sets);
+    const bool inCheck = IsInCheck<Us>(p);
+    Move list[MAX_MOVES];
+    const int n = GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list);
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i] & MOVE_LOW_MASK;
+        SCOPED_TRACE(std::to_string(m));
+        for (const int threshold : { -3900, -2000, -900, -400, 0, 1, 400, 900, 1300, 2000 })
+            ASSERT_EQ(modern::SeeAtLeast(p, sets, m, Us, threshold),
+                modern::SeeAtLeast(p, m, Us, threshold))
+                << "threshold " << threshold;
+        const bool checks = modern::GivesCheck<Us>(p, m);
+        ASSERT_EQ(modern::GivesCheck<Us>(p, checkSquares, m), checks);
+
+        alignas(POSITION_ALIGNMENT) Position child;
+        CopyPosition(child, p);
+        if (!PlayChild<Us>(child, p, m, inCheck, ~uint64_t { 0 }))
+            continue;
+        PieceSets played {};
+        modern::PlayOnSets<Us>(played, sets, p, m);
+        ASSERT_EQ(played, BuildPieceSets(child));
+        const bool gaveCheck = IsInCheck<Us ^ 1>(child);
+        // The walk counts castling and en passant as checks; every other answer is exact.
+        if (MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
+            && MoveKind(m) != MOVE_EN_PASSANT) {
+            ASSERT_EQ(checks, gaveCheck);
+        }
+        tally.moves += 1;
+        tally.checks += gaveCheck ? 1 : 0;
+        const int kind = IsPromotion(m) ? PromotionKind(m) : p.pieceKind[p.board[MoveFrom(m)]];
+        tally.uncovered += gaveCheck && (checkSquares.byKind[kind] >> MoveTo(m) & 1) == 0 ? 1 : 0;
+        if (plies > 1)
+            CompareMoves<Us ^ 1>(child, plies - 1, tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
+{
+    std::string last;
+    Tally tally;
+    for (const PerftCase& c : ReadPerftCases()) {
+        if (c.fen == last)
+            continue;
+        last = c.fen;
+        SCOPED_TRACE(c.fen);
+        roottest::SetUpGame(c.fen.c_str());
+        const Position p = engine.position;
+        if (engine.sideToMove == WHITE)
+            CompareMoves<WHITE>(p, 3, tally);
+        else
+            CompareMoves<BLACK>(p, 3, tally);
+        if (HasFatalFailure())
+            return;
+    }
+    // The positions hold enough of what is compared for the test to mean something.
+    EXPECT_GT(tally.moves, 300000);
+    EXPECT_GT(tally.checks, 10000);
+    EXPECT_GT(tally.uncovered, 200);
+}
+
+} // namespace
