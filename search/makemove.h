@@ -310,20 +310,30 @@ template <int Side> inline bool IsInCheck(const Position& p)
 }
 
 // The child step of a search node: plays m of Us on child (a copy of parent just made), tests
-// its legality with the parent's true check state, and on a legal move records lastMove (m and
-// the captured slot) and counts the ply. Returns false for an illegal move; child is then
-// spoiled. looked is LookedSquares of the parent.
-template <int Us>
-[[nodiscard]] inline bool PlayChild(
-    Position& child, const Position& parent, Move m, bool parentInCheck, uint64_t looked)
+// its legality with kingAttacked(child), and on a legal move records lastMove (m and the
+// captured slot) and counts the ply. Returns false for an illegal move; child is then spoiled.
+template <int Us, typename KingAttacked>
+[[nodiscard]] [[gnu::always_inline]] inline bool PlayChildWith(
+    Position& child, const Position& parent, Move m, KingAttacked kingAttacked)
 {
     const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
-    if (IsMoverKingAttacked<Us>(child, m, parentInCheck, looked))
+    if (kingAttacked(child))
         return false;
     child.lastMove
         = static_cast<int32_t>((static_cast<uint32_t>(made.captured) << 16) | (m & MOVE_LOW_MASK));
     child.ply += 1;
     return true;
+}
+
+// The same with the board's legality test, from the parent's true check state; looked is
+// LookedSquares of the parent.
+template <int Us>
+[[nodiscard]] inline bool PlayChild(
+    Position& child, const Position& parent, Move m, bool parentInCheck, uint64_t looked)
+{
+    return PlayChildWith<Us>(child, parent, m, [&](const Position& played) {
+        return IsMoverKingAttacked<Us>(played, m, parentInCheck, looked);
+    });
 }
 
 inline SearchMoveResult MakeSearchMoveWhite(Position& p, Move m)

@@ -340,22 +340,31 @@ bool PlayMove(
     Worker& w, Position& child, const Position& p, int ply, Move m, bool inCheck, uint64_t looked)
 {
     using U = SideTraits<Us>;
+    using T = SideTraits<U::them>;
     const int kind = p.pieceKind[p.board[MoveFrom(m)]];
     const bool capture = IsCapture(p, m);
     CopyPosition(child, p);
-    if (!PlayChild<Us>(child, p, m, inCheck, looked))
+    PieceSets& sets = w.sets[ply + 1];
+    PlayOnSets<Us>(sets, w.sets[ply], p, m);
+    const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& played) {
+        assert(sets == BuildPieceSets(played));
+        const bool attacked = MoverKingAttacked<Us>(sets, played, m, inCheck, looked);
+        assert(attacked == IsMoverKingAttacked<Us>(played, m, inCheck, looked));
+        return attacked;
+    });
+    if (!legal)
         return false;
     w.nodes += 1;
-    PlayOnSets<Us>(w.sets[ply + 1], w.sets[ply], p, m);
-    assert(w.sets[ply + 1] == BuildPieceSets(child));
+    // The child's entry is fetched while the rest of its bookkeeping is done.
+    w.keys[ply + 1] = PositionKey(child.hashKey, U::them);
+    sharedTable.Prefetch(w.keys[ply + 1]);
     child.halfmoveClock
         = capture || kind == U::pawnKind || MoveKind(m) != MOVE_NORMAL ? 0 : p.halfmoveClock + 1;
     StackEntry& ss = w.stack[ply];
     ss.move = m;
     ss.pieceSquare = PieceIndex(Us, kind) * 64 + MoveTo(m);
-    w.stack[ply + 1].inCheck = IsInCheck<U::them>(child);
-    w.keys[ply + 1] = PositionKey(child.hashKey, U::them);
-    sharedTable.Prefetch(w.keys[ply + 1]);
+    w.stack[ply + 1].inCheck = AttackedBy<Us, false>(sets, child.pieceSquare[T::kingSlot]);
+    assert(w.stack[ply + 1].inCheck == IsInCheck<U::them>(child));
     return true;
 }
 

@@ -1,14 +1,17 @@
 // The bit sets of the modern search against the board walks they stand in for: over every move
 // three plies deep from the reference perft positions (castling, en passant, promotions, pins and
-// uncovered checks among them), the sets a move makes equal those built afresh, the exchange test
-// read from the sets answers as the walk does, and so does the check test of the node.
+// uncovered checks among them), the sets a move makes equal those built afresh, and the exchange
+// test, the check test of the node, the legality test and the test of check read from the sets
+// answer as the walks do.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "board/attacks.h"
 #include "board/movelist.h"
 #include "board/positioncopy.h"
+#include "board/sidetraits.h"
 #include "engine/game.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
@@ -24,6 +27,7 @@ struct Tally {
     long moves = 0;
     long checks = 0;
     long uncovered = 0; // checks by a piece other than the mover
+    long illegal = 0;
 };
 
 template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
@@ -31,6 +35,7 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
     const PieceSets sets = BuildPieceSets(p);
     const modern::CheckSquares checkSquares = modern::MakeCheckSquares<Us>(p, sets);
     const bool inCheck = IsInCheck<Us>(p);
+    const uint64_t looked = LookedSquares<Us>(p, inCheck);
     Move list[MAX_MOVES];
     const int n = GenerateSearchMoves<Us>(p, static_cast<Move>(p.lastMove) & MOVE_LOW_MASK, list);
     for (int i = 0; i < n; ++i) {
@@ -45,12 +50,22 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
 
         alignas(POSITION_ALIGNMENT) Position child;
         CopyPosition(child, p);
-        if (!PlayChild<Us>(child, p, m, inCheck, ~uint64_t { 0 }))
-            continue;
         PieceSets played {};
         modern::PlayOnSets<Us>(played, sets, p, m);
+        bool setsSay = false;
+        const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& c) {
+            setsSay = modern::MoverKingAttacked<Us>(played, c, m, inCheck, looked);
+            return IsMoverKingAttacked<Us>(c, m, inCheck, looked);
+        });
         ASSERT_EQ(played, BuildPieceSets(child));
+        ASSERT_EQ(setsSay, !legal);
+        if (!legal) {
+            tally.illegal += 1;
+            continue;
+        }
         const bool gaveCheck = IsInCheck<Us ^ 1>(child);
+        const int theirKing = child.pieceSquare[SideTraits<Us ^ 1>::kingSlot];
+        ASSERT_EQ((modern::AttackedBy<Us, false>(played, theirKing)), gaveCheck);
         // The walk counts castling and en passant as checks; every other answer is exact.
         if (MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
             && MoveKind(m) != MOVE_EN_PASSANT) {
@@ -89,6 +104,7 @@ TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
     EXPECT_GT(tally.moves, 300000);
     EXPECT_GT(tally.checks, 10000);
     EXPECT_GT(tally.uncovered, 200);
+    EXPECT_GT(tally.illegal, 10000);
 }
 
 } // namespace
