@@ -53,6 +53,14 @@ template <int Mover>
 [[nodiscard]] bool IsMoverKingAttacked(
     const Position& p, Move m, bool wasInCheck, uint64_t looked = ~uint64_t { 0 });
 
+// The two tests with the caller's attack test: attacked(square) tells whether a piece of the
+// other side (its king included) attacks square in p.
+template <int Mover, typename Attacked>
+[[nodiscard]] bool IsMoverKingAttackedWith(const Position& p, Move m, Attacked attacked);
+template <int Mover, typename Attacked>
+[[nodiscard]] bool IsMoverKingAttackedWith(
+    const Position& p, Move m, bool wasInCheck, uint64_t looked, Attacked attacked);
+
 // With Side to move: is its king attacked by an enemy piece other than the enemy king?
 template <int Side> [[nodiscard]] bool IsInCheck(const Position& p);
 
@@ -273,23 +281,22 @@ template <int Mover>
     return makemove_detail::PlaySearchMove<Mover>(child, parent, m);
 }
 
-template <int Mover> inline bool IsMoverKingAttacked(const Position& p, Move m)
+template <int Mover, typename Attacked>
+inline bool IsMoverKingAttackedWith(const Position& p, Move m, Attacked attacked)
 {
     using M = SideTraits<Mover>;
-    constexpr int Enemy = M::them;
-    if (SquareAttackedBy<Enemy, true>(p, p.pieceSquare[M::kingSlot]))
+    if (attacked(p.pieceSquare[M::kingSlot]))
         return true;
     const Move kind = MoveKind(m);
     if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
         return false;
     const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
-    return SquareAttackedBy<Enemy, true>(p, passed)
-        || SquareAttackedBy<Enemy, true>(p, MoveFrom(m));
+    return attacked(passed) || attacked(MoveFrom(m));
 }
 
-template <int Mover>
-[[gnu::always_inline]] inline bool IsMoverKingAttacked(
-    const Position& p, Move m, bool wasInCheck, uint64_t looked)
+template <int Mover, typename Attacked>
+[[gnu::always_inline]] inline bool IsMoverKingAttackedWith(
+    const Position& p, Move m, bool wasInCheck, uint64_t looked, Attacked attacked)
 {
     using M = SideTraits<Mover>;
     const Move kind = MoveKind(m);
@@ -298,8 +305,22 @@ template <int Mover>
         return false;
     const int king = p.pieceSquare[M::kingSlot];
     if (wasInCheck || MoveTo(m) == king || !plain)
-        return IsMoverKingAttacked<Mover>(p, m);
+        return IsMoverKingAttackedWith<Mover>(p, m, attacked);
     return LineOpenedToKing(p, king, MoveFrom(m), MoveTo(m), SideTraits<M::them>::occupant);
+}
+
+template <int Mover> inline bool IsMoverKingAttacked(const Position& p, Move m)
+{
+    return IsMoverKingAttackedWith<Mover>(p, m,
+        [&](int square) { return SquareAttackedBy<SideTraits<Mover>::them, true>(p, square); });
+}
+
+template <int Mover>
+[[gnu::always_inline]] inline bool IsMoverKingAttacked(
+    const Position& p, Move m, bool wasInCheck, uint64_t looked)
+{
+    return IsMoverKingAttackedWith<Mover>(p, m, wasInCheck, looked,
+        [&](int square) { return SquareAttackedBy<SideTraits<Mover>::them, true>(p, square); });
 }
 
 template <int Side> inline bool IsInCheck(const Position& p)

@@ -3,7 +3,6 @@
 // played: what the exchange test, the check test and the evaluation read instead of walking the
 // board square by square.
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/types.h"
@@ -67,29 +66,6 @@ template <int By, bool WithKing> inline bool AttackedBy(const PieceSets& s, int 
     const Bitboard queens = s.kind[QUEEN];
     return (BishopAttacks(square, occupied) & theirs & (s.kind[BISHOP] | queens)) != 0
         || (RookAttacks(square, occupied) & theirs & (s.kind[ROOK] | queens)) != 0;
-}
-
-// Is the king of Mover attacked once its move m has been played, in child with its sets s? The
-// test of the board (IsMoverKingAttacked) with the sets for the attack tests.
-template <int Mover>
-inline bool MoverKingAttacked(
-    const PieceSets& s, const Position& child, Move m, bool wasInCheck, uint64_t looked)
-{
-    using M = SideTraits<Mover>;
-    const Move kind = MoveKind(m);
-    const bool plain = kind == MOVE_NORMAL || IsPromotion(m);
-    if (!wasInCheck && (looked >> MoveFrom(m) & 1) == 0 && plain)
-        return false;
-    const int king = child.pieceSquare[M::kingSlot];
-    if (wasInCheck || MoveTo(m) == king || !plain) {
-        if (AttackedBy<M::them, true>(s, king))
-            return true;
-        if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
-            return false;
-        const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
-        return AttackedBy<M::them, true>(s, passed) || AttackedBy<M::them, true>(s, MoveFrom(m));
-    }
-    return LineOpenedToKing(child, king, MoveFrom(m), MoveTo(m), SideTraits<M::them>::occupant);
 }
 
 } // namespace modern

@@ -348,7 +348,8 @@ bool PlayMove(
     PlayOnSets<Us>(sets, w.sets[ply], p, m);
     const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& played) {
         assert(sets == BuildPieceSets(played));
-        const bool attacked = MoverKingAttacked<Us>(sets, played, m, inCheck, looked);
+        const bool attacked = IsMoverKingAttackedWith<Us>(played, m, inCheck, looked,
+            [&](int square) { return AttackedBy<U::them, true>(sets, square); });
         assert(attacked == IsMoverKingAttacked<Us>(played, m, inCheck, looked));
         return attacked;
     });

@@ -54,7 +54,8 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
         modern::PlayOnSets<Us>(played, sets, p, m);
         bool setsSay = false;
         const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& c) {
-            setsSay = modern::MoverKingAttacked<Us>(played, c, m, inCheck, looked);
+            setsSay = IsMoverKingAttackedWith<Us>(c, m, inCheck, looked,
+                [&](int square) { return modern::AttackedBy<Us ^ 1, true>(played, square); });
             return IsMoverKingAttacked<Us>(c, m, inCheck, looked);
         });
         ASSERT_EQ(played, BuildPieceSets(child));
