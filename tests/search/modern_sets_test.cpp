@@ -18,6 +18,7 @@
 #include "search/modern/piecesets.h"
 #include "search/modern/see.h"
 #include "search/searchgen.h"
+#include "search/searchroot.h"
 #include "tests/board/perft_cases.h"
 #include "tests/search/root_fixture.h"
 
@@ -93,7 +94,8 @@ TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
         last = c.fen;
         SCOPED_TRACE(c.fen);
         roottest::SetUpGame(c.fen.c_str());
-        const Position p = engine.position;
+        Position p = engine.position;
+        PrepareSearchRoot(p);
         if (engine.sideToMove == WHITE)
             CompareMoves<WHITE>(p, 3, tally);
         else
