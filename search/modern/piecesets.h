@@ -1,7 +1,7 @@
 #pragma once
-// The piece sets of each ply of the modern search are made from its parent's with the move
-// played: what the exchange test, the check test and the evaluation read instead of walking the
-// board square by square.
+// The piece sets of each ply of the modern search, made from its parent's with the move played,
+// and the attack test read from them: what the exchange test, the tests of check and legality
+// and the evaluation read instead of walking the board square by square.
 
 #include "board/position.h"
 #include "board/sidetraits.h"

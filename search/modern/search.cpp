@@ -18,6 +18,7 @@
 #include "platform/ticks.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
+#include "search/modern/piecesets.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"

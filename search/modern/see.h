@@ -10,7 +10,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/modern/piecesets.h"
+#include "eval/modern/pieces.h"
 
 namespace modern {
 

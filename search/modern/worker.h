@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "board/types.h"
+#include "eval/modern/pieces.h"
 #include "search/modern/constants.h"
-#include "search/modern/piecesets.h"
 
 namespace modern {
 
