@@ -309,18 +309,23 @@ template <int Mover, typename Attacked>
     return LineOpenedToKing(p, king, MoveFrom(m), MoveTo(m), SideTraits<M::them>::occupant);
 }
 
+// The board's attack test for the legality tests: is square attacked by the side that did not
+// play (its king included)?
+template <int Mover> inline auto BoardAttacks(const Position& p)
+{
+    return [&p](int square) { return SquareAttackedBy<SideTraits<Mover>::them, true>(p, square); };
+}
+
 template <int Mover> inline bool IsMoverKingAttacked(const Position& p, Move m)
 {
-    return IsMoverKingAttackedWith<Mover>(p, m,
-        [&](int square) { return SquareAttackedBy<SideTraits<Mover>::them, true>(p, square); });
+    return IsMoverKingAttackedWith<Mover>(p, m, BoardAttacks<Mover>(p));
 }
 
 template <int Mover>
 [[gnu::always_inline]] inline bool IsMoverKingAttacked(
     const Position& p, Move m, bool wasInCheck, uint64_t looked)
 {
-    return IsMoverKingAttackedWith<Mover>(p, m, wasInCheck, looked,
-        [&](int square) { return SquareAttackedBy<SideTraits<Mover>::them, true>(p, square); });
+    return IsMoverKingAttackedWith<Mover>(p, m, wasInCheck, looked, BoardAttacks<Mover>(p));
 }
 
 template <int Side> inline bool IsInCheck(const Position& p)

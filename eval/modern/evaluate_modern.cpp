@@ -110,18 +110,16 @@ template <bool Trace> struct Sum {
 void BuildBoard(const PieceSets& pieces, Board& b)
 {
     std::memset(&b, 0, sizeof b);
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
         for (int kind = KING; kind <= BLACK_PAWN; ++kind)
             b.pieces[side][modernKind[kind]] |= pieces.side[side] & pieces.kind[kind];
-    for (int side = 0; side < 2; ++side) {
-        for (int kind = 0; kind < MK_COUNT; ++kind)
-            b.colour[side] |= b.pieces[side][kind];
+        b.colour[side] = pieces.side[side];
         assert(b.pieces[side][MK_KING] != 0);
         b.kingSquare[side] = LowestSquare(b.pieces[side][MK_KING]);
         for (int kind = MK_KNIGHT; kind <= MK_QUEEN; ++kind)
             b.nonPawnUnits[side] += pieceUnits[kind] * PopCount(b.pieces[side][kind]);
     }
-    b.occupied = b.colour[WHITE] | b.colour[BLACK];
+    b.occupied = pieces.Occupied();
 }
 
 // Pawn and king attacks, the mobility areas and the king zones: what the pieces need first.
