@@ -4,7 +4,9 @@
 # engine-process tests also run under the thread sanitizer, and the long tests (deep perft) run
 # once, in the release build. The match scripts have tests of their own
 # (scripts/tests/scripts_test.sh). The fuzz targets run for a bounded number of inputs each
-# (scripts/fuzz.sh). Last, the release engine plays whole games (scripts/games.sh).
+# (scripts/fuzz.sh). The release and debug tools' bench signatures are checked against the
+# newest "Bench:" and "Modern bench:" lines of the commit messages (scripts/check_bench.sh).
+# Last, the release engine plays whole games (scripts/games.sh).
 #
 # Every stage runs, also after one has failed. The last line is the summary over all stages,
 # "N passed, N failed": each test that ctest ran counts once, and so does each check of its own
@@ -174,10 +176,14 @@ release=0
 if build build-release -DCMAKE_BUILD_TYPE=Release; then
     release=1
     tests "release tests" build-release -LE long
+    check "bench signatures as the history gives them (release)" \
+        bash scripts/check_bench.sh build-release/tolvane-tool
     script_tests
 fi
 if build build-debug -DCMAKE_BUILD_TYPE=Debug; then
     tests "debug tests (asserts on)" build-debug -LE long
+    check "bench signatures as the history gives them (debug)" \
+        bash scripts/check_bench.sh build-debug/tolvane-tool
 fi
 if build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON; then
     tests "address and undefined-behaviour sanitizer tests" build-asan -LE long

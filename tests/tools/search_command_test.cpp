@@ -10,10 +10,6 @@
 
 namespace {
 
-// The search's signature: the total node count of `bench think`. A change of the search that
-// changes it must say so (and why) in its commit.
-constexpr const char* BENCH_THINK_SIGNATURE = "5303644";
-
 struct ToolRun {
     int exitCode;
     std::vector<std::string> lines; // standard output, or standard error when asked for
@@ -270,12 +266,15 @@ TEST(EpdCommand, ModernSearchByNodesIsRepeatable)
     EXPECT_EQ(first.lines, second.lines);
 }
 
-TEST(BenchThink, NodeCountIsTheSignature)
+// The last line of a bench part is its node count alone, the search's signature (the figure
+// itself is checked against the commit messages by scripts/check_bench.sh).
+TEST(BenchThink, LastLineIsTheNodeCount)
 {
     const ToolRun run = RunTool("bench think 1");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), BENCH_THINK_SIGNATURE);
+    EXPECT_TRUE(IsNumber(run.lines.back(), false)) << run.lines.back();
+    EXPECT_NE(run.lines.back(), "0");
 }
 
 } // namespace
