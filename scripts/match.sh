@@ -14,7 +14,8 @@
 #                      matches/PEER-DATE-TIME)
 #   --                 the rest goes to the runner as is (--resign 4:800, --maxmoves 150 ...)
 #   PEER               a peer by short name: fairymax, phalanx, sjeng, gnuchess, hoichess,
-#                      stockfish (through polyglot), or any xboard engine's command line
+#                      toga2, glaurung, ethereal, stockfish (the UCI ones through polyglot,
+#                      one thread, Hash 64, no book), or any xboard engine's command line
 #                      (Debian puts the engines in /usr/games, which is added to PATH)
 #
 # Prints the score, the Elo difference with its 95% margin, and the counts of illegal

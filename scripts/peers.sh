@@ -26,15 +26,21 @@ harness_copy() {
 }
 #
 # peer_command NAME HARNESS: prints the command line that starts the peer NAME in xboard mode
-# over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess, hoichess and stockfish
-# (through polyglot); anything else is taken as a command line as it is. GNU Chess goes through
-# the harness's wrapper (HARNESS/peers/gnuchess-xboard.py: plain gnuchess, then "xboard"),
-# since its xboard start (gnuchessx) often prints nothing over a pipe.
+# over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess and hoichess, and the UCI
+# engines toga2, glaurung, ethereal and stockfish through polyglot, each on one thread with a
+# 64 MB table and without its own book (Glaurung starts on 7 threads unless told); anything else
+# is taken as a command line as it is. GNU Chess goes through the harness's wrapper
+# (HARNESS/peers/gnuchess-xboard.py: plain gnuchess, then "xboard"), since its xboard start
+# (gnuchessx) often prints nothing over a pipe.
 peer_command() {
+    local uci="polyglot -noini -ec"
     case "$1" in
     gnuchess | gnuchessx) echo "python3 $2/peers/gnuchess-xboard.py" ;;
     hoichess) echo "hoichess -x" ;;
-    stockfish) echo "polyglot -noini -ec stockfish" ;;
+    toga2) echo "$uci toga2 -uci Hash=64 -uci OwnBook=false" ;;
+    glaurung) echo "$uci glaurung -uci Hash=64 -uci Threads=1 -uci OwnBook=false" ;;
+    ethereal | ethereal-chess) echo "$uci ethereal-chess -uci Hash=64 -uci Threads=1" ;;
+    stockfish) echo "$uci stockfish -uci Hash=64 -uci Threads=1" ;;
     *) echo "$1" ;;
     esac
 }

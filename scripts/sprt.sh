@@ -9,7 +9,8 @@
 #                      e.g. "build-a/tolvane -sMODERN"
 #   --old SIDE         the engine to beat, given as --new
 #   --peer NAME        or a peer instead: fairymax, phalanx, sjeng, gnuchess, hoichess,
-#                      stockfish, or any xboard engine's command line
+#                      toga2, glaurung, ethereal, stockfish, or any xboard engine's command
+#                      line
 #   --init-new "C1;C2" lines sent to the engine under test after the handshake (also
 #   --init-old "C1;C2" for the other side)
 #   --tc B+I           clock: base seconds plus increment seconds (default 5+0.05)
