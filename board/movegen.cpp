@@ -335,6 +335,14 @@ uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position, int& lega
     return Generate<BLACK>(list, whiteMove, position, legalCount);
 }
 
+bool IsCheckmated(int side, const Position& position)
+{
+    alignas(POSITION_ALIGNMENT) Position copy;
+    CopyPosition(copy, position);
+    MoveList list;
+    return GenerateFor(side, list, 0, copy) == STATUS_MATE;
+}
+
 bool IsInsufficientMaterial(const Position& p)
 {
     int pieces[2] = { 0, 0 };

@@ -23,6 +23,10 @@ uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position);
 uint32_t GenerateWhite(Move* list, Move blackMove, Position& position, int& legalCount);
 uint32_t GenerateBlack(Move* list, Move whiteMove, Position& position, int& legalCount);
 
+// Is the side to move checkmated in position? No en passant is listed (it would come from a move
+// just played), so ask only of a position that a move other than a pawn's double step reached.
+[[nodiscard]] bool IsCheckmated(int side, const Position& position);
+
 // No sequence of legal moves can give mate: K v K, K+minor v K, K+B v K+B on one square colour.
 [[nodiscard]] bool IsInsufficientMaterial(const Position& position);
 

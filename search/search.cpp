@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "board/movegen.h"
 #include "board/sidetraits.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
@@ -229,7 +230,9 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             if (p.halfmoveClock >= REPETITION_MIN_CLOCK && !iidEntry) {
                 if (entry.count != 0 && entry.check == p.hashKey[1])
                     return drawValue - entry.count;
-                if (p.halfmoveClock == FIFTY_MOVE_CLOCK)
+                // The move that reaches the count and mates wins: the count draws only a
+                // side that has a move.
+                if (p.halfmoveClock == FIFTY_MOVE_CLOCK && !IsCheckmated(Us, p))
                     return drawValue;
             }
         } else {

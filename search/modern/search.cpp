@@ -150,12 +150,12 @@ inline bool Poll(Worker& w)
     return false;
 }
 
-// The fifty-move rule, a repetition of a position on the path or of the game, or a lack of
-// mating material.
+// The fifty-move rule (unless the move that reached the count mated), a repetition of a position
+// on the path or of the game, or a lack of mating material.
 template <int Us> bool IsDraw(const Worker& w, const Position& p, int ply)
 {
     if (p.halfmoveClock >= FIFTY_MOVE_PLIES)
-        return true;
+        return !w.stack[ply].inCheck || !IsCheckmated(Us, p);
     const uint64_t key = w.keys[ply];
     const int back = std::min(p.halfmoveClock, ply);
     for (int i = 4; i <= back; i += 2)

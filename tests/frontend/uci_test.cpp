@@ -261,6 +261,44 @@ TEST(Uci, NodeAndMateLimitsEndTheSearch)
     }
 }
 
+// The move that reaches the fifty-move count and mates wins; any other move there draws, a check
+// that leaves a reply as well. Both searches, either side to move.
+TEST(Uci, AMateOnTheMoveThatReachesTheFiftyMoveCountStands)
+{
+    const struct {
+        const char* fen;
+        const char* answer; // nullptr: any move, each draws
+        const char* score; // of the last thinking line
+    } cases[] = {
+        { "7k/5Q2/6K1/8/8/8/8/8 w - - 99 80", "bestmove f7f8", " score mate 1 " },
+        { "8/8/8/8/8/6k1/5q2/7K b - - 99 80", "bestmove f2f1", " score mate 1 " },
+        { "7k/8/5K2/8/8/8/8/Q7 w - - 99 80", nullptr, " score cp 0 " },
+    };
+    for (const char* search : { "CLASSIC", "MODERN" }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.fen);
+            TempDir dir;
+            EngineProcess process(dir.Path());
+            process.SendLine("uci");
+            process.SendLine(std::string("setoption name Search value ") + search);
+            process.SendLine(std::string("position fen ") + c.fen);
+            process.SendLine("go depth 6");
+            size_t offset = 0;
+            std::string line;
+            ASSERT_TRUE(process.WaitForLine("bestmove ", offset, line));
+            if (c.answer != nullptr) {
+                EXPECT_TRUE(StartsWith(line, c.answer)) << line;
+            }
+            EXPECT_EQ(process.Finish(), 0);
+            std::string last;
+            for (const std::string& info : SplitLines(process.Output()))
+                if (StartsWith(info, "info depth "))
+                    last = info;
+            EXPECT_NE(last.find(c.score), std::string::npos) << last;
+        }
+    }
+}
+
 // Waits a little and returns whether the engine has answered with a bestmove so far.
 bool AnsweredAfterPause(EngineProcess& process, int milliseconds)
 {

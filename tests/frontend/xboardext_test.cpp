@@ -348,6 +348,27 @@ TEST(ExtendedXboard, ThinkingLinesShowTheRealTime)
     }
 }
 
+// The engine's mate on the move that reaches the fifty-move count is played and claimed as
+// mate, in both searches.
+TEST(ExtendedXboard, AMateOnTheFiftiethMoveIsPlayedAndClaimed)
+{
+    for (const Lines& switches : { Lines { "-x" }, Lines { "-x", "-sMODERN" } }) {
+        SCOPED_TRACE(switches.back());
+        TempDir dir;
+        EngineProcess process(dir.Path(), switches);
+        size_t offset = 0;
+        std::string line;
+        for (const char* sent :
+            { "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 w - - 99 80", "sd 6", "go" })
+            process.SendLine(sent);
+        ASSERT_TRUE(process.WaitForLine("move ", offset, line, 20000));
+        EXPECT_EQ(line, "move f7f8");
+        ASSERT_TRUE(process.WaitForLine("1", offset, line));
+        EXPECT_EQ(line, "1-0 {White mates}");
+        EXPECT_EQ(process.Finish(), 0);
+    }
+}
+
 TEST(ExtendedXboard, DepthPerMoveLimitsTheSearch)
 {
     TempDir dir;
