@@ -179,11 +179,38 @@ int HalfmoveClockField(const std::vector<std::string>& fields)
 
 } // namespace
 
+std::string WholeFenFault(const std::string& fen)
+{
+    const std::vector<std::string> fields = SplitWords(fen);
+    if (fields.empty())
+        return "";
+    // Squares by rank, as the FEN reader counts them: a digit its value, anything else one.
+    int rank = 8;
+    int squares = 0;
+    for (const char c : fields[0] + '/') {
+        if (c != '/') {
+            squares += c >= '0' && c <= '9' ? c - '0' : 1;
+            continue;
+        }
+        if (rank >= 1 && squares != 8)
+            return "placement: rank " + std::to_string(rank) + " has " + std::to_string(squares)
+                + " squares, not 8";
+        rank -= 1;
+        squares = 0;
+    }
+    if (rank != 0)
+        return "placement: " + std::to_string(8 - rank) + " ranks, not 8";
+    if (fields.size() > 1 && fields[1] != "w" && fields[1] != "b" && fields[1] != "W"
+        && fields[1] != "B")
+        return "side to move: " + fields[1] + " is neither w nor b";
+    return "";
+}
+
 // A position set up through the double step its en-passant field names has just had a pawn
 // move, so its clock is 0 whatever the text says; otherwise the text's clock is kept.
 int SetupFromWholeFen(const std::string& fen)
 {
-    if (!IsPlayableFen(fen))
+    if (!WholeFenFault(fen).empty() || !IsPlayableFen(fen))
         return -1;
     std::vector<std::string> fields = SplitWords(fen);
     if (fields.size() > 5)

@@ -14,8 +14,13 @@
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Sets the game up from fen; 0, or -1 when refused (the game unchanged).
+// Sets the game up from fen; 0, or -1 when refused (the game unchanged). Besides what the FEN
+// reader refuses, a front end's FEN must have eight ranks of eight squares and w or b (either
+// case) to move.
 [[nodiscard]] int SetupFromWholeFen(const std::string& fen);
+// The field of fen that breaks those two rules, with what is wrong with it ("placement: rank 8
+// has 9 squares, not 8", "side to move: x is neither w nor b"); empty when both hold.
+[[nodiscard]] std::string WholeFenFault(const std::string& fen);
 
 // Sets up the placement, side and castling fields of a FEN text (the rest is not read).
 // Returns 0, FEN_REFUSED (-2) when the text is refused (bad or incomplete placement, a missing

@@ -78,13 +78,6 @@ bool AcceptsAnything(const std::string&)
     return true;
 }
 
-// A whole number of at least 1 (a spin's range is met by its own note).
-bool AcceptsCount(const std::string& text)
-{
-    int64_t value = 0;
-    return ReadWholeNumber(text, INT64_MIN, INT64_MAX, value) && value >= 1;
-}
-
 SettingOutcome SetFlag(int32_t& flag, const std::string& text)
 {
     AtomicExchange(flag, ReadSwitchValue(text));
@@ -106,13 +99,21 @@ void HashAtStart(const SettingSource& source, const char* text)
         Warn(source.label + Trimmed(text) + " is not a number; the table has its default size");
 }
 
+// Any whole number: a size outside the range is taken as the nearest end of it, said so.
+bool AcceptsHash(const std::string& text)
+{
+    int64_t megabytes = 0;
+    return ReadClampedNumber(text, INT64_MIN, INT64_MAX, megabytes);
+}
+
 SettingOutcome SetHash(const std::string& text)
 {
     int64_t megabytes = 0;
-    [[maybe_unused]] const bool read = ReadWholeNumber(text, INT64_MIN, INT64_MAX, megabytes);
+    [[maybe_unused]] const bool read = ReadClampedNumber(text, INT64_MIN, INT64_MAX, megabytes);
     SettingOutcome outcome;
     outcome.note = HashRangeNote(megabytes);
-    outcome.noMemory = !ResizeHashTables(megabytes);
+    outcome.noMemory
+        = !ResizeHashTables(std::clamp<int64_t>(megabytes, HashMinMegabytes(), HashMaxMegabytes()));
     PrepareSearch();
     return outcome;
 }
@@ -341,7 +342,7 @@ constexpr Setting SETTINGS[] = {
         .low = HashMinMegabytes,
         .high = HashMaxMegabytes,
         .readAtStart = HashAtStart,
-        .accepts = AcceptsCount,
+        .accepts = AcceptsHash,
         .apply = SetHash },
     { .kind = K::Check,
         .uci = { "Ponder", 20 },

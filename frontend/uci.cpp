@@ -256,7 +256,8 @@ void SendIdentity()
 bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
 {
     if (SetupFromWholeFen(fen) != 0) {
-        error = "illegal position: " + fen;
+        const std::string fault = WholeFenFault(fen);
+        error = "illegal position: " + fen + (fault.empty() ? "" : "; " + fault);
         return false;
     }
     for (const std::string& word : moves) {

@@ -1,7 +1,6 @@
 #include "frontend/xboardext.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -156,9 +155,7 @@ void SendFeatures()
 bool ChangeSetting(const ExtendedSession& session, const Setting& setting, const std::string& value,
     const std::string& typed)
 {
-    int number = 0; // the protocol's spin values are ints
-    if (!setting.accepts(value)
-        || (setting.kind == SettingKind::Spin && !ReadWholeNumber(value, 1, INT_MAX, number)))
+    if (!setting.accepts(value))
         return false;
     if (setting.needsIdle && !StopForChange(session, typed))
         return true;
@@ -197,20 +194,30 @@ void SetBoard(const std::string& typed)
     StopSearch();
     if (SetupFromWholeFen(fen) != 0) {
         SendOutput("Error (illegal position): " + fen + "\n");
+        const std::string fault = WholeFenFault(fen);
+        if (!fault.empty())
+            Warn("setboard: " + fault);
         return;
     }
     LogNewGame();
 }
 
-// "sd N" and "st N": a depth or seconds per move, 0 for none.
-void SetPerMove(const std::string& typed, int& setting, int64_t high)
+// "sd N" and "st N": a depth or seconds per move, 0 for none; above high, high (said on
+// standard error, naming what is taken).
+void SetPerMove(const std::string& typed, int& setting, int high, const char* most)
 {
-    int value = 0;
-    if (!ReadWholeNumber(Argument(typed, 2), 0, high, value)) {
+    const std::string text = Argument(typed, 2);
+    int64_t value = 0;
+    if (!ReadClampedNumber(text, INT64_MIN, INT64_MAX, value) || value < 0) {
         SendOutput("Error (command not legal): " + typed + "\n");
         return;
     }
-    setting = value;
+    if (value > high) {
+        Warn(typed.substr(0, 2) + " " + text + " is above " + std::to_string(high) + ", " + most
+            + "; using " + std::to_string(high));
+        value = high;
+    }
+    setting = static_cast<int>(value);
 }
 
 void Memory(const ExtendedSession& session, const std::string& typed)
@@ -277,9 +284,9 @@ bool HandleExtendedCommand(
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
     } else if (IsCommandWord(upper, "SD")) {
-        SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT);
+        SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT, "the deepest search");
     } else if (IsCommandWord(upper, "ST")) {
-        SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS);
+        SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS, "the longest search");
     } else if (IsCommandWord(upper, "MEMORY")) {
         Memory(session, typed);
     } else if (IsCommandWord(upper, "CORES")) {

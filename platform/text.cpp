@@ -31,6 +31,17 @@ bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& va
     return true;
 }
 
+bool ReadClampedNumber(const std::string& text, int64_t low, int64_t high, int64_t& value)
+{
+    const size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    errno = 0;
+    const long long read = std::strtoll(text.c_str(), nullptr, 10); // LLONG_MIN or MAX past them
+    value = read < low ? low : read > high ? high : read;
+    return true;
+}
+
 int ReadLeadingNumber(const char* text)
 {
     errno = 0;

@@ -11,6 +11,11 @@
     const std::string& text, int64_t low, int64_t high, int64_t& value);
 [[nodiscard]] bool ReadWholeNumber(const std::string& text, int64_t low, int64_t high, int& value);
 
+// A whole decimal number that is all of text (an optional sign, digits, nothing else), of any
+// length, clamped into low..high; false for anything else.
+[[nodiscard]] bool ReadClampedNumber(
+    const std::string& text, int64_t low, int64_t high, int64_t& value);
+
 // The number a text starts with, as atoi reads it (leading blanks and a sign, digits up to the
 // first other character), clamped to an int; 0 when there is none.
 [[nodiscard]] int ReadLeadingNumber(const char* text);

@@ -118,12 +118,25 @@ TEST(Uci, Transcripts)
                 "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8 e1e2",
                 ONE_MOVE_FEN, "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1 moves h8h7 zz",
                 "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen 7k/8 w",
+                "position fen 7k1/8/8/8/8/8/8/K7 b - - 0 1",
+                "position fen 6k/8/8/8/8/8/8/K7 b - - 0 1",
+                "position fen 7k/8/8/8/8/8/8/K7/8 b - - 0 1",
+                "position fen 7k/8/8/8/8/8/8/K7 x - - 0 1",
                 "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "position", "position start",
                 "position startpos e2e4", "go depth 3" },
             Concat(IDENTITY,
                 { "info string illegal move: zz (position unchanged)",
                     "info string illegal position: 8/8/8/8/8/8/8/8 w - - 0 1 (position unchanged)",
-                    "info string illegal position: 7k/8 w (position unchanged)",
+                    "info string illegal position: 7k/8 w; placement: 2 ranks, not 8 (position "
+                    "unchanged)",
+                    "info string illegal position: 7k1/8/8/8/8/8/8/K7 b - - 0 1; placement: rank 8 "
+                    "has 9 squares, not 8 (position unchanged)",
+                    "info string illegal position: 6k/8/8/8/8/8/8/K7 b - - 0 1; placement: rank 8 "
+                    "has 7 squares, not 8 (position unchanged)",
+                    "info string illegal position: 7k/8/8/8/8/8/8/K7/8 b - - 0 1; placement: 9 "
+                    "ranks, not 8 (position unchanged)",
+                    "info string illegal position: 7k/8/8/8/8/8/8/K7 x - - 0 1; side to move: x is "
+                    "neither w nor b (position unchanged)",
                     "info string illegal position: 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1 (position "
                     "unchanged)",
                     "info string position needs startpos or fen: position",
@@ -142,16 +155,20 @@ TEST(Uci, Transcripts)
             Concat(
                 IDENTITY, { "bestmove a1a8", "bestmove a1a8", "bestmove a1a8", "bestmove a1a8" }) },
         { "options and their errors",
-            { "uci", "setoption name Hash value 32", "setoption name Hash value x",
-                "setoption name Hash value 0", "setoption name OwnBook value false",
+            { "uci", "setoption name Hash value 0", "setoption name Hash value -1",
+                "setoption name Hash value 99999999999999999999", "setoption name Hash value 32",
+                "setoption name Hash value x", "setoption name OwnBook value false",
                 "setoption name OwnBook value maybe", "setoption name Clear Hash",
                 "setoption name GaviotaTbPath value /nowhere", "setoption name Nope value 1",
                 "setoption name Search value modern", "setoption name Search value fast",
                 "setoption name Threads value 3", "setoption name Threads value many",
                 "setoption Hash 4", "uci" },
             Concat(Concat(IDENTITY,
-                       { "info string bad value for option Hash x",
-                           "info string bad value for option Hash 0",
+                       { "info string Hash 0 is below 7 MB, the smallest table; using 7 MB",
+                           "info string Hash -1 is below 7 MB, the smallest table; using 7 MB",
+                           "info string Hash 9223372036854775807 is above 65536 MB, the largest "
+                           "table; using 65536 MB",
+                           "info string bad value for option Hash x",
                            "info string bad value for option OwnBook maybe",
                            "info string unknown option: Nope",
                            "info string bad value for option Search fast",
