@@ -114,7 +114,7 @@ void SetRequestClock(const Engine& game, SearchRequest& request)
     int64_t remaining = 0;
     if (!ReadClockMilliseconds(TickCount(), remaining))
         return;
-    const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
+    const int64_t capped = std::clamp<int64_t>(remaining, 0, LONGEST_CLOCK_MS);
     request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
     request.incrementMs = incrementMilliseconds;
     request.moveDelayMs = ClockLagMs();
@@ -128,9 +128,9 @@ void SetRequestClock(const Engine& game, SearchRequest& request)
 void SetGivenClock(const GivenLimits& given, SearchRequest& request)
 {
     const int64_t remaining = given.clockMs - static_cast<int32_t>(TickCount() - given.readTick);
-    const int64_t capped = std::min<int64_t>(std::max<int64_t>(remaining, 0), int64_t { 1 } << 30);
+    const int64_t capped = std::clamp<int64_t>(remaining, 0, LONGEST_CLOCK_MS);
     request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
-    request.incrementMs = std::max<int64_t>(given.incrementMs, 0);
+    request.incrementMs = std::clamp<int64_t>(given.incrementMs, 0, LONGEST_CLOCK_MS);
     request.movesToGo = std::max(given.movesToGo, 0);
 }
 

@@ -232,8 +232,6 @@ bool BeginClockedSearch(uint32_t now, uint32_t& deadline)
         gameClock.running = true;
         gameClock.runningSince = now;
     }
-    // Beyond twelve days the clock bounds nothing; the cut keeps the tick arithmetic exact.
-    constexpr int64_t LONGEST_CLOCK_MS = int64_t { 1 } << 30;
     const int64_t remaining
         = gameClock.remainingMs < LONGEST_CLOCK_MS ? gameClock.remainingMs : LONGEST_CLOCK_MS;
     int64_t allowed = remaining - DeadlineMargin(static_cast<int>(remaining));
@@ -382,8 +380,8 @@ int64_t ClockShareMs(int64_t movesToGo, int64_t incrementMs, int64_t clockMs)
 
 uint32_t ClockDeadline(uint32_t startTick, int64_t ms, int64_t shareMs)
 {
-    if (ms > (int64_t { 1 } << 30))
-        ms = int64_t { 1 } << 30;
+    if (ms > LONGEST_CLOCK_MS)
+        ms = LONGEST_CLOCK_MS;
     int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
     if (allowed < ms / 4)
         allowed = ms / 4;

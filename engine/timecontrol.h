@@ -77,6 +77,11 @@ void ForgetClock();
 // Writes depthLimit, timeTarget and timeLimit of the engine from the settings and gamePly.
 void ComputeTimeBudget();
 
+// The longest clock, increment or time a move that the engine takes, in milliseconds (about
+// twelve days): a longer one bounds nothing, and the cut keeps the clock arithmetic and the tick
+// counts exact. The front ends clamp every time they read to it.
+constexpr int64_t LONGEST_CLOCK_MS = int64_t { 1 } << 30;
+
 // The clocks a UCI front end tells, in milliseconds, on the same policy.
 //
 // Whole seconds of ms, at most INT_MAX.

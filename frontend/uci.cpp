@@ -162,6 +162,12 @@ bool CountsNodes(const UciGoRequest& go)
     return go.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN;
 }
 
+// Does the go line give a limit that ends the search by itself?
+bool SetsLimit(const UciGoRequest& go)
+{
+    return go.time[engine.sideToMove] >= 0 || go.moveTime >= 0 || go.depth > 0 || CountsNodes(go);
+}
+
 void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
     engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
@@ -325,6 +331,19 @@ bool IsGoWord(const std::string& word)
 // another word of the command, which is then read on its own).
 void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
 {
+    // Times are clamped to the longest clock (a clock past its flag has nothing left), the moves
+    // to go to an int; the limits (depth, nodes, mate) are taken as given, and one of 0 or less
+    // asks for a one-ply search.
+    const struct {
+        const char* word;
+        int64_t* target;
+        int64_t most;
+    } numbers[] = { { "wtime", &go.time[WHITE], LONGEST_CLOCK_MS },
+        { "btime", &go.time[BLACK], LONGEST_CLOCK_MS },
+        { "winc", &go.increment[WHITE], LONGEST_CLOCK_MS },
+        { "binc", &go.increment[BLACK], LONGEST_CLOCK_MS }, { "movestogo", &go.movesToGo, INT_MAX },
+        { "movetime", &go.moveTime, LONGEST_CLOCK_MS }, { "depth", &go.depth, INT64_MAX },
+        { "nodes", &go.nodes, INT64_MAX }, { "mate", &go.mate, INT64_MAX } };
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "infinite") {
@@ -341,33 +360,24 @@ void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
             continue;
         }
         int64_t* target = nullptr;
-        if (word == "wtime")
-            target = &go.time[WHITE];
-        else if (word == "btime")
-            target = &go.time[BLACK];
-        else if (word == "winc")
-            target = &go.increment[WHITE];
-        else if (word == "binc")
-            target = &go.increment[BLACK];
-        else if (word == "movestogo")
-            target = &go.movesToGo;
-        else if (word == "movetime")
-            target = &go.moveTime;
-        else if (word == "depth")
-            target = &go.depth;
-        else if (word == "nodes")
-            target = &go.nodes;
-        else if (word == "mate")
-            target = &go.mate;
+        int64_t most = 0;
+        for (const auto& number : numbers)
+            if (word == number.word) {
+                target = number.target;
+                most = number.most;
+            }
         int64_t value = 0;
         if (target == nullptr || i + 1 >= words.size()
-            || !ReadWholeNumber(words[i + 1], INT64_MIN, INT64_MAX, value)) {
+            || !ReadClampedNumber(words[i + 1], INT64_MIN, most, value)) {
             unread += (unread.empty() ? "" : ", ") + word;
             if (target != nullptr && i + 1 < words.size() && !IsGoWord(words[i + 1]))
                 unread += " " + words[++i]; // the value that cannot be read
             continue;
         }
-        *target = value < 0 ? 0 : value; // a clock past its flag is a clock with nothing left
+        const bool limit = target == &go.depth || target == &go.nodes || target == &go.mate;
+        if (limit && value <= 0)
+            go.onePly = true;
+        *target = value < 0 ? 0 : value;
         ++i;
     }
 }
@@ -389,12 +399,14 @@ void Go(UciSession& session, const Words& words)
     UciGoRequest go;
     std::string unread;
     ReadGo(words, go, unread);
-    // A mate in N is looked for as deep as it reaches (2N - 1 plies), unless a depth is given.
-    if (go.mate > 0 && go.depth <= 0)
+    // A limit of 0 or less is reached at once: the one-ply search's move is the answer. A mate
+    // in N is looked for as deep as it reaches (2N - 1 plies), unless a depth is given.
+    if (go.onePly)
+        go.depth = 1;
+    else if (go.mate > 0 && go.depth <= 0)
         go.depth = go.mate < DEPTH_UNLIMITED ? 2 * go.mate - 1 : DEPTH_UNLIMITED;
     // An unbounded search is only run when it is asked for.
-    const bool bounded = go.infinite || go.ponder || go.time[engine.sideToMove] >= 0
-        || go.moveTime >= 0 || go.depth > 0 || CountsNodes(go);
+    const bool bounded = go.infinite || go.ponder || SetsLimit(go);
     if (!unread.empty()) {
         if (!bounded)
             go.moveTime = UNREAD_GO_MOVE_MS;
@@ -420,6 +432,12 @@ void PonderHit(UciSession& session)
     StopSearchDiscardingMove();
     UciGoRequest go = session.ponderRequest;
     go.ponder = false;
+    // Only "go ponder infinite" waits for a stop after the hit.
+    if (!go.infinite && !SetsLimit(go)) {
+        go.moveTime = UNREAD_GO_MOVE_MS;
+        SendInfo("ponderhit: the go ponder line sets no limit; searching "
+            + std::to_string(UNREAD_GO_MOVE_MS) + " ms");
+    }
     StartUciSearch(session, go);
 }
 

@@ -29,6 +29,9 @@ struct UciGoRequest {
     int64_t depth = 0;
     int64_t nodes = 0; // 0: none
     int64_t mate = 0; // moves, 0: none
+    // A depth, nodes or mate of 0 or less was given: a limit reached at once, so the search
+    // goes one ply.
+    bool onePly = false;
     bool infinite = false;
     bool ponder = false;
 };

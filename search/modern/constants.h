@@ -91,6 +91,9 @@ constexpr int TIME_HARD_FACTOR = 4;
 constexpr int TIME_HARD_CLOCK_PERCENT = 40; // of the clock, with more than one move to go
 constexpr int TIME_LAST_MOVE_CLOCK_PERCENT = 70; // of the clock, on the last move of a control
 constexpr int TIME_MIN_MS = 5;
+// A clock, increment or delay beyond this (about 35 years) is planned as this: the plan's sums
+// and products then stay far inside 64 bits.
+constexpr int64_t TIME_LONGEST_MS = int64_t { 1 } << 40;
 // The delay between the search's stop and the front end's clock (the reply through the pipes,
 // the scheduler of a loaded machine), at least, or the one the clock was seen to take: kept off
 // every hard limit and planned for each move to go, so that a low clock settles where the

@@ -10,14 +10,16 @@ TimeBudget PlanTime(const ClockState& clock)
 {
     if (!clock.clocked)
         return { 0, clock.fixedMs };
-    const int64_t left = std::max<int64_t>(clock.clockMs, 0);
+    const int64_t left = std::clamp<int64_t>(clock.clockMs, 0, TIME_LONGEST_MS);
     if (clock.legalMoves <= 1)
         return { 0, std::max<int64_t>(std::min<int64_t>(TIME_FORCED_MS, left), 1) };
-    const int64_t delay = std::max<int64_t>(TIME_MOVE_OVERHEAD_MS, clock.moveDelayMs);
+    const int64_t delay
+        = std::clamp<int64_t>(clock.moveDelayMs, TIME_MOVE_OVERHEAD_MS, TIME_LONGEST_MS);
+    const int64_t increment = std::clamp<int64_t>(clock.incrementMs, 0, TIME_LONGEST_MS);
     const int movesToGo = clock.movesToGo > 0 ? std::min(clock.movesToGo, TIME_MAX_MOVES_TO_GO)
                                               : TIME_MOVES_SUDDEN_DEATH;
-    const int64_t pool = std::max<int64_t>(
-        left + clock.incrementMs * (movesToGo - 1) - delay * (movesToGo + 1), 0);
+    const int64_t pool
+        = std::max<int64_t>(left + increment * (movesToGo - 1) - delay * (movesToGo + 1), 0);
     int64_t soft = pool / movesToGo * TIME_SOFT_PERCENT / 100;
     const int64_t cap
         = left * (movesToGo > 1 ? TIME_HARD_CLOCK_PERCENT : TIME_LAST_MOVE_CLOCK_PERCENT) / 100

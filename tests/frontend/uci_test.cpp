@@ -1,6 +1,7 @@
 #include "frontend/uci.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,6 +279,97 @@ TEST(Uci, NodeAndMateLimitsEndTheSearch)
     }
 }
 
+// Starts a session with the search named and the book off (so that every go searches), sets the
+// position up and sends the go line.
+void SearchFromOutOfBook(
+    EngineProcess& process, const char* search, const std::string& position, const std::string& go)
+{
+    process.SendLine("uci");
+    process.SendLine("setoption name OwnBook value false");
+    process.SendLine(std::string("setoption name Search value ") + search);
+    process.SendLine(position);
+    process.SendLine(go);
+}
+
+// A depth, nodes or mate of 0 or less is a limit reached at once: the answer is the move of a
+// one-ply search, given without a stop, in both searches (the book is off, so each searches).
+TEST(Uci, ZeroAndNegativeLimitsAnswerAtOnceWithAOnePlySearch)
+{
+    for (const char* search : { "CLASSIC", "MODERN" }) {
+        for (const char* go : { "go depth 0", "go nodes 0", "go mate 0", "go depth -3",
+                 "go nodes -1", "go mate -2", "go depth 0 nodes 5000000", "go mate 0 depth 9",
+                 "go depth -9223372036854775808", "go wtime 60000 btime 60000 depth 0" }) {
+            SCOPED_TRACE(std::string(search) + ": " + go);
+            TempDir dir;
+            EngineProcess process(dir.Path());
+            SearchFromOutOfBook(process, search, "position startpos", go);
+            size_t offset = 0;
+            std::string line;
+            ASSERT_TRUE(process.WaitForLine("bestmove ", offset, line, 5000));
+            EXPECT_NE(line, "bestmove 0000");
+            EXPECT_EQ(process.Finish(), 0);
+            EXPECT_NE(process.Output().find("info depth 1 "), std::string::npos);
+            EXPECT_EQ(process.Output().find("info depth 2 "), std::string::npos);
+        }
+    }
+}
+
+// Numbers at and past the ends of 64 bits are clamped as they are read: nothing overflows (the
+// sanitizer build ends the engine at undefined behaviour, which fails the exit status), a huge
+// clock or time is a long search that waits for stop, and a huge limit beside a short time
+// ends with that time.
+TEST(Uci, GoLinesWithExtremeNumbers)
+{
+    const char* max = "9223372036854775807";
+    const char* min = "-9223372036854775808";
+    const char* past = "99999999999999999999999";
+    auto go = [](std::initializer_list<std::string> words) {
+        std::string line = "go";
+        for (const std::string& word : words)
+            line += " " + word;
+        return line;
+    };
+    const struct {
+        std::string line;
+        bool untilStop; // a long search, stopped; else it answers by itself
+    } cases[] = {
+        { go({ "movetime", max }), true },
+        { go({ "movetime", past }), true },
+        { go({ "wtime", max, "btime", max }), true },
+        { go({ "wtime", past, "btime", past }), true },
+        { go({ "wtime", "60000", "btime", "60000", "winc", max, "binc", max }), true },
+        { go({ "wtime", max, "btime", max, "winc", max, "binc", max, "movestogo", max }), true },
+        { go({ "movetime", min }), false },
+        { go({ "wtime", min, "btime", min, "winc", min, "binc", min }), false },
+        { go({ "wtime", "300", "btime", "300", "movestogo", min }), false },
+        { go({ "wtime", "300", "btime", "300", "movestogo", max }), false },
+        { go({ "movetime", "200", "depth", max }), false },
+        { go({ "movetime", "200", "depth", past }), false },
+        { go({ "movetime", "200", "nodes", max }), false },
+        { go({ "movetime", "200", "mate", max }), false },
+    };
+    for (const char* search : { "CLASSIC", "MODERN" }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.line);
+            TempDir dir;
+            EngineProcess process(dir.Path());
+            SearchFromOutOfBook(process, search, "position startpos moves e2e4", c.line);
+            size_t offset = 0;
+            std::string line;
+            if (c.untilStop) {
+                ASSERT_TRUE(process.WaitForLine("info depth 2 ", offset, line));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_FALSE(process.WaitFor("bestmove", 1)) << "a long search answered early";
+                process.SendLine("stop");
+            }
+            ASSERT_TRUE(process.WaitForLine("bestmove ", offset, line, 5000));
+            EXPECT_NE(line, "bestmove 0000");
+            EXPECT_EQ(process.Output().find("cannot read"), std::string::npos);
+            EXPECT_EQ(process.Finish(), 0);
+        }
+    }
+}
+
 // The move that reaches the fifty-move count and mates wins; any other move there draws, a check
 // that leaves a reply as well. Both searches, either side to move.
 TEST(Uci, AMateOnTheMoveThatReachesTheFiftyMoveCountStands)
@@ -355,6 +447,17 @@ TEST(Uci, InfiniteAndPonderSearchesAnswerOnlyWhenReleased)
         { "the modern search on four threads: go ponder, ponderhit",
             { "setoption name Search value MODERN", "setoption name Threads value 4",
                 "position startpos moves e2e4 e7e5", "go ponder wtime 1500 btime 1500" },
+            "ponderhit", "bestmove ", "info depth 2" },
+        // A ponder line without a limit of its own searches a second after the hit.
+        { "go ponder without a clock, ponderhit",
+            { "position startpos moves e2e4 e7e5", "go ponder" }, "ponderhit", "bestmove ",
+            "info depth 2" },
+        { "go ponder nodes N, which the classic search does not count, ponderhit",
+            { "position startpos moves e2e4 e7e5", "go ponder nodes 5000" }, "ponderhit",
+            "bestmove ", "info depth 2" },
+        { "the modern search: go ponder without a clock, ponderhit",
+            { "setoption name Search value MODERN", "position startpos moves e2e4 e7e5",
+                "go ponder" },
             "ponderhit", "bestmove ", "info depth 2" },
     };
     for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 #include "frontend/xboard.h"
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -185,6 +187,47 @@ TEST(Protocol, InterruptIsIgnoredAndTerminateEndsLikeQuit)
     // The input stays open: the signal alone ends the engine, with its log complete.
     EXPECT_EQ(process.Finish(10000, false), 0);
     EXPECT_EQ(dir.Read("tolvane.log"), "1.   e4 {}\n1... e5 {}\n");
+}
+
+// Clock lines with numbers at and past the ends of an int are clamped as they are read: a long
+// clock is a long search that "?" ends, a spent one or a tiny share of one moves by itself.
+// Nothing overflows (the sanitizer build ends the engine at undefined behaviour, which fails the
+// exit status). Both searches, from a position out of the book.
+TEST(Protocol, ClockLinesWithExtremeNumbers)
+{
+    const struct {
+        Lines clock;
+        bool untilMoveNow; // a long search, ended by "?"; else it moves by itself
+    } cases[] = {
+        { { "level 0 2147483647 2147483647", "time 2147483647", "otim 2147483647" }, true },
+        { { "level 0 99999999999999999999 99999999999999999999", "time 99999999999999999999",
+              "otim -99999999999999999999" },
+            true },
+        { { "level 0 35791394:07 0", "time 2147483647" }, true },
+        { { "level 40 5 0", "time -2147483648", "otim -2147483648" }, false },
+        { { "level -2147483648 1 0", "time 100" }, false },
+    };
+    for (const Lines& switches : { Lines {}, Lines { "-sMODERN" } }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((switches.empty() ? "classic: " : "modern: ") + c.clock[0]);
+            TempDir dir;
+            EngineProcess process(dir.Path(), switches);
+            for (const char* move : { "new", "force", "a2a3", "h7h5", "h2h3", "a7a5" })
+                process.SendLine(move);
+            for (const std::string& line : c.clock)
+                process.SendLine(line);
+            process.SendLine("go");
+            size_t offset = 0;
+            std::string line;
+            if (c.untilMoveNow) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_FALSE(process.WaitFor("move ", 1)) << "a long clock moved early";
+                process.SendLine("?");
+            }
+            ASSERT_TRUE(process.WaitForLine("move ", offset, line, 5000));
+            EXPECT_EQ(process.Finish(), 0);
+        }
+    }
 }
 
 TEST(Protocol, UnwritableLogIsNoError)

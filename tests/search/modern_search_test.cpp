@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -155,6 +156,11 @@ TEST(ModernTime, BudgetFromTheClock)
         { "two moves to go", { true, 2000, 0, 2, 0, 20 }, 770, 770 },
         { "one legal move", { true, 60000, 0, 40, 0, 1 }, 0, 50 },
         { "a clock at its margin", { true, -30, 50, 0, 0, 20 }, 1, 1 },
+        // The ends of 64 bits plan as a clock of about 35 years: nothing overflows.
+        { "an increment of the largest 64-bit value", { true, 60000, INT64_MAX, 0, 0, 20 }, 23970,
+            23970 },
+        { "a clock of the largest 64-bit value", { true, INT64_MAX, 0, 0, 0, 20 }, 36650387561,
+            146601550244 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
