@@ -28,6 +28,9 @@ struct Scheme {
 };
 constexpr Scheme GAVIOTA_SCHEMES[] = { { tb_CP4, ".gtb.cp4" }, { tb_CP1, ".gtb.cp1" },
     { tb_CP2, ".gtb.cp2" }, { tb_CP3, ".gtb.cp3" }, { tb_UNCOMPRESSED, ".gtb" } };
+static_assert(GAVIOTA_FOLDER_MAX == tb_MAXPATHLEN, "the folders stay within the library's length");
+// A refused folder is named by its start.
+constexpr size_t FOLDER_SHOWN = 40;
 // A table's self-check runs in a child process that is given this long.
 constexpr unsigned SELF_CHECK_SECONDS = 10;
 
@@ -303,10 +306,24 @@ void StopLibrary()
 
 } // namespace
 
+std::string GaviotaPathFault(const char* paths)
+{
+    for (const std::string& folder : SplitFolders(paths != nullptr ? paths : "")) {
+        if (folder.size() <= GAVIOTA_FOLDER_MAX)
+            continue;
+        return "tablebase folder " + folder.substr(0, FOLDER_SHOWN) + "... has "
+            + std::to_string(folder.size()) + " characters, more than the "
+            + std::to_string(GAVIOTA_FOLDER_MAX) + " the tablebase library takes";
+    }
+    return "";
+}
+
 bool GaviotaOpen(const char* paths, size_t cacheBytes)
 {
     GaviotaClose();
     leftOutTables.clear();
+    if (!GaviotaPathFault(paths).empty())
+        return false;
     gaviotaPaths = tbpaths_init();
     if (gaviotaPaths == nullptr)
         return false;

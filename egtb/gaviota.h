@@ -18,6 +18,11 @@ constexpr const char* GAVIOTA_DEBIAN_TABLES = "/usr/share/gaviotatb/gtb4";
 // The library's tables go up to this many men, kings included.
 constexpr int GAVIOTA_MAX_MEN = 5;
 
+// The longest folder handed to the library. It writes each folder with a table's name
+// ("/kqqkr.gtb.cp4") unchecked into a buffer of 4096 bytes on its stack, so a longer folder
+// overwrites the stack; its header's own path length keeps a wide margin below that.
+constexpr size_t GAVIOTA_FOLDER_MAX = 1024;
+
 // The castling rights of a probed position, any combination (a table has none).
 constexpr int KIT_CASTLE_WHITE_SHORT = 1;
 constexpr int KIT_CASTLE_WHITE_LONG = 2;
@@ -42,7 +47,10 @@ struct KitPosition {
 // so that a damaged or misnamed table is left out and its ending answers KIT_UNKNOWN. True when
 // a cache and at least one sound table are in place; otherwise the kit is closed again and
 // every probe answers KIT_UNKNOWN. Closes an open kit first.
+// A list with a fault (GaviotaPathFault) is refused before the library sees any of it.
 bool GaviotaOpen(const char* paths, size_t cacheBytes);
+// Why the library must not be given paths (a folder longer than GAVIOTA_FOLDER_MAX), or "".
+[[nodiscard]] std::string GaviotaPathFault(const char* paths);
 // The tables the last GaviotaOpen left out, each as "FILE: why".
 [[nodiscard]] const std::vector<std::string>& GaviotaLeftOut();
 // Releases the cache, the tables and the folder list; an unopened kit is left alone.

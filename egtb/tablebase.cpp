@@ -86,8 +86,16 @@ int CastlingRights(const Position& position)
 
 } // namespace
 
+std::string TablebasePathFault(const char* path)
+{
+    return GaviotaPathFault(path);
+}
+
 int TablebaseStartup(const char* path)
 {
+    const std::string fault = TablebasePathFault(path);
+    if (!fault.empty())
+        std::fprintf(stderr, "warning: %s; no tablebases are used\n", fault.c_str());
     [[maybe_unused]] const bool opened = GaviotaOpen(path, TB_CACHE_BYTES);
     for (const std::string& table : GaviotaLeftOut())
         std::fprintf(stderr, "warning: tablebase %s; its ending is left out\n", table.c_str());

@@ -8,6 +8,7 @@
 // 1..32766 a win (mate in 32767 - value moves), -32766..-1 a loss (mated in value + 32766).
 
 #include <cstddef>
+#include <string>
 
 #include "board/position.h"
 
@@ -29,7 +30,10 @@ extern int tablebaseCastling;
 // and sets up the kit's cache. Always 0: tables that cannot be found or a cache that cannot be
 // had leave the kit without tables, so that every probe answers TB_UNKNOWN. Each table the kit
 // leaves out as damaged gets one warning line on standard error.
+// A path with a fault (TablebasePathFault) gets one warning line instead and no tables.
 int TablebaseStartup(const char* path);
+// Why path cannot be handed to the kit (a folder longer than it takes, the limit named), or "".
+[[nodiscard]] std::string TablebasePathFault(const char* path);
 // Releases the tables, their files and the cache.
 void TablebaseShutdown();
 // Whether the last TablebaseStartup found tables and a cache (and no shutdown came since).

@@ -5,6 +5,12 @@
 
 #include "engine/game.h"
 
+namespace {
+
+void (*frontEndNotifier)(const std::string& text) = nullptr;
+
+} // namespace
+
 void ReportMoveResult(int code, const char* text)
 {
     std::string line;
@@ -49,4 +55,22 @@ void Warn(const std::string& text)
 {
     const std::string line = "tolvane: " + text + "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
+void Notify(const std::string& text)
+{
+    if (frontEndNotifier != nullptr)
+        frontEndNotifier(text);
+    else
+        Warn(text);
+}
+
+void TellUser(const std::string& text)
+{
+    SendOutput("telluser " + text + "\n");
+}
+
+void SetNotifier(void (*notifier)(const std::string& text))
+{
+    frontEndNotifier = notifier;
 }

@@ -16,3 +16,13 @@ void ReportMoveResult(int code, const char* text);
 // Writes "tolvane: TEXT" as one line to standard error: a warning about a setting or a file
 // that the engine goes on without, apart from the protocol.
 void Warn(const std::string& text);
+
+// Tells the front end what the engine does instead of what it was asked (threads or a table
+// cut short for want of memory, a path refused), in one line of the running mode: through the
+// notifier the front end set (UCI: an "info string" line; the extended mode: TellUser), else
+// as a warning on standard error (Warn), since the plain mode has no line for it.
+void Notify(const std::string& text);
+// The notifier of the running front end; nullptr for standard error.
+void SetNotifier(void (*notifier)(const std::string& text));
+// "telluser TEXT": the xboard protocol's line for the user.
+void TellUser(const std::string& text);

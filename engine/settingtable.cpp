@@ -273,7 +273,7 @@ void TablebaseAtStart(const SettingSource& source, const char* text)
 
 SettingOutcome SetTablebases(const std::string& text)
 {
-    SetTablebasePath(text);
+    [[maybe_unused]] const bool taken = SetTablebasePath(text);
     return {};
 }
 
@@ -498,9 +498,15 @@ void ReadSettingSwitch(const char* word, bool firstPass)
             setting.readAtStart({ true, std::string("-") + word[1] }, word + 2);
 }
 
-void SetTablebasePath(const std::string& path)
+bool SetTablebasePath(const std::string& path)
 {
+    const std::string fault = TablebasePathFault(path.c_str());
+    if (!fault.empty()) {
+        Notify(fault + "; the tablebases stay as they were");
+        return false;
+    }
     tablebasePath = path;
     [[maybe_unused]] const int started = TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
+    return true;
 }

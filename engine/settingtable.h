@@ -85,5 +85,7 @@ void ReadConfigPiece(const char* piece);
 // read on the first pass, the others on the second.
 void ReadSettingSwitch(const char* word, bool firstPass);
 
-// The tablebase folders: sets them and starts the tablebase kit on them. No search may run.
-void SetTablebasePath(const std::string& path);
+// The tablebase folders: sets them and starts the tablebase kit on them. No search may run. A
+// path the kit cannot take is refused with one line to the front end (Notify) that says why,
+// the folders and tables staying as they were; false then.
+bool SetTablebasePath(const std::string& path);

@@ -496,6 +496,7 @@ bool IsUciStart(const std::string& line)
 
 void UciLoop(UciSession& session)
 {
+    SetNotifier(SendInfo);
     SendIdentity();
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)

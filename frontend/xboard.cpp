@@ -321,6 +321,7 @@ void CommandLoop()
 {
     std::string line;
     bool first = true;
+    SetNotifier(extendedMode != 0 ? TellUser : nullptr);
     while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line) {
         if (first && IsUciStart(line)) {
             UciSession session;

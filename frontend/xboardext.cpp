@@ -250,8 +250,8 @@ void EgtPath(const ExtendedSession& session, const std::string& typed)
         SendOutput("Error (command not legal): " + typed + "\n");
         return;
     }
-    if (StopForChange(session, typed))
-        SetTablebasePath(Trim(text.substr(blank)));
+    if (StopForChange(session, typed)) [[maybe_unused]]
+        const bool taken = SetTablebasePath(Trim(text.substr(blank)));
 }
 
 // The commands a front end sends that need no answer from this engine.

@@ -191,6 +191,42 @@ TEST(TablebaseOpen, FolderListsAndTheirFailures)
     }
 }
 
+// The library writes each folder into a fixed buffer on its stack: a folder longer than it takes
+// is refused before the library sees the list, and one within it works (slashes pad the Debian
+// folder to the length).
+TEST(TablebaseOpen, FoldersLongerThanTheLibraryTakesAreRefused)
+{
+    const std::string debian = GAVIOTA_DEBIAN_TABLES;
+    const std::string longest = debian + std::string(GAVIOTA_FOLDER_MAX - debian.size(), '/');
+    const std::string tooLong = longest + "/";
+    const std::string hostile = "/" + std::string(5000, 'a');
+    struct Case {
+        std::string path;
+        bool refused;
+        bool found;
+    };
+    const Case cases[] = {
+        { longest, false, true },
+        { tooLong, true, false },
+        { hostile, true, false },
+        { debian + ";" + hostile, true, false }, // every folder of the list is checked
+        { hostile.substr(0, 1000) + "," + hostile.substr(0, 1000) + ";" + debian, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("path of " + std::to_string(c.path.size()) + " characters");
+        const std::string fault = TablebasePathFault(c.path.c_str());
+        EXPECT_EQ(!fault.empty(), c.refused) << fault;
+        if (c.refused) {
+            EXPECT_NE(
+                fault.find("more than the 1024 the tablebase library takes"), std::string::npos)
+                << fault;
+        }
+        EXPECT_EQ(GaviotaOpen(c.path.c_str(), TB_CACHE_BYTES), c.found);
+        EXPECT_EQ(ProbeFen("8/8/8/5k2/8/8/1Q6/K7 w - -"), c.found ? 32757 : TB_UNKNOWN);
+        GaviotaClose();
+    }
+}
+
 // The library says yes to a cache it could not allocate and then answers nothing; the kit
 // notices and stays closed.
 TEST(TablebaseOpen, ACacheThatCannotBeHadLeavesTheKitClosed)

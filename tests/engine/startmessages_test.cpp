@@ -44,6 +44,10 @@ constexpr const char* EXTENDED_NAME = "feature myname=\"Tolvane 0.01a\" name=1 p
 
 TEST(StartMessages, SwitchesSettingsAndFiles)
 {
+    const std::string longTablebaseFolder = "-d/tables,/" + std::string(5000, 'a');
+    const std::string longFolderWarning = "warning: tablebase folder /" + std::string(39, 'a')
+        + "... has 5001 characters, more than the 1024 the tablebase library takes; no "
+          "tablebases are used";
     struct Case {
         const char* name;
         const char* setup; // shell commands run first in the folder
@@ -77,6 +81,8 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
         { "a configuration that cannot be read", "mkdir tolvane.cfg", "", "",
             { "tolvane: cannot read tolvane.cfg (not a regular file); going on without it" },
             { BANNER }, 0 },
+        { "a tablebase folder longer than the library takes", "", longTablebaseFolder.c_str(), "",
+            { longFolderWarning }, { BANNER }, 0 },
         { "a log that cannot be written", "", "-lnodir/x.log", "",
             { "tolvane: cannot write the log nodir/x.log: No such file or directory; going on "
               "without one" },

@@ -184,6 +184,18 @@ TEST(Uci, Transcripts)
                            "option name GaviotaTbPath type string default /nowhere",
                            "option name Clear Hash type button" }),
                 { "uciok" }) },
+        { "a tablebase folder longer than the library takes is refused, the last path kept",
+            { "uci", "setoption name GaviotaTbPath value /tables",
+                "setoption name GaviotaTbPath value /tables;/" + std::string(5000, 'a'), "isready",
+                "uci" },
+            Concat(Concat(Concat(IDENTITY,
+                              { "info string tablebase folder /" + std::string(39, 'a')
+                                      + "... has 5001 characters, more than the 1024 the "
+                                        "tablebase library takes; the tablebases stay as they were",
+                                  "readyok" }),
+                       Lines(IDENTITY.begin(), IDENTITY.end() - 3)),
+                { "option name GaviotaTbPath type string default /tables",
+                    "option name Clear Hash type button", "uciok" }) },
         { "unknown commands; stop and ponderhit with no search",
             { "uci", "xboard", "stop", "ponderhit", "" },
             Concat(IDENTITY, { "info string unknown command: xboard" }) },
