@@ -40,6 +40,12 @@ constexpr int HOLD_POLL_MS = 2;
 
 // The job of the running search thread: written before the thread starts, read by it.
 SearchJob currentJob;
+// Whether the running search runs on the caller's thread (no thread could be had).
+bool searchInline = false;
+// The shape last told by NoteSearchShape.
+ModernShape notedShape;
+// Whether the want of a search thread was told.
+bool inlineNoted = false;
 
 // A thinking line with POST on, from the second iteration on; expected: see ThinkingLine.
 void PostLine(const ThinkingReport& report, Move expected)
@@ -196,7 +202,8 @@ void PlayAndPonder()
     // read to the front end as the refusal of its own last move.
     SendOutput("");
 
-    if (gameGoesOn && AtomicRead(ponderEnabled) == 1 && searchBackend.ponder != nullptr) {
+    if (gameGoesOn && AtomicRead(ponderEnabled) == 1 && searchBackend.ponder != nullptr
+        && !searchInline) {
         SleepMilliseconds(PAUSE_BEFORE_PONDER_MS);
         // Clear the abort before reading the stop request: StopSearch raises the request
         // first, so either the request is seen here and no ponder search starts, or its abort
@@ -214,7 +221,7 @@ void Answer(const SearchJob& job)
     const uint32_t result = ThinkWithoutPlaying(
         job.deadlineActive, job.deadlineTick, job.listener, job.skipBook, job.limits);
     const Move ponder = engine.ponderMove;
-    while (job.holdAnswer && AtomicRead(stopRequested) == 0)
+    while (job.holdAnswer && !searchInline && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     // Raised before the answer leaves: a search started after it must wait for this one's end.
     AtomicExchange(searchMovePlayed, 1);
@@ -244,7 +251,28 @@ void PrepareSearch()
     if (searchBackend.prepare == nullptr || AtomicRead(searchRunning) != 0
         || AtomicRead(searchKind) != SEARCH_MODERN)
         return;
-    searchBackend.prepare(AtomicRead(searchThreads), TableMegabytesAsked());
+    NoteSearchShape(searchBackend.prepare(AtomicRead(searchThreads), TableMegabytesAsked()));
+}
+
+void NoteSearchShape(const ModernShape& shape)
+{
+    const bool fewer = shape.threads < shape.threadsAsked;
+    const bool smaller = shape.table < shape.tableAsked;
+    if ((!fewer && !smaller)
+        || (shape.threadsAsked == notedShape.threadsAsked && shape.threads == notedShape.threads
+            && shape.tableAsked == notedShape.tableAsked && shape.table == notedShape.table))
+        return;
+    notedShape = shape;
+    std::string text;
+    if (fewer)
+        text = std::to_string(shape.threadsAsked) + " threads asked, "
+            + std::to_string(shape.threads) + " could be started: the modern search thinks on "
+            + std::to_string(shape.threads);
+    if (smaller)
+        text += std::string(fewer ? "; " : "") + "the modern search's table takes "
+            + std::to_string(shape.table) + " MB of the " + std::to_string(shape.tableAsked)
+            + " MB asked, what the memory allows";
+    Notify(text);
 }
 
 SearchListener PostedThinking()
@@ -269,6 +297,8 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
         SetGivenClock(given, request);
     request.nodeLimit = given.nodeLimit;
     const SearchResult result = searchBackend.think(request);
+    if (request.kind == SEARCH_MODERN && searchBackend.prepare != nullptr)
+        NoteSearchShape(PreparedModern());
     StoreCarry(game, carry);
     game.timeTarget = request.timeTarget;
     game.timeLimit = request.timeLimit;
@@ -312,10 +342,29 @@ bool StartSearch(const SearchJob& job)
     AtomicExchange(abortSearch, 0);
     AtomicExchange(searchMovePlayed, 0);
     AtomicExchange(searchRunning, 1);
+    searchInline = false;
     if (StartThread(SearchThreadBody, SEARCH_STACK_BYTES))
         return true;
-    AtomicExchange(searchRunning, 0);
-    return false;
+    // Short of memory: the modern search lets its helpers and table go to make room (the search
+    // takes what it can again as it starts).
+    if (searchBackend.prepare != nullptr) {
+        [[maybe_unused]] const ModernShape least = searchBackend.prepare(1, 1);
+        if (StartThread(SearchThreadBody, SEARCH_STACK_BYTES))
+            return true;
+    }
+    if (!inlineNoted)
+        Notify("no search thread could be started for want of memory: the engine searches on "
+               "its command thread, for at most "
+            + std::to_string(INLINE_SEARCH_MS) + " ms where nothing else ends the search");
+    inlineNoted = true;
+    searchInline = true;
+    if (currentJob.mode == SearchMode::Answer && !currentJob.deadlineActive) {
+        currentJob.deadlineActive = true;
+        currentJob.deadlineTick = TickCount() + INLINE_SEARCH_MS;
+    }
+    SearchThreadBody();
+    searchInline = false;
+    return true;
 }
 
 void StopSearch()

@@ -17,6 +17,7 @@
 #include "board/types.h"
 #include "engine/game.h"
 #include "search/control.h"
+#include "search/modern/entry.h"
 #include "search/root.h"
 
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
@@ -34,6 +35,8 @@ extern int32_t discardSearchMove;
 // Room for the deepest search: 39 plies of nodes, each with its record and move list, with
 // nested internal-deepening frames on top, several times over (sanitizer builds need more).
 constexpr size_t SEARCH_STACK_BYTES = size_t { 16 } << 20;
+// A search that must run on the caller's thread, where no stop can reach it, ends by then.
+constexpr uint32_t INLINE_SEARCH_MS = 1000;
 
 // Three announced moves in a row scored below this make the engine resign.
 constexpr int RESIGN_SCORE = -4000;
@@ -44,7 +47,7 @@ constexpr int RESIGN_AFTER = 3;
 struct SearchBackend {
     SearchResult (*think)(SearchRequest& request);
     void (*ponder)(SearchRequest& request);
-    void (*prepare)(int threads, int64_t tableMegabytes) = nullptr;
+    ModernShape (*prepare)(int threads, int64_t tableMegabytes) = nullptr;
 };
 extern SearchBackend searchBackend;
 
@@ -53,8 +56,11 @@ void LinkSearch();
 
 // With the modern search chosen and no search running, makes its threads and table ready for
 // the settings (searchThreads, the table size), so that a search on the clock need not: called
-// when a setting changes and at start-up. A table of gigabytes takes its time here.
+// when a setting changes and at start-up. A table of gigabytes takes its time here. What memory
+// cut short (threads, table) is told to the front end (Notify), once for each shape.
 void PrepareSearch();
+// Tells the front end of what shape fell short of what it was asked, unless that was told last.
+void NoteSearchShape(const ModernShape& shape);
 
 // The listener of the xboard modes: with POST on, a thinking line for every new best move from
 // the second iteration on.
@@ -111,7 +117,10 @@ struct SearchJob {
 };
 
 // Starts a search thread for job, the abort flag and searchMovePlayed cleared first; false,
-// with searchRunning left 0, when there is no search or the thread cannot be created.
+// with searchRunning left 0, when there is no search. A thread that cannot be created for want
+// of memory gets room from the modern search's helpers and table; failing that, the search
+// runs here on the caller's thread, within INLINE_SEARCH_MS when nothing else bounds it, its
+// answer not held and no pondering after it. Either is told to the front end once (Notify).
 [[nodiscard]] bool StartSearch(const SearchJob& job);
 // Stops a running search and returns when no search thread exists. Main thread only.
 void StopSearch();

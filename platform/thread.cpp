@@ -1,33 +1,45 @@
 #include "platform/thread.h"
 
+#include <atomic>
 #include <climits>
 #include <pthread.h>
 #include <type_traits>
 
 namespace {
 
-void* RunBody(void* argument)
+// What a new thread runs, handed over on the starter's stack: the starter waits until the thread
+// has taken it. Nothing is allocated or freed on the new thread, since the first allocation or
+// release there would give it an allocator arena of its own (64 MB of address space each, which
+// a process under an address-space limit cannot spare for dozens of helpers).
+struct Start {
+    ThreadBody body;
+    ThreadEntry entry;
+    void* argument;
+    std::atomic<bool> taken { false };
+};
+
+void* RunStart(void* argument)
 {
-    // A function pointer cannot travel in a void* itself, so the starter hands over a cell.
-    auto* cell = static_cast<ThreadBody*>(argument);
-    const ThreadBody body = *cell;
-    delete cell;
-    body();
+    auto* start = static_cast<Start*>(argument);
+    const ThreadBody body = start->body;
+    const ThreadEntry entry = start->entry;
+    void* const entryArgument = start->argument;
+    start->taken.store(true, std::memory_order_release);
+    start->taken.notify_one();
+    if (body != nullptr)
+        body();
+    else
+        entry(entryArgument);
     return nullptr;
 }
 
-struct Start {
-    ThreadEntry entry;
-    void* argument;
-};
-
-void* RunEntry(void* argument)
+// Creates the thread of start with attributes; true when it runs and has taken start.
+bool Launch(Start& start, const pthread_attr_t& attributes, pthread_t& thread)
 {
-    auto* start = static_cast<Start*>(argument);
-    const Start copy = *start;
-    delete start;
-    copy.entry(copy.argument);
-    return nullptr;
+    if (pthread_create(&thread, &attributes, RunStart, &start) != 0)
+        return false;
+    start.taken.wait(false, std::memory_order_acquire);
+    return true;
 }
 
 // Attributes with the stack size, joinable or detached; false when the system refuses them.
@@ -51,11 +63,9 @@ bool StartThread(ThreadBody body, size_t stackBytes)
     pthread_attr_t attributes;
     if (!MakeAttributes(attributes, stackBytes, PTHREAD_CREATE_DETACHED))
         return false;
-    auto* cell = new ThreadBody(body);
+    Start start { body, nullptr, nullptr };
     pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, RunBody, cell) == 0;
-    if (!started)
-        delete cell;
+    const bool started = Launch(start, attributes, thread);
     pthread_attr_destroy(&attributes);
     return started;
 }
@@ -67,13 +77,11 @@ bool StartJoinableThread(ThreadEntry entry, void* argument, size_t stackBytes, T
     pthread_attr_t attributes;
     if (!MakeAttributes(attributes, stackBytes, PTHREAD_CREATE_JOINABLE))
         return false;
-    auto* start = new Start { entry, argument };
+    Start start { nullptr, entry, argument };
     pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, RunEntry, start) == 0;
+    const bool started = Launch(start, attributes, thread);
     if (started)
         handle = thread;
-    else
-        delete start;
     pthread_attr_destroy(&attributes);
     return started;
 }

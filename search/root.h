@@ -91,6 +91,7 @@ struct SearchRequest {
     int64_t moveDelayMs = 0; // what a move was seen to cost the clock beyond its search
     int depthLimit = DEPTH_UNLIMITED;
     uint64_t nodeLimit = 0; // the modern search only: stop past this many nodes (0: no limit)
+    bool mainThreadNodes = false; // the limit counts the main thread's nodes alone, not all
     const BookQuery* book = nullptr; // the book to ask first; none when null
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit
     PonderCarry* carry = nullptr;

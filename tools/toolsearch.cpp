@@ -113,6 +113,7 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
     request.timeTarget = request.timeLimit = seconds;
     request.depthLimit = depth;
     request.nodeLimit = nodes;
+    request.mainThreadNodes = true; // so that one thread gives the same answers on any load
     request.carry = &carry;
     request.kind = AtomicRead(searchKind);
     if (request.kind == SEARCH_MODERN) {

@@ -100,6 +100,9 @@ constexpr int64_t TIME_LONGEST_MS = int64_t { 1 } << 40;
 // increment pays for the moves.
 constexpr int TIME_MOVE_OVERHEAD_MS = 30;
 constexpr int TIME_CHECK_NODES = 512; // node entries between two looks at the clock
+// With helpers and a node limit, the main thread looks this many times at least within the
+// limit (the helpers search on until it stops them), so that all threads overshoot it little.
+constexpr uint64_t NODE_LIMIT_LOOKS = 16;
 
 // Time: the soft target scaled by how the best move and the score behave (percent).
 constexpr int TIME_STABLE_ITERATIONS = 6; // the best move unchanged this long: less time

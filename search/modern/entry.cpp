@@ -29,6 +29,8 @@ constexpr size_t MEGABYTE = size_t { 1 } << 20;
 
 // The listener of the request being searched, for the thinking lines.
 SearchListener currentListener;
+// What the last preparation came to.
+ModernShape preparedShape;
 
 // The search's variation becomes the shown one, its nodes and score the engine's, and the
 // listener hears of the iteration as it hears of the classic search's.
@@ -112,6 +114,7 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.softMs = budget.softMs;
     request.hardMs = budget.hardMs;
     request.nodeLimit = asked.nodeLimit;
+    request.mainThreadNodes = asked.mainThreadNodes;
     request.abort = &abortSearch;
     request.gamePositions = gameRepetitionTable;
     currentListener = listener;
@@ -171,10 +174,23 @@ void PonderModern(SearchRequest& request)
     RunSearch(request, p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
 }
 
-void PrepareModern(int threads, int64_t tableMegabytes)
+ModernShape PrepareModern(int threads, int64_t tableMegabytes)
 {
-    [[maybe_unused]] const int started = modern::SetSearchThreads(threads);
-    [[maybe_unused]] const bool sized = modern::SizeTableOnAll(TableEntriesOf(tableMegabytes));
+    ModernShape shape;
+    shape.threadsAsked = std::clamp(threads, 1, modern::MAX_THREADS);
+    shape.threads = modern::SetSearchThreads(threads);
+    const size_t entries = TableEntriesOf(tableMegabytes);
+    shape.tableAsked = static_cast<int64_t>(entries * TABLE_ENTRY_BYTES / MEGABYTE);
+    [[maybe_unused]] const bool sized = modern::SizeTableOnAll(entries);
+    shape.table
+        = static_cast<int64_t>(modern::sharedTable.Entries() * TABLE_ENTRY_BYTES / MEGABYTE);
+    preparedShape = shape;
+    return shape;
+}
+
+ModernShape PreparedModern()
+{
+    return preparedShape;
 }
 
 SearchResult ThinkOfKind(SearchRequest& request)

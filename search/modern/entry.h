@@ -4,6 +4,8 @@
 // lines, variation and ponder carry-over come back in the forms the classic search gives them.
 // ThinkOfKind and PonderOfKind pick the search the request's kind names.
 
+#include <cstdint>
+
 #include "search/root.h"
 
 // The modern search on the request: the book first when the request has one, then the search.
@@ -12,10 +14,22 @@
 // found (no reply is prepared: the search after a ponder hit starts from the table).
 void PonderModern(SearchRequest& request);
 
+// What the modern search was asked for and what it has: threads, and its table in megabytes.
+// Short of memory it has fewer threads, or a smaller table (never more than a safe share of the
+// machine's memory, platform/memory.h), or none.
+struct ModernShape {
+    int threadsAsked = 0;
+    int threads = 0;
+    int64_t tableAsked = 0;
+    int64_t table = 0;
+};
+
 // Makes the modern search ready for threads and a table of tableMegabytes (0: half as many
 // entries as the classic table): its helper threads started or ended, its table sized and
 // cleared when the size changes. No search may run. Each search does it too, on its clock.
-void PrepareModern(int threads, int64_t tableMegabytes);
+ModernShape PrepareModern(int threads, int64_t tableMegabytes);
+// What the last PrepareModern came to.
+[[nodiscard]] ModernShape PreparedModern();
 
 // The classic or the modern search, by request.kind.
 [[nodiscard]] SearchResult ThinkOfKind(SearchRequest& request);

@@ -21,7 +21,10 @@ struct Request {
     int depthLimit = MAX_DEPTH;
     int64_t softMs = 0; // 0: no clock (depth, or until aborted)
     int64_t hardMs = 0;
-    uint64_t nodeLimit = 0; // 0: none; else the main thread stops past this many of its nodes
+    // 0: none; else the search stops past this many nodes of all its threads, or with
+    // mainThreadNodes of its main thread alone (a limit that a loaded machine does not move).
+    uint64_t nodeLimit = 0;
+    bool mainThreadNodes = false;
     int32_t* abort = nullptr;
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;

@@ -130,7 +130,7 @@ inline bool OutOfTime(Worker& w)
 {
     if (w.timed && static_cast<int64_t>(TickCount() - w.startTick) >= w.hardMs)
         w.stopped = true;
-    if (w.nodeLimit != 0 && w.nodes >= w.nodeLimit)
+    if (w.nodeLimit != 0 && (w.limitsAllNodes ? PoolNodes() : w.nodes) >= w.nodeLimit)
         w.stopped = true;
     return w.stopped;
 }
@@ -145,7 +145,7 @@ inline bool Poll(Worker& w)
         w.stopped = true;
         return true;
     }
-    if ((++w.polls & (TIME_CHECK_NODES - 1)) == 0)
+    if ((++w.polls & w.pollMask) == 0)
         return OutOfTime(w);
     return false;
 }
@@ -915,6 +915,9 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
 
     Move bestPv[MAX_PLY + 1] = {};
     int bestPvLength = 0;
+    // The variation the last report showed, so that the one played is shown too.
+    Move shownPv[MAX_PLY + 1] = {};
+    int shownPvLength = -1;
     int previousScore = 0;
     int stable = 0;
     int changes = 0;
@@ -984,6 +987,8 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
             std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
             w.pvLength[0] = bestPvLength;
             report(w, depth, score, elapsed);
+            std::copy(bestPv, bestPv + bestPvLength, shownPv);
+            shownPvLength = bestPvLength;
         }
         // A mate found with depth to spare ends the search.
         if (IsMate(score) && depth >= 2 * (SCORE_MATE - std::abs(score)) + 2)
@@ -1000,13 +1005,19 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
     result.nodes = SearchedNodes(w);
     std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
     w.pvLength[0] = bestPvLength;
+    // A stop inside an iteration may leave another variation than the one last shown (a new
+    // best move, a fail high): the one played is shown before it is played.
+    if (report != nullptr && bestPvLength > 0
+        && !std::equal(
+            bestPv, bestPv + bestPvLength, shownPv, shownPv + std::max(shownPvLength, 0)))
+        report(w, std::max(w.rootDepth, 1), result.score, TickCount() - w.startTick);
     return result;
 }
 
 } // namespace
 
 Worker::Worker()
-    : continuation(new ContinuationTable[PIECE_SQUARES])
+    : continuation(new (std::nothrow) ContinuationTable[PIECE_SQUARES])
 {
     Clear();
 }
@@ -1016,7 +1027,8 @@ void Worker::Clear()
     std::memset(history, 0, sizeof history);
     std::memset(captureHistory, 0, sizeof captureHistory);
     std::memset(counterMoves, 0, sizeof counterMoves);
-    std::memset(continuation.get(), 0, sizeof(ContinuationTable) * PIECE_SQUARES);
+    if (continuation != nullptr)
+        std::memset(continuation.get(), 0, sizeof(ContinuationTable) * PIECE_SQUARES);
     for (StackEntry& e : stack)
         e = {};
 }
@@ -1035,6 +1047,14 @@ void PrepareWorker(Worker& worker, const Request& request)
     worker.timed = request.hardMs > 0;
     worker.hardMs = request.hardMs;
     worker.nodeLimit = request.nodeLimit;
+    worker.limitsAllNodes = !request.mainThreadNodes;
+    // The other threads' nodes grow while one searches between two looks.
+    uint64_t interval = TIME_CHECK_NODES;
+    const uint64_t threads = static_cast<uint64_t>(SearchThreads());
+    while (worker.limitsAllNodes && threads > 1 && request.nodeLimit != 0 && interval > 1
+        && interval * threads * NODE_LIMIT_LOOKS > request.nodeLimit)
+        interval /= 2;
+    worker.pollMask = static_cast<uint32_t>(interval - 1);
     for (StackEntry& e : worker.stack) {
         e.killers[0] = e.killers[1] = 0;
         e.excluded = 0;
@@ -1059,9 +1079,12 @@ Result Search(Worker& worker, const Request& request, IterationReport report)
     context.drawValue[request.side ^ 1] = -draw;
     context.tablebases = TablebasesAvailable();
     sharedTable.NextGeneration();
-    StartHelpers(request, [](Worker& helper, const Request& asked) {
-        [[maybe_unused]] const Result found = SearchAsHelper(helper, asked);
-    });
+    StartHelpers(
+        request,
+        [](Worker& helper, const Request& asked) {
+            [[maybe_unused]] const Result found = SearchAsHelper(helper, asked);
+        },
+        worker);
     Result result = SearchRoot(worker, request, report);
     StopHelpers();
     result.nodes = SearchedNodes(worker);

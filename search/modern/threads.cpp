@@ -4,9 +4,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/atomic.h"
+#include "platform/memory.h"
 #include "platform/thread.h"
 #include "search/modern/table.h"
 
@@ -37,6 +39,16 @@ struct Pool {
     // Raised to end the helpers' search (their abort flag).
     int32_t stop = 0;
     std::vector<std::unique_ptr<Helper>> helpers;
+    // The worker of the search the helpers help (set before they are woken for it).
+    const Worker* main = nullptr;
+    // The count last asked of SetSearchThreads.
+    int threadsAsked = 1;
+    // The table size last asked of SizeTableOnAll and the size it had then (0: none).
+    size_t tableAsked = 0;
+    size_t tableHad = 0;
+
+    // Room for every helper from the start: listing one never allocates.
+    Pool() { helpers.reserve(MAX_THREADS - 1); }
 
     // The helpers end with the process: none may still wait on the pool when it goes.
     ~Pool()
@@ -125,13 +137,21 @@ void EndHelpers()
 int SetSearchThreads(int count)
 {
     const int wanted = std::clamp(count, 1, MAX_THREADS);
+    // A count that memory cut short stays cut until another count is asked: starting them all
+    // again for each search would cost the time and the helpers' records.
+    if (wanted != SearchThreads() && wanted == pool.threadsAsked)
+        return SearchThreads();
+    pool.threadsAsked = wanted;
     if (wanted == SearchThreads())
         return wanted;
     // The helpers are started anew: each one's index and the number of shares are fixed while
     // they run.
     EndHelpers();
+    // Short of memory, as many as could be had: a helper's record is large.
     for (int i = 1; i < wanted; ++i) {
-        auto helper = std::make_unique<Helper>();
+        std::unique_ptr<Helper> helper(new (std::nothrow) Helper);
+        if (helper == nullptr || !helper->worker.Ready())
+            break;
         helper->worker.index = i;
         {
             std::lock_guard<std::mutex> hold(pool.mutex);
@@ -159,15 +179,17 @@ void ClearHelpers()
         helper->worker.Clear();
 }
 
-void StartHelpers(const Request& request, HelperSearch search)
+void StartHelpers(const Request& request, HelperSearch search, const Worker& main)
 {
+    pool.main = &main;
     if (pool.helpers.empty())
         return;
     Request helping = request;
     helping.abort = &pool.stop;
     helping.softMs = 0;
     helping.hardMs = 0;
-    helping.nodeLimit = 0;
+    if (request.mainThreadNodes)
+        helping.nodeLimit = 0;
     AtomicExchange(pool.stop, 0);
     // The nodes of the last search go before a helper starts, so that the first count is right.
     for (const std::unique_ptr<Helper>& helper : pool.helpers)
@@ -191,6 +213,11 @@ uint64_t HelperNodes()
     return nodes;
 }
 
+uint64_t PoolNodes()
+{
+    return (pool.main != nullptr ? uint64_t { pool.main->nodes } : 0) + HelperNodes();
+}
+
 void ClearTableOnAll()
 {
     if (pool.helpers.empty()) {
@@ -205,6 +232,14 @@ void ClearTableOnAll()
 
 bool SizeTableOnAll(size_t entries)
 {
+    // A size once asked stays as it was had: the memory free then is not looked at again.
+    if (entries == pool.tableAsked && pool.tableHad != 0 && pool.tableHad == sharedTable.Entries())
+        return true;
+    pool.tableAsked = entries;
+    const uint64_t held = sharedTable.Entries() * sizeof(TableEntry);
+    const uint64_t most = SafeAllocationBytes(ReadMemoryFigures(), held) / sizeof(TableEntry);
+    entries = static_cast<size_t>(
+        std::min<uint64_t>(entries, std::max<uint64_t>(most, MIN_TABLE_ENTRIES)));
     bool changed = false;
     bool sized = sharedTable.ResizeUncleared(entries, changed);
     // Short of memory, the largest smaller table that can be had.
@@ -212,6 +247,7 @@ bool SizeTableOnAll(size_t entries)
         sized = sharedTable.ResizeUncleared(smaller, changed);
     if (changed && sized)
         ClearTableOnAll();
+    pool.tableHad = sized ? sharedTable.Entries() : 0;
     return sized;
 }
 

@@ -30,12 +30,16 @@ void ClearHelpers();
 // A helper's search of a request on its worker.
 using HelperSearch = void (*)(Worker& worker, const Request& request);
 
-// Called by the main thread's search: every helper runs search on request (its clock and stop
-// are the pool's own), and at the end they are stopped and waited for.
-void StartHelpers(const Request& request, HelperSearch search);
+// Called by the main thread's search on its worker main: every helper runs search on request
+// (its clock and stop are the pool's own; a node limit on all threads' nodes is theirs too, so
+// that none overshoots it while the main thread waits for a core), and at the end they are
+// stopped and waited for.
+void StartHelpers(const Request& request, HelperSearch search, const Worker& main);
 void StopHelpers();
 // The nodes the helpers searched in the running (or last) search.
 [[nodiscard]] uint64_t HelperNodes();
+// The nodes of the running (or last) search on every thread, the main one's included.
+[[nodiscard]] uint64_t PoolNodes();
 
 // Clears the shared table with every thread of the pool, the caller's included.
 void ClearTableOnAll();

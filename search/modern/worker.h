@@ -65,6 +65,9 @@ struct Worker {
     int64_t hardMs = 0;
     bool timed = false;
     uint64_t nodeLimit = 0; // 0: none (helpers have none: the main thread's stop ends them)
+    bool limitsAllNodes = false; // the limit is on the nodes of all threads (SearchedNodes)
+    uint32_t pollMask
+        = TIME_CHECK_NODES - 1; // node entries between two looks at the clock, less one
 
     StackEntry stack[MAX_PLY + 4] = {};
     uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)
@@ -78,7 +81,9 @@ struct Worker {
     // [previous piece and square][piece and square], for the moves one and two plies back.
     std::unique_ptr<ContinuationTable[]> continuation;
 
+    // The continuation history is allocated without throwing: Ready says whether it was had.
     Worker();
+    [[nodiscard]] bool Ready() const { return continuation != nullptr; }
     // Forgets what earlier searches learnt (a new game or a fresh analysis).
     void Clear();
 };

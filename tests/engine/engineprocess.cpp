@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +57,8 @@ bool TempDir::Exists(const std::string& name) const
     return std::filesystem::exists(File(name));
 }
 
-EngineProcess::EngineProcess(const std::string& directory, const std::vector<std::string>& switches)
+EngineProcess::EngineProcess(const std::string& directory, const std::vector<std::string>& switches,
+    uint64_t addressSpaceBytes)
 {
     int input[2];
     int out[2];
@@ -72,6 +74,9 @@ EngineProcess::EngineProcess(const std::string& directory, const std::vector<std
         for (const int fd : { input[0], input[1], out[0], out[1] })
             close(fd);
         if (chdir(directory.c_str()) != 0)
+            _exit(127);
+        const rlimit limit { addressSpaceBytes, addressSpaceBytes };
+        if (addressSpaceBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(127);
         std::vector<std::string> words = { "tolvane" };
         words.insert(words.end(), switches.begin(), switches.end());

@@ -3,6 +3,7 @@
 // own (so configuration and log files never collide), with its standard input and output on
 // pipes. Every wait is bounded; an engine that hangs is killed and the test fails.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,8 +31,10 @@ private:
 class EngineProcess {
 public:
     // Starts the engine in directory with the given switches; it is invoked as "tolvane", so
-    // its log is "tolvane.log" in that directory.
-    EngineProcess(const std::string& directory, const std::vector<std::string>& switches = {});
+    // its log is "tolvane.log" in that directory. A non-zero addressSpaceBytes limits the
+    // engine's address space to it (RLIMIT_AS, set in the child before the engine starts).
+    EngineProcess(const std::string& directory, const std::vector<std::string>& switches = {},
+        uint64_t addressSpaceBytes = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

@@ -24,8 +24,10 @@ inline std::string Squares(Move m)
 }
 
 // The modern search's answer on the game position to depth on threads: move and score. The
-// search works on copies of the game's root and list.
-inline std::pair<Move, int> Think(int depth, int threads = 1)
+// search works on copies of the game's root and list. A node limit (0: none) counts the nodes of
+// all threads, or with mainThreadNodes the main thread's; listener hears the thinking lines.
+inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit = 0,
+    bool mainThreadNodes = false, const SearchListener& listener = {})
 {
     engine.SaveToPosition();
     Position root = engine.position;
@@ -40,6 +42,9 @@ inline std::pair<Move, int> Think(int depth, int threads = 1)
     request.rootMoves = moves;
     request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
     request.depthLimit = depth;
+    request.nodeLimit = nodeLimit;
+    request.mainThreadNodes = mainThreadNodes;
+    request.listener = listener;
     request.carry = &carry;
     const uint32_t word = ThinkOfKind(request).word;
     return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };

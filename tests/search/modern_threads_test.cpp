@@ -18,6 +18,7 @@
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
+#include "search/pv.h"
 #include "search/searchstate.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
@@ -86,6 +87,70 @@ TEST_F(ModernThreads, TheNodesOfEveryThreadAreCounted)
     const uint64_t main = modern::MainWorker().nodes;
     EXPECT_GT(modern::HelperNodes(), 0u);
     EXPECT_EQ(searchState->nodeCount, main + modern::HelperNodes());
+}
+
+// A node limit is on the nodes of all threads, as the thinking lines count them, overshot by
+// little; asked so, on the main thread's alone, which a loaded machine does not change.
+TEST_F(ModernThreads, ANodeLimitCountsTheNodesOfEveryThread)
+{
+    roottest::SetUpGame("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    const struct {
+        int threads;
+        uint64_t limit;
+        bool mainThreadNodes;
+    } cases[] = {
+        { 1, 10000, false },
+        { 8, 10000, false },
+        { 8, 200000, false },
+        { 16, 50000, false },
+        { 4, 20000, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit)
+            + (c.mainThreadNodes ? " nodes of the main thread" : " nodes"));
+        const auto [move, score]
+            = moderntest::Think(modern::MAX_DEPTH, c.threads, c.limit, c.mainThreadNodes);
+        EXPECT_TRUE(IsLegal(move)) << Squares(move);
+        const uint64_t all = searchState->nodeCount;
+        const uint64_t counted = c.mainThreadNodes ? modern::MainWorker().nodes : all;
+        EXPECT_GE(counted, c.limit);
+        EXPECT_LE(counted, c.limit + c.limit / 4 + 2 * modern::TIME_CHECK_NODES);
+        if (c.mainThreadNodes) {
+            EXPECT_GT(all, counted) << "the helpers searched beside it";
+        }
+    }
+}
+
+// The last variation shown starts with the move played, however the node limit cuts the last
+// iteration (a new best move or a fail high not yet shown when the search stopped).
+TEST_F(ModernThreads, TheMovePlayedIsTheFirstOfTheLastVariationShown)
+{
+    const char* const fens[] = {
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1",
+        "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1",
+    };
+    Move shown = 0;
+    const SearchListener listener = { [](void* context, const ThinkingReport&) {
+                                         Move pv[PV_LINE_WORDS];
+                                         CopyShownPv(pv);
+                                         *static_cast<Move*>(context) = pv[0] & MOVE_LOW_MASK;
+                                     },
+        &shown };
+    for (const char* fen : fens) {
+        roottest::SetUpGame(fen);
+        for (const int threads : { 1, 2 }) {
+            for (uint64_t limit = 3000; limit <= 60000; limit += 4100) {
+                SCOPED_TRACE(std::string(fen) + ", " + std::to_string(threads) + " threads, "
+                    + std::to_string(limit) + " nodes");
+                shown = 0;
+                const auto [move, score]
+                    = moderntest::Think(modern::MAX_DEPTH, threads, limit, false, listener);
+                EXPECT_EQ(Squares(shown), Squares(move));
+            }
+        }
+    }
 }
 
 TEST_F(ModernThreads, AnAbortEndsEveryThread)
