@@ -879,6 +879,20 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     return best;
 }
 
+// Root moves by the nodes they took, most first, ties in their order: a stable insertion sort,
+// since the standard one allocates a buffer, and a search thread allocates nothing (its first
+// allocation would give it an allocator arena of its own, 64 MB of address space).
+void SortByEffort(RootMove* moves, int count)
+{
+    for (int i = 1; i < count; ++i) {
+        const RootMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].nodes < m.nodes; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
+}
+
 // The soft target scaled by the behaviour of the best move and the score, in percent.
 int TimeScale(int stableIterations, int recentChanges, int scoreDrop)
 {
@@ -980,8 +994,7 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
         const int drop = depth > 1 ? previousScore - score : 0;
         previousScore = score;
         // The others in the order of the effort they took, the best first.
-        std::stable_sort(moves + 1, moves + count,
-            [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
+        SortByEffort(moves + 1, count - 1);
         const uint32_t elapsed = TickCount() - w.startTick;
         if (report != nullptr) {
             std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
