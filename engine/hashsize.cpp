@@ -8,6 +8,8 @@
 #include "engine/settings.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
+#include "platform/memory.h"
+#include "search/modern/table.h"
 #include "search/tt.h"
 
 namespace {
@@ -30,6 +32,14 @@ namespace {
 int MegabytesOf(int bits)
 {
     return static_cast<int>((HashTableBytes(bits) + MEGABYTE - 1) / MEGABYTE);
+}
+
+// The megabytes the modern table could take now (its own counting as free), as it is sized.
+int64_t ModernTableRoom()
+{
+    const uint64_t held = modern::sharedTable.Entries() * sizeof(modern::TableEntry);
+    const uint64_t room = SafeAllocationBytes(ReadMemoryFigures(), held) / MEGABYTE;
+    return static_cast<int64_t>(std::min<uint64_t>(room, INT64_MAX));
 }
 
 } // namespace
@@ -61,7 +71,7 @@ std::string HashRangeNote(int64_t megabytes)
     if (megabytes > ClassicHashMaxMegabytes() && AtomicRead(searchKind) == SEARCH_CLASSIC)
         return asked + ": the classic search's tables stop at "
             + std::to_string(ClassicHashMaxMegabytes()) + " MB; the modern search's table takes "
-            + std::to_string(ModernTableMegabytes(megabytes)) + " MB";
+            + std::to_string(ModernTableMegabytes(std::min(megabytes, ModernTableRoom()))) + " MB";
     return "";
 }
 

@@ -23,7 +23,8 @@
 // For a size asked outside that range, the words that say so and what is taken instead
 // ("Hash 99999 is above 65536 MB, the largest table; using 65536 MB"), and with the classic
 // search thinking for a size above its tables' largest, what each search's table takes ("Hash
-// 5000: the classic search's tables stop at 98 MB; the modern search's table takes 4096 MB");
+// 5000: the classic search's tables stop at 98 MB; the modern search's table takes 4096 MB",
+// within the share of memory the modern table may take now);
 // empty otherwise.
 [[nodiscard]] std::string HashRangeNote(int64_t megabytes);
 // The size the tables were last asked for within the range, or until then the classic tables'
