@@ -15,6 +15,12 @@
 namespace {
 
 constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
+// The sanitizers reserve terabytes of address space for their shadow memory: no limit fits.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SHADOW_MEMORY = true;
+#else
+constexpr bool SHADOW_MEMORY = false;
+#endif
 constexpr int PLIES = 4;
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -90,9 +96,8 @@ bool HasLineStarting(const std::string& output, const std::string& prefix)
 
 TEST(MemoryLimit, EverySearchStartsAndGivesALegalMove)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory";
-#else
+    if (SHADOW_MEMORY)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory";
     const std::vector<std::string> uci64 = { "uci", "setoption name Search value MODERN",
         "setoption name Threads value 64", "setoption name Hash value 1024", "isready" };
     const std::vector<std::string> uciHuge = { "uci", "setoption name Search value MODERN",
@@ -126,7 +131,6 @@ TEST(MemoryLimit, EverySearchStartsAndGivesALegalMove)
             }
         }
     }
-#endif
 }
 
 } // namespace
