@@ -1,11 +1,13 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "platform/file.h"
 #include "platform/output.h"
 
 const char* bookFileName = BOOK_FILE_NAME;
@@ -22,6 +24,8 @@ constexpr size_t BOOK_SCAN_RECORDS = 64;
 // The pick's random numbers lie in 0..32767.
 constexpr int RANDOM_MASK = 0x7FFF;
 
+// The key's board: its ranks, each ended by "/".
+constexpr long KEY_RANKS = 8;
 // Letters of the key, by kind; fixed, whatever letter set the notation uses.
 constexpr const char* KEY_LETTERS = "KQRBNPP";
 
@@ -128,6 +132,32 @@ std::string BookKey(const Position& position, int side, int epSquare)
 std::string BookKey(const BookQuery& query)
 {
     return BookKey(query.position, query.side, query.epSquare);
+}
+
+std::string BookFault(const std::string& name)
+{
+    std::FILE* file = OpenRegularFileForReading(name.c_str());
+    if (file == nullptr)
+        return IsReadable(name) ? "not a regular file" : std::strerror(errno);
+    BookRecord first {};
+    const size_t got = std::fread(first.bytes, 1, BOOK_RECORD_SIZE, file);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    if (size <= 0)
+        return "empty";
+    if (size % BOOK_RECORD_SIZE != 0 || got != BOOK_RECORD_SIZE)
+        return "its size, " + std::to_string(size) + " bytes, is no whole number of "
+            + std::to_string(BOOK_RECORD_SIZE) + "-byte records";
+    // A key is a board of ranks each ended by "/", then the side and the rest, printable and
+    // ended by a zero within its bytes.
+    const std::string key = RecordKey(first);
+    const bool printable
+        = std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+    if (key.size() >= static_cast<size_t>(BOOK_KEY_SIZE) || !printable
+        || std::count(key.begin(), key.end(), '/') != KEY_RANKS)
+        return "its first record holds no position";
+    return "";
 }
 
 bool FindBookRecord(std::FILE* file, const std::string& key, BookRecord& record)

@@ -16,6 +16,11 @@
 constexpr const char* BOOK_FILE_NAME = "Tolvane.bo2";
 extern const char* bookFileName;
 
+// Why the file of that name is no book ("not a regular file", "empty", "its size, 7 bytes, is
+// no whole number of records", ...), judged by its size and its first record's key; empty for a
+// file that looks like a book.
+[[nodiscard]] std::string BookFault(const std::string& name);
+
 // Record layout
 constexpr int BOOK_RECORD_SIZE = 100;
 constexpr int BOOK_KEY_SIZE = 70; // a key fits when it is shorter than this

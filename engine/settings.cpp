@@ -9,6 +9,7 @@
 int32_t ownBookEnabled = 1;
 int32_t resignEnabled = 1;
 int32_t searchKind = SEARCH_CLASSIC;
+bool searchNamed = false;
 int32_t extendedMode = 0;
 int hashBits = 0;
 std::string tablebasePath;

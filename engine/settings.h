@@ -18,6 +18,9 @@ extern int32_t ownBookEnabled;
 extern int32_t resignEnabled;
 // Which search thinks: SEARCH_CLASSIC (the default) or SEARCH_MODERN (search/root.h).
 extern int32_t searchKind;
+// Whether the configuration or a switch named the search; until then the UCI mode takes the
+// modern search (TakeUciSearch in engine/settingtable.h).
+extern bool searchNamed;
 // 1 when the extended xboard mode is on: off unless a configuration line "EXTENDED=1" or the
 // switch -x turns it on (frontend/xboardext.h has what it does).
 extern int32_t extendedMode;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "egtb/tablebase.h"
 #include "engine/core.h"
@@ -91,12 +92,26 @@ std::string HashNow()
     return std::to_string(HashMegabytes());
 }
 
-// HASHTABLE= and -h give the table's exponent.
+// HASHTABLE= and -h give the table's exponent, the number the text starts with. A text that is
+// not a number, or a number outside the sizes the table takes, is said with the size used.
 void HashAtStart(const SettingSource& source, const char* text)
 {
     hashBits = ReadLeadingNumber(text);
-    if (!source.fromSwitch && !IsNumber(text))
-        Warn(source.label + Trimmed(text) + " is not a number; the table has its default size");
+    const std::string said = source.label + Trimmed(text);
+    const std::string low = std::to_string(TT_LOW_LIMIT_BITS);
+    const std::string high = std::to_string(TT_MAX_BITS);
+    const std::string fallback = "the table has its default size, 2^"
+        + std::to_string(TT_DEFAULT_BITS) + " entries (" + low + " to " + high + " are taken)";
+    if (!IsNumber(text) && hashBits == 0)
+        Warn(said + " is not a number; " + fallback);
+    else if (!IsNumber(text))
+        Warn(said + " is not a number; read as " + std::to_string(hashBits));
+    if (hashBits == 0 && !IsNumber(text))
+        return;
+    if (hashBits < TT_LOW_LIMIT_BITS)
+        Warn(said + " is below " + low + ", the smallest; " + fallback);
+    else if (hashBits > TT_MAX_BITS)
+        Warn(said + " is above " + high + ", the most; using " + high);
 }
 
 // Any whole number: a size outside the range is taken as the nearest end of it, said so.
@@ -135,12 +150,21 @@ std::string SearchNow()
 }
 
 // SEARCH= and -s: CLASSIC or MODERN in any case, blanks and a line end around it; any other
-// word leaves the setting as it is.
-void SearchAtStart(const SettingSource&, const char* text)
+// word is said and leaves the setting as it is.
+void SearchAtStart(const SettingSource& source, const char* text)
 {
-    const int kind = ReadSearchKind(Trimmed(text).c_str());
-    if (kind >= 0)
-        AtomicExchange(searchKind, kind);
+    const std::string value = Trimmed(text);
+    const int kind = ReadSearchKind(value.c_str());
+    if (kind < 0) {
+        const std::string kept = searchNamed
+            ? "the search stays " + SearchNow()
+            : std::string("the default search thinks (CLASSIC; MODERN in the UCI mode)");
+        Warn(source.label + value + " is no search (CLASSIC or MODERN); " + kept
+            + "; nearest: " + NearestWord(value, { SEARCH_NAMES[0], SEARCH_NAMES[1] }));
+        return;
+    }
+    AtomicExchange(searchKind, kind);
+    searchNamed = true;
 }
 
 bool AcceptsSearch(const std::string& text)
@@ -284,10 +308,16 @@ SettingOutcome SetTablebases(const std::string& text)
 void ExtendedAtStart(const SettingSource& source, const char* text)
 {
     if (source.fromSwitch) {
-        const int on = *text == '\0' ? 1 : ReadOnOff(text);
+        // -x, -x0 and -x1, or a word: a number other than 0 and 1 is a mistyped switch.
+        const std::string value = text;
+        const int on = value.empty() || value == "1"
+            ? 1
+            : (value == "0"
+                    ? 0
+                    : ReadOnOffWord(value, { "on", "yes", "true" }, { "off", "no", "false" }));
         extendedMode = on == 0 ? 0 : 1;
         if (on < 0)
-            Warn(source.label + text + ": not 0 or 1; the extended mode is on");
+            Warn(source.label + text + ": not 0 or 1; the extended mode is on (nearest: -x, -x0)");
         return;
     }
     const std::string value = Trimmed(text);
@@ -319,10 +349,13 @@ void LogAtStart(const SettingSource& source, const char* text)
 void MoveTimeAtStart(const SettingSource&, const char* text)
 {
     const int seconds = ReadLeadingNumber(text);
-    if (seconds > 0)
+    if (seconds > 0) {
         engine.timeTarget = engine.timeLimit = seconds;
-    else
-        SendOutput("temps??\n");
+        return;
+    }
+    SendOutput("temps??\n");
+    Warn(std::string("-t") + text + " is no number of seconds above 0; a batch search keeps "
+        + std::to_string(engine.timeTarget) + " seconds a move");
 }
 
 // ---- The table ----
@@ -373,7 +406,7 @@ constexpr Setting SETTINGS[] = {
         .apply = SetThreads },
     { .kind = K::Check,
         .uci = { "OwnBook", 40 },
-        .xboard = { "Own book", 20 },
+        .xboard = { "OwnBook", 20 },
         .current = OwnBookNow,
         .accepts = AcceptsSwitchValue,
         .apply = SetOwnBook },
@@ -391,7 +424,7 @@ constexpr Setting SETTINGS[] = {
         .configKey = "TABLEBASE",
         .switchLetter = 'd',
         .uci = { "GaviotaTbPath", 50 },
-        .xboard = { "Tablebase path", 50 },
+        .xboard = { "TablebasePath", 50 },
         .needsIdle = true,
         .current = TablebaseNow,
         .readAtStart = TablebaseAtStart,
@@ -430,11 +463,23 @@ Offered ListOffered(OfferedName Setting::*frontEnd, size_t& count)
     return list;
 }
 
+// The text without its blanks: the names are matched so, which keeps the older names with
+// blanks ("Own book", "Tablebase path") readable.
+std::string WithoutBlanks(const std::string& text)
+{
+    std::string kept;
+    for (const char c : text)
+        if (c != ' ')
+            kept += c;
+    return kept;
+}
+
 const Setting* FindOffered(OfferedName Setting::*frontEnd, const std::string& name)
 {
+    const std::string asked = WithoutBlanks(name);
     for (const Setting& setting : SETTINGS)
         if ((setting.*frontEnd).name != nullptr
-            && strcasecmp((setting.*frontEnd).name, name.c_str()) == 0)
+            && strcasecmp(WithoutBlanks((setting.*frontEnd).name).c_str(), asked.c_str()) == 0)
             return &setting;
     return nullptr;
 }
@@ -470,32 +515,64 @@ std::span<const Setting* const> XboardSettings()
     return { list.data(), count };
 }
 
-void ReadConfigPiece(const char* piece)
+void ReadConfigPiece(const char* piece, const std::string& fileName)
 {
     const char* p = SkipBlanks(piece);
-    if (*p == ';')
+    const std::string line = Trimmed(p);
+    if (*p == ';' || line.empty())
         return;
+    std::vector<std::string> keys;
     for (const Setting& setting : SETTINGS) {
         if (setting.configKey == nullptr)
             continue;
+        keys.emplace_back(setting.configKey);
         const size_t length = std::strlen(setting.configKey);
         if (strncasecmp(p, setting.configKey, length) != 0)
             continue;
         const char* equals = std::strchr(p + length, '=');
         if (equals != nullptr)
-            setting.readAtStart(
-                { false, std::string(CONFIG_FILE) + ": " + setting.configKey + "=" }, equals + 1);
+            setting.readAtStart({ false, fileName + ": " + setting.configKey + "=" }, equals + 1);
+        else
+            Warn(fileName + ": " + line + ": no \"=\" after " + setting.configKey
+                + "; the line is ignored");
         return;
     }
+    // The key as written: up to the "=", a blank or the line's end.
+    const std::string key = line.substr(0, line.find_first_of("= \t"));
+    Warn(fileName + ": " + line + ": " + key
+        + " is no key; the line is ignored (nearest: " + NearestWord(key, keys) + ")");
 }
 
-void ReadSettingSwitch(const char* word, bool firstPass)
+bool ReadSettingSwitch(const char* word, bool firstPass)
 {
     if (word[0] != '-' || word[1] == '\0')
-        return;
-    for (const Setting& setting : SETTINGS)
-        if (setting.switchLetter == word[1] && setting.opensFiles == firstPass)
+        return false;
+    bool known = false;
+    for (const Setting& setting : SETTINGS) {
+        if (setting.switchLetter != word[1])
+            continue;
+        known = true;
+        if (setting.opensFiles == firstPass)
             setting.readAtStart({ true, std::string("-") + word[1] }, word + 2);
+    }
+    return known;
+}
+
+std::string SettingSwitches()
+{
+    std::string letters;
+    for (const Setting& setting : SETTINGS)
+        if (setting.switchLetter != 0)
+            letters += setting.switchLetter;
+    return letters;
+}
+
+void TakeUciSearch()
+{
+    if (searchNamed)
+        return;
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    PrepareSearch();
 }
 
 bool SetTablebasePath(const std::string& path)

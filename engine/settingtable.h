@@ -76,14 +76,21 @@ struct Setting {
 [[nodiscard]] std::span<const Setting* const> UciSettings();
 [[nodiscard]] std::span<const Setting* const> XboardSettings();
 
-// Reads one piece of a tolvane.cfg line (blanks before it skipped; ";" starts a comment): a
-// piece that starts with a setting's keyword, in any case, and has "=" after it gives that
-// setting the text after the "="; any other piece is ignored.
-void ReadConfigPiece(const char* piece);
+// Reads one piece of a tolvane.cfg line (blanks before it skipped; ";" first starts a comment):
+// a piece that starts with a setting's keyword, in any case, and has "=" after it gives that
+// setting the text after the "=". Any other piece but a blank one is said on standard error
+// (naming fileName, with the nearest keyword for a key that is none) and ignored.
+void ReadConfigPiece(const char* piece, const std::string& fileName = CONFIG_FILE);
 // A word of the command line ("-L" with the value glued to the letter) given to the setting of
-// that switch; a word that is no setting's switch is left alone. The switches of the files are
-// read on the first pass, the others on the second.
-void ReadSettingSwitch(const char* word, bool firstPass);
+// that switch; the switches of the files are read on the first pass, the others on the second.
+// Returns whether the word is a setting's switch.
+bool ReadSettingSwitch(const char* word, bool firstPass);
+// The letters of the settings' switches, in the table's order.
+[[nodiscard]] std::string SettingSwitches();
+
+// The UCI mode's search: the modern one, the stronger, unless the configuration or a switch
+// named one. No search may run.
+void TakeUciSearch();
 
 // The tablebase folders: sets them and starts the tablebase kit on them. No search may run. A
 // path the kit cannot take is refused with one line to the front end (Notify) that says why,

@@ -1,5 +1,6 @@
 #include "engine/startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -50,16 +51,24 @@ constexpr const char* USAGE_TEXT
       "  -tN     N seconds per move in batch mode (-p, -f)\n"
       "  -dPATH  tablebase folders, separated by ',' or ';'\n"
       "  -x, -x0 the extended xboard mode on, or off\n"
-      "  -sNAME  the search: CLASSIC (the default) or MODERN\n"
+      "  -sNAME  the search: MODERN, the stronger, or CLASSIC (see below)\n"
       "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
       "  -pFILE  think once about the position file FILE and end\n"
       "  -fFILE  think once about the game file FILE and end\n"
+      "Searches: MODERN is far the stronger: in matches at 40 moves a minute it scored 94.5 %\n"
+      "against GNU Chess (200 games) and 93 % against Phalanx (214), where CLASSIC, the engine's\n"
+      "first search, scored 1 of 40 against each. The UCI mode thinks with MODERN, the xboard\n"
+      "modes with CLASSIC, unless SEARCH= in tolvane.cfg or -s names one; the installed\n"
+      "tolvane.cfg and the one scripts/run.sh writes say SEARCH=MODERN.\n"
       "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, BOOKFILE=,\n"
-      "LOGFILE= lines) and "
-      "the book are read from the current folder, else from the program's folder, else "
-      "from\n" TOLVANE_DATA_DIR "; the log is written in the current folder.\n";
+      "LOGFILE= lines) is read from the data folder (PREFIX/share/tolvane for PREFIX/bin/tolvane,\n"
+      "else " TOLVANE_DATA_DIR "), then beside the program, then in the current\n"
+      "folder, each line overriding the same key before it. The book is the first Tolvane.bo2\n"
+      "of the current folder, the program's and the data folder. The log is the program's name\n"
+      "with .log, else tolvane.log in the current folder, else in $XDG_STATE_HOME/tolvane\n"
+      "(~/.local/state/tolvane); the UCI mode writes none.\n";
 // Configuration lines are read in pieces of at most this many characters.
 constexpr int CONFIG_PIECE = 126;
 
@@ -67,27 +76,124 @@ constexpr int CONFIG_PIECE = 126;
 constexpr unsigned BANNER_SEED_2 = 0x5A; // output byte -2
 constexpr unsigned BANNER_SEED_1 = 0xC3; // output byte -1
 
-// Opens the game log and finds the book: the switches -b and -l override the configuration,
-// which overrides the defaults (the log named after the program, the book found in the current
-// folder or the folders of the engine's data).
+// The names the log may take, tried in turn when the command loop opens it: the one named by -l
+// or LOGFILE= alone; else the program's name as invoked with ".log" (beside the program when it
+// is started by its path), that name in the current folder, and in the user's state folder.
+std::vector<std::string> logChoices;
+bool logNamed = false;
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// $XDG_STATE_HOME/tolvane, else ~/.local/state/tolvane; empty when neither can be told.
+std::string StateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return std::string(state) + "/tolvane";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/state/tolvane";
+    return "";
+}
+
+void ChooseLogNames(const char* program)
+{
+    logChoices.clear();
+    logNamed = !logPath.empty();
+    if (logNamed) {
+        logChoices.push_back(logPath);
+        return;
+    }
+    const std::string invoked = std::string(program != nullptr ? program : "tolvane") + ".log";
+    const std::string name = BaseName(invoked);
+    logChoices.push_back(invoked);
+    if (name != invoked)
+        logChoices.push_back(name);
+    if (!StateFolder().empty())
+        logChoices.push_back(StateFolder() + "/" + name);
+    logPath = invoked;
+}
+
+// A book found in a folder of the engine's files: the first file of the name there that is a
+// book; each one found that is not is said, with the one taken instead.
+void FindBook()
+{
+    std::vector<std::string> faulty;
+    bookPath.clear();
+    for (const DataFolder& folder : DataFolders()) {
+        const std::string there = folder.FileName(BOOK_FILE_NAME);
+        if (access(there.c_str(), F_OK) != 0)
+            continue;
+        const std::string fault = BookFault(there);
+        if (fault.empty()) {
+            bookPath = there;
+            break;
+        }
+        faulty.push_back(there + " is no book (" + fault + ")");
+    }
+    const std::string instead = bookPath.empty() ? "playing without a book" : "using " + bookPath;
+    for (const std::string& fault : faulty)
+        Warn(fault + "; " + instead);
+    if (bookPath.empty())
+        bookPath = BOOK_FILE_NAME;
+}
+
+// Finds the book and chooses the log's names: the switches -b and -l override the
+// configuration, which overrides the defaults.
 void StartFiles(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        ReadSettingSwitch(argv[i], true);
-    if (logPath.empty())
-        logPath = std::string(argc > 0 && argv[0] != nullptr ? argv[0] : "tolvane") + ".log";
-    if (!OpenGameLogFile(logPath))
-        Warn("cannot write the log " + logPath + ": " + std::strerror(errno)
-            + "; going on without one");
+        [[maybe_unused]] const bool known = ReadSettingSwitch(argv[i], true);
+    ChooseLogNames(argc > 0 ? argv[0] : nullptr);
     if (bookPath.empty()) {
-        bookPath = FindDataFile(BOOK_FILE_NAME);
-        if (bookPath.empty())
-            bookPath = BOOK_FILE_NAME;
+        FindBook();
     } else if (!IsReadable(bookPath)) {
         Warn("cannot read the book " + bookPath + ": " + std::strerror(errno)
             + "; playing without a book");
+    } else if (const std::string fault = BookFault(bookPath); !fault.empty()) {
+        Warn(bookPath + " is no book (" + fault + "); no book move will be found in it");
     }
     bookFileName = bookPath.c_str();
+}
+
+// A word of the command line that begins with "-" and is no switch: said, with the nearest
+// switch for a word longer than a letter.
+void WarnUnknownSwitch(const std::string& word)
+{
+    std::string known;
+    std::vector<std::string> names = { "--help", "--version" };
+    const bool longName = word.rfind("--", 0) == 0;
+    for (const char letter : SettingSwitches() + "pf") {
+        known += std::string(" -") + letter;
+        if (!longName)
+            names.push_back(std::string("-") + letter);
+    }
+    const std::string hint = word.size() > 2 ? "nearest: " + NearestWord(word, names)
+                                             : "the switches:" + known + " --help --version";
+    Warn(word + " is no switch; ignored (" + hint + ")");
+}
+
+// Reads one configuration file into the settings; false (said on standard error) when it cannot
+// be read.
+bool ReadConfigFile(const std::string& name)
+{
+    std::FILE* file = OpenRegularFileForReading(name.c_str());
+    if (file == nullptr) {
+        const int error = errno;
+        Warn(IsReadable(name)
+                ? "cannot read " + name + " (not a regular file); going on without it"
+                : "cannot read " + name + ": " + std::strerror(error) + "; going on without it");
+        return false;
+    }
+    char piece[CONFIG_PIECE + 2];
+    while (std::fgets(piece, CONFIG_PIECE + 1, file) != nullptr)
+        ReadConfigPiece(piece, name);
+    std::fclose(file);
+    return true;
 }
 
 // Runs the search once for the loaded position with thinking output on.
@@ -135,42 +241,88 @@ std::string ScrambleText(const std::string& text)
     return scrambled;
 }
 
+std::vector<DataFolder> DataFolders()
+{
+    std::vector<DataFolder> folders = { { "", false } };
+    const std::string program = ExecutableFolder();
+    if (!program.empty())
+        folders.push_back({ program, false });
+    // The data folders belong to an installed program (one in a bin folder), not to a build of
+    // the sources.
+    if (program.empty() || program == TOLVANE_BIN_DIR || BaseName(program) == TOLVANE_BIN_NAME) {
+        std::string base = program;
+        std::string way = TOLVANE_DATA_FROM_BIN;
+        for (; !base.empty() && way.rfind("../", 0) == 0; way.erase(0, 3))
+            base.erase(std::min(base.size(), base.rfind('/')));
+        if (!program.empty())
+            folders.push_back({ base + "/" + way, true });
+        folders.push_back({ TOLVANE_DATA_DIR, true });
+    }
+    // One folder reached by two names is looked in once.
+    std::vector<std::string> seen;
+    std::vector<DataFolder> distinct;
+    for (const DataFolder& folder : folders) {
+        const std::string resolved = ResolvedPath(folder.path.empty() ? "." : folder.path);
+        if (resolved.empty() || std::find(seen.begin(), seen.end(), resolved) != seen.end())
+            continue;
+        seen.push_back(resolved);
+        distinct.push_back(folder);
+    }
+    return distinct;
+}
+
+std::string DataFolder::FileName(const std::string& name) const
+{
+    return path.empty() ? name : path + "/" + name;
+}
+
 std::string FindDataFile(const std::string& name)
 {
-    if (IsReadable(name))
-        return name;
-    const std::string programFolder = ExecutableFolder();
-    // The data folder belongs to the installed program only, not to a build of the sources.
-    const std::string dataFolder = programFolder == TOLVANE_BIN_DIR ? TOLVANE_DATA_DIR : "";
-    for (const std::string& folder : { programFolder, dataFolder }) {
-        if (folder.empty())
-            continue;
-        const std::string there = folder + "/" + name;
-        if (IsReadable(there))
-            return there;
-    }
+    for (const DataFolder& folder : DataFolders())
+        if (IsReadable(folder.FileName(name)))
+            return folder.FileName(name);
     return "";
 }
 
 void ReadConfig()
 {
-    const std::string name = FindDataFile(CONFIG_FILE);
-    if (name.empty()) {
-        // A file that is there but cannot be read is worth a word; one that is not there is not.
-        if (access(CONFIG_FILE, F_OK) == 0 && access(CONFIG_FILE, R_OK) != 0)
-            Warn(std::string("cannot read ") + CONFIG_FILE + ": " + std::strerror(errno)
-                + "; going on without it");
-        return;
+    // The installed file first (that of the first data folder whose file can be read), then
+    // the one beside the program, then the current folder's: each line overrides the same key
+    // read before it. A file that is there but cannot be read is said.
+    std::vector<std::string> installed;
+    std::vector<std::string> local;
+    for (const DataFolder& folder : DataFolders()) {
+        const std::string name = folder.FileName(CONFIG_FILE);
+        if (access(name.c_str(), F_OK) == 0)
+            (folder.installed ? installed : local).push_back(name);
     }
-    std::FILE* file = OpenRegularFileForReading(name.c_str());
-    if (file == nullptr) {
-        Warn("cannot read " + name + " (not a regular file); going on without it");
+    for (const std::string& name : installed)
+        if (ReadConfigFile(name))
+            break;
+    for (auto name = local.rbegin(); name != local.rend(); ++name)
+        [[maybe_unused]] const bool read = ReadConfigFile(*name);
+}
+
+void OpenStartLog()
+{
+    if (logChoices.empty())
         return;
+    const std::string state = StateFolder();
+    std::string tried;
+    int error = 0;
+    for (const std::string& name : logChoices) {
+        if (!logNamed && !state.empty() && name.rfind(state + "/", 0) == 0) [[maybe_unused]]
+            const bool made = MakeFolders(state);
+        if (OpenGameLogFile(name)) {
+            logPath = name;
+            logChoices.clear();
+            return;
+        }
+        error = errno;
+        tried += (tried.empty() ? "" : ", ") + name;
     }
-    char piece[CONFIG_PIECE + 2];
-    while (std::fgets(piece, CONFIG_PIECE + 1, file) != nullptr)
-        ReadConfigPiece(piece);
-    std::fclose(file);
+    Warn("cannot write the log " + tried + ": " + std::strerror(error) + "; going on without one");
+    logChoices.clear();
 }
 
 int ParseCommandLine(int argc, char** argv)
@@ -199,6 +351,7 @@ int ParseCommandLine(int argc, char** argv)
         case 'p':
             if (LoadPositionFile(value) < 0) {
                 SendOutput("fichier??\n");
+                Warn(std::string("-p") + value + ": not a readable position file; ending");
                 return 1;
             }
             batch = true;
@@ -210,12 +363,14 @@ int ParseCommandLine(int argc, char** argv)
                 return 1;
             if (LoadGameFile(value) < 0) {
                 SendOutput("fichier??\n");
+                Warn(std::string("-f") + value + ": not a readable game file; ending");
                 return 1;
             }
             batch = true;
             break;
         default:
-            ReadSettingSwitch(word, false);
+            if (!ReadSettingSwitch(word, false))
+                WarnUnknownSwitch(word);
             break;
         }
     }

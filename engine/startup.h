@@ -1,12 +1,13 @@
 #pragma once
-// The engine's start: the configuration file "tolvane.cfg" (the current directory's, else the
-// one beside the program or in its data folder), the command-line switches (-d -h -t -p -f -x
+// The engine's start: the configuration files "tolvane.cfg" (the installed one, then the one
+// beside the program, then the current directory's), the command-line switches (-d -h -t -p -f -x
 // -s -b -l, values glued to the letter, handled left to right; --help and --version print and
 // end), the sizing of the hash tables and the banner. A position or game file on the command line
 // puts the engine in batch mode: it thinks once about that position and ends.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr size_t ENGINE_NAME_LENGTH = 12;
 // The first ENGINE_NAME_LENGTH characters of the banner, terminated.
@@ -21,13 +22,29 @@ constexpr int STARTUP_CONTINUE = -1;
 // search).
 [[nodiscard]] int ParseCommandLine(int argc, char** argv);
 
-// Reads "tolvane.cfg" into the settings (engine/settingtable.h reads each line); a missing file
-// leaves them alone, an unreadable one is reported on standard error.
+// Reads "tolvane.cfg" into the settings (engine/settingtable.h reads each line): the installed
+// one, then the one beside the program, then the current folder's, a later line overriding the
+// same key; a missing file leaves them alone, an unreadable one is reported on standard error.
 void ReadConfig();
 
-// name in the current folder when it is readable there, else beside the program, else (for the
-// installed program) in the installed data folder; empty when none of them holds it.
+// A folder the engine's files are looked for in: the current folder (an empty path), the
+// program's, or for an installed program a data folder (PREFIX/share/tolvane for
+// PREFIX/bin/tolvane, then the one configured at build time).
+struct DataFolder {
+    std::string path;
+    bool installed = false;
+    // name in this folder.
+    [[nodiscard]] std::string FileName(const std::string& name) const;
+};
+// The folders, nearest first, each once.
+[[nodiscard]] std::vector<DataFolder> DataFolders();
+// name in the first of the folders where it is readable; empty when none holds it.
 [[nodiscard]] std::string FindDataFile(const std::string& name);
+
+// Opens the game log for the xboard modes (the UCI mode keeps none): the name given by -l or
+// LOGFILE=, else the first that can be written of the program's name with ".log", that name in
+// the current folder and in the user's state folder; only when none can is it said.
+void OpenStartLog();
 
 // Prints the banner and fills engineName.
 void ShowBanner();

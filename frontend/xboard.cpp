@@ -11,6 +11,7 @@
 #include "engine/output.h"
 #include "engine/positionfile.h"
 #include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
 #include "eval/evaluate.h"
@@ -324,10 +325,13 @@ void CommandLoop()
     SetNotifier(extendedMode != 0 ? TellUser : nullptr);
     while (ReadInputLine(line, INPUT_LINE_BOUND) == InputResult::Line) {
         if (first && IsUciStart(line)) {
+            TakeUciSearch();
             UciSession session;
             UciLoop(session);
             return;
         }
+        if (first)
+            OpenStartLog();
         first = false;
         if (!HandleCommand(xboardSession, line))
             return;

@@ -1,5 +1,8 @@
 #include "platform/file.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,4 +39,23 @@ std::string ExecutableFolder()
 bool IsReadable(const std::string& name)
 {
     return ::access(name.c_str(), R_OK) == 0;
+}
+
+std::string ResolvedPath(const std::string& name)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : "";
+}
+
+bool MakeFolders(const std::string& name)
+{
+    for (size_t slash = name.find('/', 1);; slash = name.find('/', slash + 1)) {
+        const std::string folder = name.substr(0, slash);
+        if (!folder.empty() && ::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat status { };
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -15,3 +15,8 @@ std::FILE* OpenRegularFileForReading(const char* name);
 std::string ExecutableFolder();
 // Whether name can be opened for reading.
 bool IsReadable(const std::string& name);
+// The folder's absolute name with every link resolved; empty when it cannot be told.
+std::string ResolvedPath(const std::string& name);
+// Makes the folder and any missing folder above it (each readable by its owner only, as the
+// user's state folders are). Returns whether the folder is there.
+bool MakeFolders(const std::string& name);

@@ -2,6 +2,7 @@
 // Reading numbers and words out of command and file text, the same way everywhere.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,11 @@
 
 // The words of text: its runs of characters between blanks (spaces, tabs, line ends).
 [[nodiscard]] std::vector<std::string> SplitWords(const std::string& text);
+
+// Of the words known, the one nearest to word: one that starts with word, or that word starts
+// with, first (HASH for HASHTABLE); else the one fewest letter edits away (any case); empty
+// when known is empty.
+[[nodiscard]] std::string NearestWord(
+    const std::string& word, std::initializer_list<const char*> known);
+[[nodiscard]] std::string NearestWord(
+    const std::string& word, const std::vector<std::string>& known);

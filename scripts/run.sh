@@ -4,8 +4,9 @@
 # in, and learning rewrites that book. The build makes the default book in build-run/book/; the
 # engine's own copy, build-run/Tolvane.bo2, is taken from it only when there is none, so what
 # the engine has learnt survives rebuilds (delete the copy to start again from the default).
-# A first start also writes build-run/tolvane.cfg naming Debian's tablebases (installed by the
-# set-up), so the engine plays its endings from them; an existing file is left as it is.
+# A first start also writes build-run/tolvane.cfg choosing the modern search and naming Debian's
+# tablebases (installed by the set-up), so the engine plays its endings from them; an existing
+# file is left as it is.
 # The folder is its own, so the "build" folder of a build by hand keeps its tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,7 @@ if [ ! -e Tolvane.bo2 ]; then
 fi
 if [ ! -e tolvane.cfg ]; then
     printf '%s\n' "; written by scripts/run.sh at the first start; edit as you like" \
-        "TABLEBASE=/usr/share/gaviotatb/gtb4" >tolvane.cfg
+        "; the modern search, far the stronger (tolvane --help); CLASSIC is the first one" \
+        "SEARCH=MODERN" "; THREADS=4" "TABLEBASE=/usr/share/gaviotatb/gtb4" >tolvane.cfg
 fi
 exec "$root/build-run/tolvane" "$@"

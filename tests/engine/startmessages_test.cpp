@@ -62,12 +62,17 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
             { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-bFILE] [-lFILE]" },
             0 },
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
-        { "other words stay ignored", "", "help -- -version", "protover 2\n", {}, { BANNER }, 0 },
+        { "words without a dash stay ignored; a switch that is none is said", "",
+            "help -- -version", "protover 2\n",
+            { "tolvane: -- is no switch; ignored (the switches: -h -s -c -d -x -b -l -t -p -f "
+              "--help --version)",
+                "tolvane: -version is no switch; ignored (nearest: --version)" },
+            { BANNER }, 0 },
         { "the console's help stays unknown", "", "", "help\n", {},
             { "Error (unknown command): HELP" }, 0 },
         { "a hash size that is no number", "echo HASHTABLE=abc >tolvane.cfg", "", "",
             { "tolvane: tolvane.cfg: HASHTABLE=abc is not a number; the table has its default "
-              "size" },
+              "size, 2^20 entries (19 to 23 are taken)" },
             { BANNER }, 0 },
         { "EXTENDED=yes turns the mode on", "echo EXTENDED=yes >tolvane.cfg", "", "protover 2\n",
             {}, { EXTENDED_NAME }, 0 },
@@ -75,7 +80,8 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
             { "tolvane: tolvane.cfg: EXTENDED=maybe is not 0 or 1; the extended mode stays off" },
             { "Error (unknown command): PING 1" }, 0 },
         { "-x with a word that is none", "", "-xfoo", "protover 2\n",
-            { "tolvane: -xfoo: not 0 or 1; the extended mode is on" }, { EXTENDED_NAME }, 0 },
+            { "tolvane: -xfoo: not 0 or 1; the extended mode is on (nearest: -x, -x0)" },
+            { EXTENDED_NAME }, 0 },
         { "-xoff", "echo EXTENDED=1 >tolvane.cfg", "-xoff", "ping 1\n", {},
             { "Error (unknown command): PING 1" }, 0 },
         { "a configuration that cannot be read", "mkdir tolvane.cfg", "", "",
@@ -83,7 +89,7 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
             { BANNER }, 0 },
         { "a tablebase folder longer than the library takes", "", longTablebaseFolder.c_str(), "",
             { longFolderWarning }, { BANNER }, 0 },
-        { "a log that cannot be written", "", "-lnodir/x.log", "",
+        { "a log that cannot be written", "", "-lnodir/x.log", "new\n",
             { "tolvane: cannot write the log nodir/x.log: No such file or directory; going on "
               "without one" },
             { BANNER }, 0 },
@@ -155,6 +161,90 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
     }
 }
 
+// Every mistaken switch or configuration line gets one line on standard error: the word, what
+// is used instead and the nearest switch, key or value. The replies that the engine has always
+// given on standard output (temps??, fichier??) stay, with the English line beside them.
+TEST(StartMessages, EveryMistakeIsOneLine)
+{
+    struct Case {
+        const char* arguments;
+        const char* config; // tolvane.cfg's text; nullptr for none
+        const char* err; // the one line, after "tolvane: "
+        const char* outHas; // a line standard output must hold
+    };
+    constexpr const char* SEARCH_DEFAULT
+        = "the default search thinks (CLASSIC; MODERN in the UCI mode)";
+    const std::string fastSearch = std::string("tolvane.cfg: SEARCH=FAST is no search (CLASSIC or "
+                                               "MODERN); ")
+        + SEARCH_DEFAULT + "; nearest: CLASSIC";
+    const std::string fooSearch = std::string("-sFOO is no search (CLASSIC or MODERN); ")
+        + SEARCH_DEFAULT + "; nearest: MODERN";
+    const std::string commentSearch
+        = std::string("tolvane.cfg: SEARCH=modern ; comment is no search (CLASSIC or MODERN); ")
+        + SEARCH_DEFAULT + "; nearest: MODERN";
+    const Case cases[] = {
+        { "-z", nullptr,
+            "-z is no switch; ignored (the switches: -h -s -c -d -x -b -l -t -p -f --help "
+            "--version)",
+            BANNER },
+        { "--foo", nullptr, "--foo is no switch; ignored (nearest: --help)", BANNER },
+        { "--verison", nullptr, "--verison is no switch; ignored (nearest: --version)", BANNER },
+        { "-x2", nullptr, "-x2: not 0 or 1; the extended mode is on (nearest: -x, -x0)",
+            EXTENDED_NAME },
+        { "-h99", nullptr, "-h99 is above 23, the most; using 23", BANNER },
+        { "-h5", nullptr,
+            "-h5 is below 19, the smallest; the table has its default size, 2^20 entries (19 to "
+            "23 are taken)",
+            BANNER },
+        { "-hfoo", nullptr,
+            "-hfoo is not a number; the table has its default size, 2^20 entries (19 to 23 are "
+            "taken)",
+            BANNER },
+        { "-h21x", nullptr, "-h21x is not a number; read as 21", BANNER },
+        { "-sFOO", nullptr, fooSearch.c_str(), BANNER },
+        { "-t0", nullptr,
+            "-t0 is no number of seconds above 0; a batch search keeps 60 seconds a move",
+            "temps??" },
+        { "-pmissing.pos", nullptr, "-pmissing.pos: not a readable position file; ending",
+            "fichier??" },
+        { "", "SEARCH=FAST\n", fastSearch.c_str(), BANNER },
+        { "", "search=modern ; comment\n", commentSearch.c_str(), BANNER },
+        { "", "HASH=22\n",
+            "tolvane.cfg: HASH=22: HASH is no key; the line is ignored (nearest: "
+            "HASHTABLE)",
+            BANNER },
+        { "", "  THREAD = 2\r\n",
+            "tolvane.cfg: THREAD = 2: THREAD is no key; the line is ignored "
+            "(nearest: THREADS)",
+            BANNER },
+        { "", "HASHTABLE 18\n",
+            "tolvane.cfg: HASHTABLE 18: no \"=\" after HASHTABLE; the line is ignored", BANNER },
+        { "", "hashtable=99\n", "tolvane.cfg: HASHTABLE=99 is above 23, the most; using 23",
+            BANNER },
+        // A search named first stays when a later line names none.
+        { "", "SEARCH=MODERN\nSEARCH=quick\n",
+            "tolvane.cfg: SEARCH=quick is no search (CLASSIC or MODERN); the search stays MODERN; "
+            "nearest: CLASSIC",
+            BANNER },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + (c.config != nullptr ? c.config : ""));
+        const TempDir dir;
+        if (c.config != nullptr)
+            dir.Write("tolvane.cfg", c.config);
+        const EngineRun run = RunEngine(dir, "", c.arguments, "protover 2\n");
+        EXPECT_EQ(run.err, std::vector<std::string>({ std::string("tolvane: ") + c.err }));
+        EXPECT_TRUE(HasLine(run.out, c.outHas)) << testing::PrintToString(run.out);
+    }
+    // Lines the grammar takes stay silent: blanks, comments, a key in any case with blanks
+    // around the "=", a longer key that starts with a known one, a CR LF line end.
+    const TempDir dir;
+    dir.Write("tolvane.cfg",
+        "\n   \n; a comment\n\t; another\nsearch = modern\r\nHASHTABLESIZE=21\nEXTENDED=2\n");
+    const EngineRun run = RunEngine(dir, "", "-x0", "protover 2\n");
+    EXPECT_EQ(run.err, std::vector<std::string>());
+}
+
 // -l names the log; without it the log is named after the program in the folder it runs in.
 TEST(StartMessages, LogNamedBySwitch)
 {
@@ -166,7 +256,9 @@ TEST(StartMessages, LogNamedBySwitch)
 }
 
 // A front end that starts the engine in a folder of its own: the configuration and the book
-// beside the program are taken when that folder has none, and the folder's own win.
+// beside the program are taken when that folder has none; the folder's configuration overrides
+// the one beside the program key by key, and a book of its own that is no book is said and
+// passed over.
 TEST(StartMessages, ConfigurationAndBookBesideTheProgram)
 {
     struct Case {
@@ -174,11 +266,21 @@ TEST(StartMessages, ConfigurationAndBookBesideTheProgram)
         const char* more; // shell commands run in the working folder first
         bool extended;
         bool book;
+        const char* err; // the start of the one line on standard error; "" for none
     };
     const Case cases[] = {
-        { "beside the program", ":", true, true },
-        { "the working folder's configuration wins", "echo EXTENDED=0 >tolvane.cfg", false, true },
-        { "-b names the book", "echo > empty.bo2", true, false },
+        { "beside the program", ":", true, true, "" },
+        { "the working folder's configuration wins", "echo EXTENDED=0 >tolvane.cfg", false, true,
+            "" },
+        { "key by key", "echo HASHTABLE=19 >tolvane.cfg", true, true, "" },
+        { "-b names the book", "echo > empty.bo2", true, false,
+            "tolvane: empty.bo2 is no book (its size, 1 bytes, is no whole number of 100-byte "
+            "records); no book move will be found in it" },
+        { "a text file named as the book", "echo hello >Tolvane.bo2", true, true,
+            "tolvane: Tolvane.bo2 is no book (its size, 6 bytes, is no whole number of 100-byte "
+            "records); using " },
+        { "a file of records that are no book's", "head -c 200 /dev/zero >Tolvane.bo2", true, true,
+            "tolvane: Tolvane.bo2 is no book (its first record holds no position); using " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +297,35 @@ TEST(StartMessages, ConfigurationAndBookBesideTheProgram)
         for (const std::string& line : result.out)
             thought = thought || (!line.empty() && line[0] >= '2' && line[0] <= '9');
         EXPECT_EQ(!thought, c.book) << testing::PrintToString(result.out);
+        if (*c.err == '\0') {
+            EXPECT_EQ(result.err, std::vector<std::string>());
+        } else {
+            ASSERT_EQ(result.err.size(), 1U);
+            EXPECT_EQ(result.err[0].rfind(c.err, 0), 0U) << result.err[0];
+        }
+    }
+}
+
+// The game log: beside the program when it is started by its path and may write there; the UCI
+// mode, which keeps no game log, makes none.
+TEST(StartMessages, TheLogIsMadeOnlyForTheXboardModes)
+{
+    const struct {
+        const char* input;
+        bool log;
+    } cases[] = { { "new\nforce\ne2e4\n", true }, { "uci\nisready\n", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const TempDir dir;
+        const std::string setup
+            = "mkdir prog work && cp '" TOLVANE_ENGINE_PATH "' prog/ && cd work";
+        const EngineRun run = RunEngine(dir, setup, "", c.input, dir.File("prog/tolvane"));
+        EXPECT_EQ(run.err, std::vector<std::string>());
+        EXPECT_EQ(dir.Exists("prog/tolvane.log"), c.log);
+        EXPECT_FALSE(dir.Exists("work/tolvane.log"));
+        if (c.log) {
+            EXPECT_NE(dir.Read("prog/tolvane.log").find("1.   e4"), std::string::npos);
+        }
     }
 }
 

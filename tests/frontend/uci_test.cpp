@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane developers",
     "option name Hash type spin default 13 min 7 max 65536",
     "option name Ponder type check default false",
-    "option name Search type combo default CLASSIC var CLASSIC var MODERN",
+    "option name Search type combo default MODERN var CLASSIC var MODERN",
     "option name Threads type spin default 1 min 1 max 64",
     "option name OwnBook type check default true",
     "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
@@ -115,7 +115,7 @@ TEST(Uci, Transcripts)
                 { "info string illegal move: a8b7 (position unchanged)",
                     "info string illegal move: a7a8 (position unchanged)" }) },
         { "a refused position leaves the last one standing",
-            { "uci",
+            { "uci", "setoption name Search value CLASSIC",
                 "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8 e1e2",
                 ONE_MOVE_FEN, "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1 moves h8h7 zz",
                 "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen 7k/8 w",
@@ -262,19 +262,20 @@ TEST(Uci, NodeAndMateLimitsEndTheSearch)
 {
     const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
     const char* modern = "setoption name Search value MODERN";
+    const char* classic = "setoption name Search value CLASSIC";
     struct Case {
         Lines sent;
         Lines said; // after the identity; a bestmove line ending in a space is matched as a start
     };
     const Case cases[] = {
-        { { "uci", mateInOne, "go nodes 5000" },
+        { { "uci", classic, mateInOne, "go nodes 5000" },
             { "info string go nodes: the classic search counts no nodes; searching 1000 ms",
                 "bestmove a1a8" } },
         { { "uci", modern, "position startpos", "go nodes 3000" }, { "bestmove " } },
         { { "uci", modern, "position startpos", "go nodes 3000 depth 30" }, { "bestmove " } },
-        { { "uci", mateInOne, "go mate 1" }, { "bestmove a1a8" } },
+        { { "uci", classic, mateInOne, "go mate 1" }, { "bestmove a1a8" } },
         { { "uci", modern, mateInOne, "go mate 1" }, { "bestmove a1a8" } },
-        { { "uci", mateInOne, "go mate 1 depth 2" }, { "bestmove a1a8" } },
+        { { "uci", classic, mateInOne, "go mate 1 depth 2" }, { "bestmove a1a8" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sent.back());

@@ -19,9 +19,9 @@ using Lines = std::vector<std::string>;
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
         "memory=1 smp=1 egt=\"gaviota\"",
-          "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"Own book -check 1\"",
+          "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"OwnBook -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
-          "feature option=\"Tablebase path -path \"",
+          "feature option=\"TablebasePath -path \"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
 
 const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
@@ -84,21 +84,21 @@ TEST(ExtendedXboard, Transcripts)
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
                        "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\"",
                        "feature option=\"Hash -spin 32 7 65536\"" },
-                { "feature option=\"Own book -check 1\"", "feature option=\"Ponder -check 0\"",
+                { "feature option=\"OwnBook -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
-                    "feature option=\"Tablebase path -path /tb\"",
+                    "feature option=\"TablebasePath -path /tb\"",
                     "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" }) },
-        { "options and their errors",
-            { "option Resign=0", "option Own book=0", "option Ponder=1", "option Hash=-1",
+        { "options and their errors (the older names with blanks read too)",
+            { "option Resign=0", "option OwnBook=0", "option Ponder=1", "option Hash=-1",
                 "option Tablebase path=/somewhere else", "option Hash=big", "option Resign",
                 "option Colour=red", "option Search=modern", "option Search=fast", "protover 2" },
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
                 "colors=0 memory=1 smp=1 egt=\"gaviota\"",
-                "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"Own book -check 0\"",
+                "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"OwnBook -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
-                "feature option=\"Tablebase path -path /somewhere else\"",
+                "feature option=\"TablebasePath -path /somewhere else\"",
                 "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
         { "commands front ends send that need no answer",
             { "random", "computer", "hint", "bk", "draw", "rating 2000 1800", "ics -",
