@@ -309,7 +309,6 @@ void OpenStartLog()
         return;
     const std::string state = StateFolder();
     std::string tried;
-    int error = 0;
     for (const std::string& name : logChoices) {
         if (!logNamed && !state.empty() && name.rfind(state + "/", 0) == 0) [[maybe_unused]]
             const bool made = MakeFolders(state);
@@ -318,10 +317,9 @@ void OpenStartLog()
             logChoices.clear();
             return;
         }
-        error = errno;
-        tried += (tried.empty() ? "" : ", ") + name;
+        tried += (tried.empty() ? "" : ", ") + name + ": " + std::strerror(errno);
     }
-    Warn("cannot write the log " + tried + ": " + std::strerror(error) + "; going on without one");
+    Warn("cannot write the log " + tried + "; going on without one");
     logChoices.clear();
 }
 
