@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # frontends.sh [ENGINE]: starts the engine the ways the README tells front ends to, headless:
 #   - xboard (under Xvfb, in its match mode, one short game against fairymax each) with
-#     -fcp ./tolvane, with -fcp "./tolvane -x", and with the UCI mode through polyglot;
+#     -fcp "./tolvane -sMODERN", with -fcp "./tolvane -x -sMODERN", and with the UCI mode
+#     through polyglot;
 #   - gnome-chess (under Xvfb, playing Black so that the engine moves first) with the README's
 #     engines.conf lines for the xboard and the UCI form. gnome-chess reads its engines only
 #     from /etc/gnome-chess/engines.conf; this script leaves that file alone and puts the
@@ -72,8 +73,8 @@ xboard_form() {
     fi
 }
 
-xboard_form plain ./tolvane
-xboard_form extended "./tolvane -x"
+xboard_form plain "./tolvane -sMODERN"
+xboard_form extended "./tolvane -x -sMODERN"
 xboard_form uci "polyglot -noini -ec ./tolvane -ed $out/uci/seat"
 
 # gnome_form NAME OPPONENT BINARY ENGINE-ARGS...: gnome-chess at the easy level against the
@@ -120,7 +121,7 @@ session() {
     (cd "$dir" && printf '%s\n' "$@" | timeout 20 "$engine" "${SESSION_ARGS[@]}" 2>&1)
 }
 
-gnome_form cecp Fairy-Max fairymax -x
+gnome_form cecp Fairy-Max fairymax -x -sMODERN
 if grep -q -x 'sd 1' "$out/cecp/to-engine.log" 2>/dev/null; then
     pass "gnome-chess (cecp): the easy level sends sd 1"
 else
