@@ -109,7 +109,8 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
             "option Hash=200\nping 1\n", {}, { "pong 1" }, 0 },
         { "memory below the smallest table", "", "-x", "memory 3\nping 1\n",
             { "tolvane: Hash 3 is below 7 MB, the smallest table; using 7 MB" }, { "pong 1" }, 0 },
-        { "UCI's Hash above the largest table", "", "",
+        // The classic search, so that the modern table of 64 GB is not tried for it.
+        { "UCI's Hash above the largest table", "", "-sCLASSIC",
             "uci\nsetoption name Hash value 99999\nisready\n", {},
             { "info string Hash 99999 is above 65536 MB, the largest table; using 65536 MB",
                 "readyok" },
