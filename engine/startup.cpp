@@ -199,6 +199,7 @@ bool ReadConfigFile(const std::string& name)
 // Runs the search once for the loaded position with thinking output on.
 void RunBatch()
 {
+    NoteThreadsWithoutEffect();
     TablebaseStartup(tablebasePath.c_str());
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
@@ -374,7 +375,9 @@ int ParseCommandLine(int argc, char** argv)
     }
     if (!allocated && SizeHashTables(hashBits) < 0)
         return 1;
-    NoteThreadsWithoutEffect();
+    // Unless a search was named, the mode decides it: the note waits for the command loop.
+    if (searchNamed)
+        NoteThreadsWithoutEffect();
     PrepareSearch();
     if (!batch)
         return STARTUP_CONTINUE;

@@ -330,8 +330,10 @@ void CommandLoop()
             UciLoop(session);
             return;
         }
-        if (first)
+        if (first) {
             OpenStartLog();
+            NoteThreadsWithoutEffect();
+        }
         first = false;
         if (!HandleCommand(xboardSession, line))
             return;
