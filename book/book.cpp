@@ -24,8 +24,6 @@ constexpr size_t BOOK_SCAN_RECORDS = 64;
 // The pick's random numbers lie in 0..32767.
 constexpr int RANDOM_MASK = 0x7FFF;
 
-// The key's board: its ranks, each ended by "/".
-constexpr long KEY_RANKS = 8;
 // Letters of the key, by kind; fixed, whatever letter set the notation uses.
 constexpr const char* KEY_LETTERS = "KQRBNPP";
 
@@ -134,6 +132,15 @@ std::string BookKey(const BookQuery& query)
     return BookKey(query.position, query.side, query.epSquare);
 }
 
+bool RecordHasKey(const unsigned char* bytes, size_t size)
+{
+    const void* zero = std::memchr(bytes, 0, std::min<size_t>(size, BOOK_KEY_SIZE));
+    if (zero == nullptr || zero == bytes)
+        return false;
+    return std::all_of(bytes, static_cast<const unsigned char*>(zero),
+        [](unsigned char c) { return c >= ' ' && c <= '~'; });
+}
+
 std::string BookFault(const std::string& name)
 {
     std::FILE* file = OpenRegularFileForReading(name.c_str());
@@ -149,13 +156,7 @@ std::string BookFault(const std::string& name)
     if (size % BOOK_RECORD_SIZE != 0 || got != BOOK_RECORD_SIZE)
         return "its size, " + std::to_string(size) + " bytes, is no whole number of "
             + std::to_string(BOOK_RECORD_SIZE) + "-byte records";
-    // A key is a board of ranks each ended by "/", then the side and the rest, printable and
-    // ended by a zero within its bytes.
-    const std::string key = RecordKey(first);
-    const bool printable
-        = std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c < 0x7F; });
-    if (key.size() >= static_cast<size_t>(BOOK_KEY_SIZE) || !printable
-        || std::count(key.begin(), key.end(), '/') != KEY_RANKS)
+    if (!RecordHasKey(first.bytes, got))
         return "its first record holds no position";
     return "";
 }

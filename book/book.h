@@ -16,9 +16,13 @@
 constexpr const char* BOOK_FILE_NAME = "Tolvane.bo2";
 extern const char* bookFileName;
 
+// Whether the first size bytes of a record (all BOOK_RECORD_SIZE, or fewer at a file's end)
+// begin with a key: printable characters ended by a zero within its first BOOK_KEY_SIZE bytes.
+// No text file passes, since it holds no zero.
+[[nodiscard]] bool RecordHasKey(const unsigned char* bytes, size_t size);
 // Why the file of that name is no book ("not a regular file", "empty", "its size, 7 bytes, is
-// no whole number of records", ...), judged by its size and its first record's key; empty for a
-// file that looks like a book.
+// no whole number of 100-byte records", "its first record holds no position"), judged by its size
+// and its first record's key; empty for a file that looks like a book.
 [[nodiscard]] std::string BookFault(const std::string& name);
 
 // Record layout

@@ -77,9 +77,8 @@ void ShowRecord(const BookRecord& record)
     }
 }
 
-// Whether every record of the file has a key: printable characters ended by a zero within its
-// first BOOK_KEY_SIZE bytes (a file shorter than a record is judged by the bytes it has). No
-// text file passes, since it holds no zero. number gets the first record that fails (from 1).
+// Whether every record of the file has a key (RecordHasKey; a file shorter than a record is
+// judged by the bytes it has). number gets the first record that fails (from 1).
 bool AllRecordsHaveKeys(std::FILE* file, long& number)
 {
     BookRecord record;
@@ -89,12 +88,8 @@ bool AllRecordsHaveKeys(std::FILE* file, long& number)
         if (got < BOOK_RECORD_SIZE && number > 0)
             break; // a tail after whole records is reported by the listing
         ++number;
-        const void* zero = std::memchr(record.bytes, 0, std::min<size_t>(got, BOOK_KEY_SIZE));
-        if (zero == nullptr || zero == record.bytes)
+        if (!RecordHasKey(record.bytes, got))
             return false;
-        for (const unsigned char* c = record.bytes; c != zero; ++c)
-            if (*c < ' ' || *c > '~')
-                return false;
     }
     std::rewind(file);
     return true;

@@ -230,4 +230,38 @@ TEST_F(BookFiles, AKeyTooLongToFitIsSaidAndNotFound)
     EXPECT_EQ(said, "too long\n");
 }
 
+// What the engine takes for a book at start: whole records whose first holds a key; a text
+// file, a cut record and a file of zeros are named for what they are.
+TEST_F(BookFiles, FilesThatAreNoBook)
+{
+    const std::string book
+        = booktest::Bytes({ { START_KEY, {} }, { "8/8/8/8/8/8/8/8/ w - -", {} } });
+    std::string badSecondChar = booktest::Bytes({ { START_KEY, {} } });
+    badSecondChar[1] = '\n';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { "a book of two records", book, "" },
+        { "empty", "", "empty" },
+        { "a text file", "not a book\n",
+            "its size, 11 bytes, is no whole number of 100-byte records" },
+        { "a record cut short", book.substr(0, 150),
+            "its size, 150 bytes, is no whole number of 100-byte records" },
+        { "text of a record's size, without a zero", std::string(100, 'x'),
+            "its first record holds no position" },
+        { "zeros", std::string(200, '\0'), "its first record holds no position" },
+        { "a key with a line end in it", badSecondChar, "its first record holds no position" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRaw(c.bytes);
+        EXPECT_EQ(BookFault(path), c.fault);
+    }
+    EXPECT_EQ(BookFault(dir.File("missing.bo2")), "No such file or directory");
+    EXPECT_EQ(BookFault(dir.Path()), "not a regular file");
+}
+
 } // namespace
