@@ -1,5 +1,8 @@
 #include "board/fen.h"
 
+#include <initializer_list>
+
+#include "board/castling.h"
 #include "board/placement.h"
 
 namespace {
@@ -101,7 +104,106 @@ bool ReadCastlingField(Position& p, const unsigned char*& text)
     return true;
 }
 
+// Is square on side's back rank held by a rook of side?
+bool IsOwnRook(const Position& p, int side, int square)
+{
+    const int slot = p.board[square];
+    return slot != EMPTY && (slot >= BLACK_BASE) == (side == BLACK) && p.pieceKind[slot] == ROOK;
+}
+
+// The outermost rook of side on one wing of its king on the back rank, or -1.
+int OutermostRook(const Position& p, int side, int king, bool isShort)
+{
+    const int backRank = side == WHITE ? 0 : 56;
+    if (isShort) {
+        for (int square = backRank + 7; square > king; --square)
+            if (IsOwnRook(p, side, square))
+                return square;
+    } else {
+        for (int square = backRank; square < king; ++square)
+            if (IsOwnRook(p, side, square))
+                return square;
+    }
+    return -1;
+}
+
+// The Chess960 castling field: KQkq for the outermost rooks, A-H and a-h for the rook on that
+// file, "-" for none, letters in any order. Each named rook takes its wing's slot; a side named
+// in the field has exactly the rights it names, a side not named keeps none.
+void ReadChess960CastlingField(Position& p, const unsigned char*& text, CastlingNotation& notation)
+{
+    int rook[2][2] = { { -1, -1 }, { -1, -1 } }; // [side][short]: the named rook's square
+    bool byLetter = false;
+    bool byFile = false;
+    if (*text == '-') {
+        ++text;
+    } else {
+        for (;; ++text) {
+            const unsigned char c = *text;
+            const bool upper = c >= 'A' && c <= 'Z';
+            const int side = upper ? WHITE : BLACK;
+            const unsigned char letter = upper ? c : static_cast<unsigned char>(c - ('a' - 'A'));
+            if (letter != 'K' && letter != 'Q' && (letter < 'A' || letter > 'H'))
+                break;
+            if (!upper && (c < 'a' || c > 'z'))
+                break;
+            const int king = p.pieceSquare[side * BLACK_BASE + SLOT_KING];
+            const int backRank = side == WHITE ? 0 : 56;
+            if (king < backRank || king > backRank + 7)
+                continue; // a king off its back rank castles nowhere
+            int square;
+            if (letter == 'K' || letter == 'Q') {
+                byLetter = true;
+                square = OutermostRook(p, side, king, letter == 'K');
+            } else {
+                byFile = true;
+                square = backRank + (letter - 'A');
+                if (square == king || !IsOwnRook(p, side, square))
+                    square = -1;
+            }
+            if (square >= 0)
+                rook[side][square > king ? 1 : 0] = square;
+        }
+    }
+    notation = byFile && !byLetter ? CastlingNotation::Files : CastlingNotation::Letters;
+    for (int side = WHITE; side <= BLACK; ++side) {
+        const int base = side * BLACK_BASE;
+        const bool any = rook[side][0] >= 0 || rook[side][1] >= 0;
+        if (rook[side][0] >= 0)
+            GiveRookSlot(p, rook[side][0], base + SLOT_ROOK_LONG);
+        if (rook[side][1] >= 0)
+            GiveRookSlot(p, rook[side][1], base + SLOT_ROOK_SHORT);
+        // Without a right the statuses the placement gave stand, less the rights it gave.
+        if (any || p.castleShort[side] == CASTLE_AVAILABLE)
+            p.castleShort[side] = rook[side][1] >= 0 ? CASTLE_AVAILABLE : CASTLE_LOST;
+        if (any || p.castleLong[side] == CASTLE_AVAILABLE)
+            p.castleLong[side] = rook[side][0] >= 0 ? CASTLE_AVAILABLE : CASTLE_LOST;
+    }
+}
+
 } // namespace
+
+std::string CastlingField(const Position& p, CastlingNotation notation)
+{
+    std::string field;
+    for (int side = WHITE; side <= BLACK; ++side) {
+        const int king = p.pieceSquare[side * BLACK_BASE + SLOT_KING];
+        for (const bool isShort : { true, false }) {
+            const int status = isShort ? p.castleShort[side] : p.castleLong[side];
+            if (status != CASTLE_AVAILABLE)
+                continue;
+            const int rook = p.pieceSquare[CastlingRookFor(side, isShort).slot];
+            char letter;
+            if (notation == CastlingNotation::Letters
+                && OutermostRook(p, side, king, isShort) == rook)
+                letter = isShort ? 'K' : 'Q';
+            else
+                letter = static_cast<char>('A' + FileOf(rook));
+            field += side == WHITE ? letter : static_cast<char>(letter + ('a' - 'A'));
+        }
+    }
+    return field.empty() ? "-" : field;
+}
 
 int SquareFromText(char file, char rank)
 {
@@ -113,8 +215,11 @@ int SquareFromText(char file, char rank)
 // Step 1: placement. Step 2: both kings. Step 3: side to move. Step 4: castling statuses from
 // the placement, narrowed by the castling field when the text has one. The rest of the text is
 // not read.
-int ReadFen(Position& p, const char* text, int& side)
+int ReadFen(Position& p, const char* text, int& side, bool chess960, CastlingNotation* notation)
 {
+    CastlingNotation form = CastlingNotation::Letters;
+    if (notation)
+        *notation = form;
     if (!text)
         return FEN_REFUSED;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
@@ -135,5 +240,10 @@ int ReadFen(Position& p, const char* text, int& side)
     DeriveCastling(p);
     if (*at == 0)
         return 0;
-    return ReadCastlingField(p, at) ? 0 : FEN_REFUSED;
+    if (!chess960)
+        return ReadCastlingField(p, at) ? 0 : FEN_REFUSED;
+    ReadChess960CastlingField(p, at, form);
+    if (notation)
+        *notation = form;
+    return 0;
 }

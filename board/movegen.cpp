@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/movelisting.h"
 #include "board/positioncopy.h"
 #include "board/sidetraits.h"
@@ -41,6 +42,14 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
     using V = SideTraits<Mover ^ 1>; // the side that may lose a piece
     constexpr int materialSign = Mover == WHITE ? 1 : -1;
 
+    if (IsCastling(m)) {
+        const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
+        PlaceCastlingPieces<Mover>(p, m, CastlingRookIn<Mover>(p, isShort));
+        p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
+        p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
+        return EMPTY;
+    }
+
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
     const int s = p.board[from];
@@ -71,17 +80,6 @@ template <int Mover> int PlayGeneratorMove(Position& p, Move m)
                 p.castleLong[Mover] = CASTLE_LOST;
         }
         break;
-    case MOVE_CASTLE_SHORT:
-    case MOVE_CASTLE_LONG: {
-        const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
-        const CastlingRook rook = CastlingRookOf<Mover>(isShort);
-        p.board[rook.home] = EMPTY;
-        p.board[rook.castled] = rook.slot;
-        p.pieceSquare[rook.slot] = rook.castled;
-        p.castleShort[Mover] = isShort ? CASTLE_DONE : CASTLE_LOST;
-        p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
-        break;
-    }
     case MOVE_EN_PASSANT: {
         const int victimSquare = to - M::forward;
         captured = p.board[victimSquare];
@@ -184,6 +182,17 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
     const Move kind = MoveKind(m);
+    if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG) {
+        // The king on its goal, then every square it leaves or passes, with the rook moved.
+        const CastlingRook rook = CastlingRookIn<Mover>(p, kind == MOVE_CASTLE_SHORT);
+        PlaceCastlingPieces<Mover>(p, m, rook);
+        const auto attackedAt
+            = [&](int square) { return AttackedByMen<Enemy>(p, square, men, 0); };
+        const bool attacked
+            = attackedAt(to) || KingPathAttacked(from, to, CastlingOrigin, attackedAt);
+        UnplaceCastlingPieces<Mover>(p, m, rook);
+        return attacked;
+    }
     const int s = p.board[from];
     const int captured = p.board[to];
 
@@ -195,9 +204,9 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
     const uint64_t gone = captured != EMPTY ? uint64_t { 1 } << to : 0;
 
     bool attacked;
-    if (kind == MOVE_NORMAL || IsPromotion(m)) {
+    if (kind != MOVE_EN_PASSANT) {
         attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
-    } else if (kind == MOVE_EN_PASSANT) {
+    } else {
         const int victimSquare = to - M::forward;
         const int victim = p.board[victimSquare];
         p.board[victimSquare] = EMPTY;
@@ -205,18 +214,6 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
         attacked = AttackedByMen<Enemy>(p, p.pieceSquare[M::base + SLOT_KING], men, gone);
         p.board[victimSquare] = victim;
         p.pieceSquare[victim] = victimSquare;
-    } else {
-        const bool isShort = kind == MOVE_CASTLE_SHORT;
-        const CastlingRook rook = CastlingRookOf<Mover>(isShort);
-        p.board[rook.home] = EMPTY;
-        p.board[rook.castled] = rook.slot;
-        p.pieceSquare[rook.slot] = rook.castled;
-        attacked = AttackedByMen<Enemy>(p, to, men, 0)
-            || AttackedByMen<Enemy>(p, isShort ? to - 1 : to + 1, men, 0)
-            || (CastlingOrigin && AttackedByMen<Enemy>(p, from, men, 0));
-        p.board[rook.castled] = EMPTY;
-        p.board[rook.home] = rook.slot;
-        p.pieceSquare[rook.slot] = rook.home;
     }
 
     p.board[to] = captured;
@@ -237,10 +234,11 @@ bool LookedLeavesKingAttacked(Position& p, Move m, int king, bool inCheck, const
     const int from = MoveFrom(m);
     const Move kind = MoveKind(m);
     if (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG) {
-        // The king's origin is attacked after castling exactly when it was before: the rook
-        // stands between it and the corner the rook left, and the king's new square only
-        // blocks. So a king in check may not castle, and one out of check needs only the
-        // two squares it passes and reaches tried.
+        // The king's origin is attacked after castling only when it was before or when the
+        // king's goal is attacked too: a line through the square the rook left reaches the goal
+        // before the origin, and the king's and rook's new squares only block. So a king in
+        // check may not castle, and one out of check needs only the squares it passes and
+        // reaches tried.
         if (inCheck)
             return true;
         return TrialLeavesKingAttacked<Us, false>(p, m, men);
@@ -272,9 +270,8 @@ uint32_t Generate(Move* list, Move opponentMove, Position& position, int& legalC
     bool attacked = Attacked<Us>(cp.pieceSquare[T::base + SLOT_KING], cp);
     const Move kind = MoveKind(opponentMove);
     if (!attacked && (kind == MOVE_CASTLE_SHORT || kind == MOVE_CASTLE_LONG)) {
-        const int to = MoveTo(opponentMove);
-        attacked = Attacked<Us>(kind == MOVE_CASTLE_SHORT ? to - 1 : to + 1, cp)
-            || Attacked<Us>(MoveFrom(opponentMove), cp);
+        attacked = KingPathAttacked(MoveFrom(opponentMove), MoveTo(opponentMove), true,
+            [&](int square) { return Attacked<Us>(square, cp); });
     }
     if (attacked)
         return opponentMove | MOVE_ILLEGAL;

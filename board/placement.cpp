@@ -44,20 +44,11 @@ void SwapSlots(Position& p, int a, int b)
         p.board[p.pieceSquare[b]] = b;
 }
 
-// A rook of homeSlot's colour standing on homeSquare in another slot takes homeSlot over.
-void GiveRookItsHomeSlot(Position& p, int homeSquare, int homeSlot)
-{
-    const int s = p.board[homeSquare];
-    if (s == EMPTY || s == homeSlot || Occupant(s) != Occupant(homeSlot) || p.pieceKind[s] != ROOK)
-        return;
-    SwapSlots(p, s, homeSlot);
-}
-
 template <int Side> void DeriveCastlingOf(Position& p)
 {
     using S = SideTraits<Side>;
-    GiveRookItsHomeSlot(p, S::rookLongHome, S::rookLongSlot);
-    GiveRookItsHomeSlot(p, S::rookShortHome, S::rookShortSlot);
+    GiveRookSlot(p, S::rookLongHome, S::rookLongSlot);
+    GiveRookSlot(p, S::rookShortHome, S::rookShortSlot);
 
     p.castleShort[Side] = CASTLE_LOST;
     p.castleLong[Side] = CASTLE_LOST;
@@ -76,6 +67,14 @@ template <int Side> void DeriveCastlingOf(Position& p)
 }
 
 } // namespace
+
+void GiveRookSlot(Position& p, int square, int slot)
+{
+    const int s = p.board[square];
+    if (s == EMPTY || s == slot || Occupant(s) != Occupant(slot) || p.pieceKind[s] != ROOK)
+        return;
+    SwapSlots(p, s, slot);
+}
 
 void ClearBoard(Position& p)
 {

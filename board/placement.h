@@ -22,6 +22,10 @@ void ClearBoard(Position& p);
 // Removes whatever piece stands on square.
 void ClearSquare(Position& p, int square);
 
+// A rook of slot's colour standing on square in another slot takes slot over, exchanging slots
+// with the piece that held it (the piece's square, kind and value move with the slot).
+void GiveRookSlot(Position& p, int square, int slot);
+
 // Do side's king and the rook of that wing stand on their start squares in their home slots?
 [[nodiscard]] bool KingAndRookAtHome(const Position& p, int side, bool kingSide);
 

@@ -1,5 +1,6 @@
 #include "board/placementcheck.h"
 
+#include "board/castling.h"
 #include "board/sidetraits.h"
 
 namespace {
@@ -48,18 +49,12 @@ const char* KindFault(const Position& p)
 
 const char* CastleFault(const Position& p)
 {
-    for (int side = 0; side < 2; ++side) {
-        const int base = side * BLACK_BASE;
-        const bool kingHomeHeld = p.pieceSquare[base + SLOT_KING] == KingHome(side);
-        const CastlingRook shortRook = CastlingRookFor(side, true);
-        const CastlingRook longRook = CastlingRookFor(side, false);
-        if (p.castleShort[side] == CASTLE_AVAILABLE
-            && (!kingHomeHeld || p.pieceSquare[shortRook.slot] != shortRook.home))
-            return "castleShort";
-        if (p.castleLong[side] == CASTLE_AVAILABLE
-            && (!kingHomeHeld || p.pieceSquare[longRook.slot] != longRook.home))
-            return "castleLong";
-    }
+    if ((p.castleShort[WHITE] == CASTLE_AVAILABLE && !CastlingRightFits<WHITE>(p, true))
+        || (p.castleShort[BLACK] == CASTLE_AVAILABLE && !CastlingRightFits<BLACK>(p, true)))
+        return "castleShort";
+    if ((p.castleLong[WHITE] == CASTLE_AVAILABLE && !CastlingRightFits<WHITE>(p, false))
+        || (p.castleLong[BLACK] == CASTLE_AVAILABLE && !CastlingRightFits<BLACK>(p, false)))
+        return "castleLong";
     return nullptr;
 }
 

@@ -54,6 +54,7 @@ void Engine::NewGame()
     }
     sideToMove = WHITE;
     rootSide = WHITE;
+    castlingNotation = CastlingNotation::Letters;
     for (int s = 0; s < SLOT_COUNT; ++s)
         pieceValue[s] = startValueByKind[startKind[s]];
     for (int side = WHITE; side <= BLACK; ++side) {

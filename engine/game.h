@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/fen.h"
 #include "board/moveeffect.h"
 #include "board/movelist.h"
 #include "board/position.h"
@@ -20,6 +21,7 @@ struct HistoryEntry {
     uint16_t move; // low half of the move: from, to, kind
     int16_t capturedSlot; // EMPTY when nothing was captured; the victim pawn for en passant
     uint16_t castling; // castling statuses before the move, PackCastling form
+    int8_t rookHome; // for castling, the square the rook started on; else NO_SQUARE
 };
 
 // PlayMove result codes
@@ -76,6 +78,8 @@ public:
     void UnmakeMove(const HistoryEntry& entry);
     // Slot the move captures in the game position (EMPTY when none; the victim for en passant).
     [[nodiscard]] int CapturedSlot(Move move) const;
+    // For a castling move, the square its rook stands on in the game position; else NO_SQUARE.
+    [[nodiscard]] int CastlingRookHome(Move move) const;
     // The castling statuses plus one, two bits each: bits 0-1 White short, 2-3 White long,
     // 4-5 Black short, 6-7 Black long (85 when all are available).
     [[nodiscard]] int PackCastling() const;
@@ -131,6 +135,11 @@ public:
     int setupMoves = 0;
     // 1 once a result of this game has been learnt from.
     int resultLearnt = 0;
+    // Chess960: set-ups read castling rights by rook file (the front end's variant; a new game
+    // still starts from the standard position). The book and learning stay out of such a game.
+    bool chess960 = false;
+    // The form the last set-up's castling field was written in, for writing it back.
+    CastlingNotation castlingNotation = CastlingNotation::Letters;
 
 private:
     [[nodiscard]] int PlayListedMove(Move move);

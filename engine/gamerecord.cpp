@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/movegen.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
@@ -60,7 +61,8 @@ bool Engine::ReserveHistory()
     return true;
 }
 
-// Step 1: find the listed move by its squares, and for a promotion by its piece as well.
+// Step 1: find the listed move by its squares (castling by its wing), and for a promotion by its
+// piece as well.
 // Step 2: make sure the record can take it, so that nothing changes when it cannot.
 // Step 3: play it with the opponent's generator, which lists the replies.
 // Step 4: record it and take the game fields from the position after it.
@@ -75,7 +77,11 @@ int Engine::PlayMove(Move move)
 int Engine::PlayListedMove(Move move)
 {
     move &= MOVE_LOW_MASK;
-    int index = FindListed(moveList, move, MOVE_SQUARES_MASK);
+    // Castling is found by its wing and the king's goal (O-O names the king's standard start,
+    // and in Chess960 the king's squares may also be those of a plain king move); any other
+    // move by its squares.
+    int index = IsCastling(move) ? FindListed(moveList, move, MOVE_KIND_MASK | MOVE_TO_MASK)
+                                 : FindListed(moveList, move, MOVE_SQUARES_MASK);
     if (index < 0)
         return PLAY_NOT_FOUND;
     if (IsPromotion(moveList[index])) {
@@ -102,7 +108,7 @@ int Engine::PlayListedMove(Move move)
 
     gamePly += 1;
     history[gamePly] = { static_cast<uint16_t>(e), static_cast<int16_t>(CapturedSlot(e)),
-        static_cast<uint16_t>(PackCastling()) };
+        static_cast<uint16_t>(PackCastling()), static_cast<int8_t>(CastlingRookHome(e)) };
     lastGameMove = e;
     epSquare = ep;
     LoadFromPosition();
@@ -217,6 +223,20 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     const Move m = entry.move;
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
+    if (IsCastling(m)) {
+        // The king and the rook are lifted before either goes back: each may stand on the
+        // other's square.
+        sideToMove ^= 1;
+        const CastlingRook rook = CastlingRookFor(sideToMove, MoveKind(m) == MOVE_CASTLE_SHORT);
+        const int king = sideToMove == WHITE ? SLOT_KING : BLACK_BASE + SLOT_KING;
+        board[to] = EMPTY;
+        board[rook.castled] = EMPTY;
+        board[from] = king;
+        board[entry.rookHome] = rook.slot;
+        pieceSquare[king] = from;
+        pieceSquare[rook.slot] = entry.rookHome;
+        return;
+    }
     const int s = board[to];
     assert(s != EMPTY);
     board[to] = EMPTY;
@@ -232,14 +252,6 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     switch (MoveKind(m)) {
     case MOVE_NORMAL:
         break;
-    case MOVE_CASTLE_SHORT:
-    case MOVE_CASTLE_LONG: {
-        const CastlingRook rook = CastlingRookFor(sideToMove, MoveKind(m) == MOVE_CASTLE_SHORT);
-        board[rook.castled] = EMPTY;
-        pieceSquare[rook.slot] = rook.home;
-        board[rook.home] = rook.slot;
-        break;
-    }
     case MOVE_EN_PASSANT: {
         const int victim = entry.capturedSlot;
         const int victimSquare = white ? to - 8 : to + 8;
@@ -257,9 +269,18 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
 int Engine::CapturedSlot(Move move) const
 {
     const int to = MoveTo(move);
+    if (IsCastling(move))
+        return EMPTY; // the king may land on its own rook
     if (MoveKind(move) == MOVE_EN_PASSANT)
         return board[sideToMove == WHITE ? to - 8 : to + 8];
     return board[to];
+}
+
+int Engine::CastlingRookHome(Move move) const
+{
+    if (!IsCastling(move))
+        return NO_SQUARE;
+    return pieceSquare[CastlingRookFor(sideToMove, MoveKind(move) == MOVE_CASTLE_SHORT).slot];
 }
 
 int Engine::PackCastling() const

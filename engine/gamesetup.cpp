@@ -34,8 +34,10 @@ int SetupFromFen(Engine& game, const char* text)
     Position placement {};
     game.SavePlacement(placement);
     int side = WHITE;
-    if (ReadFen(placement, text, side) != 0)
+    CastlingNotation notation = CastlingNotation::Letters;
+    if (ReadFen(placement, text, side, game.chess960, &notation) != 0)
         return FEN_REFUSED;
+    game.castlingNotation = notation;
     game.LoadPlacement(placement);
     return FinishSetup(game, side);
 }
@@ -131,7 +133,7 @@ bool IsPlayableFen(const std::string& text)
     Position p {};
     engine.SavePlacement(p);
     int side = WHITE;
-    return ReadFen(p, text.c_str(), side) == 0 && IsPlayablePlacement(p, side);
+    return ReadFen(p, text.c_str(), side, engine.chess960) == 0 && IsPlayablePlacement(p, side);
 }
 
 // The position before the double step that the en-passant field names, and that step; false

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/positioncopy.h"
 #include "board/sidetraits.h"
@@ -38,8 +39,8 @@ template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
 template <int Mover>
 SearchMoveResult MakeSearchMove(Position& child, const Position& parent, Move m);
 
-// After Mover played m on p: is Mover's king attacked? For castling, also the square the king
-// passed and its origin (tested in that order, with the rook already moved).
+// After Mover played m on p: is Mover's king attacked? For castling, also the squares the king
+// passed and its origin (tested from its goal back, with the rook already moved).
 template <int Mover> [[nodiscard]] bool IsMoverKingAttacked(const Position& p, Move m);
 
 // The same answer, faster, for a caller that knows whether Mover was in check before m: out of
@@ -162,7 +163,8 @@ template <int Mover>
     const int to = MoveTo(m);
     const int s = src.board[from];
     assert(Occupant(s) == M::occupant);
-    int x = src.board[to];
+    // A castling king may land on its own rook's square: that is no capture.
+    int x = IsCastling(m) ? EMPTY : src.board[to];
     assert(x == EMPTY || Occupant(x) == SideTraits<Victim>::occupant);
     const int kind = src.pieceKind[s];
     p.board[from] = EMPTY;
@@ -218,9 +220,12 @@ template <int Mover>
     case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
         const bool isShort = MoveKind(m) == MOVE_CASTLE_SHORT;
-        const auto [rook, home, castled] = CastlingRookOf<Mover>(isShort);
-        assert(p.board[home] == rook && p.board[castled] == EMPTY && p.pieceKind[rook] == ROOK);
-        p.board[home] = EMPTY;
+        const auto [rook, home, castled] = CastlingRookIn<Mover>(src, isShort);
+        assert(src.board[home] == rook && src.pieceKind[rook] == ROOK);
+        // The king already stands on its goal; the rook's square is emptied unless the king
+        // took it, and the rook goes to its goal (the king's old square, possibly).
+        if (home != to)
+            p.board[home] = EMPTY;
         p.board[castled] = rook;
         p.pieceSquare[rook] = castled;
         const int before = CastleComponent(p, Mover);
@@ -287,11 +292,9 @@ inline bool IsMoverKingAttackedWith(const Position& p, Move m, Attacked attacked
     using M = SideTraits<Mover>;
     if (attacked(p.pieceSquare[M::kingSlot]))
         return true;
-    const Move kind = MoveKind(m);
-    if (kind != MOVE_CASTLE_SHORT && kind != MOVE_CASTLE_LONG)
+    if (!IsCastling(m))
         return false;
-    const int passed = kind == MOVE_CASTLE_SHORT ? MoveTo(m) - 1 : MoveTo(m) + 1;
-    return attacked(passed) || attacked(MoveFrom(m));
+    return KingPathAttacked(MoveFrom(m), MoveTo(m), true, attacked);
 }
 
 template <int Mover, typename Attacked>

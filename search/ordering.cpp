@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/attacks.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
@@ -89,7 +90,7 @@ template <int Us> int FrontierScore(const Position& p, Move m, bool twoPly, int 
     const int mover = p.board[from];
     if (kind == MOVE_PROMOTE_QUEEN)
         return FRONTIER_PROMOTION_BASE - static_cast<int>(Low(m) >> 12);
-    const int victim = p.board[to];
+    const int victim = CapturedOnTarget(p, m);
     if (victim != EMPTY)
         return CaptureGain(p, victim, mover) + FRONTIER_CAPTURE_BASE;
     if (kind == MOVE_EN_PASSANT)
@@ -153,7 +154,7 @@ template <int Us> void OrderMoves(Move* list, Move tableMove, Move incoming, con
         } else {
             const int to = MoveTo(m);
             const int mover = p.board[MoveFrom(m)];
-            const int victim = p.board[to];
+            const int victim = CapturedOnTarget(p, m);
             if (victim != EMPTY) {
                 const int gain = CaptureGain(p, victim, mover);
                 score = gain < 0 && EnemyPawnGuards<Us>(p, to)

@@ -3,6 +3,7 @@
 // and the attack test read from them: what the exchange test, the tests of check and legality
 // and the evaluation read instead of walking the board square by square.
 
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/types.h"
@@ -23,12 +24,12 @@ inline void PlayOnSets(PieceSets& child, const PieceSets& s, const Position& p, 
     const int mover = p.pieceKind[p.board[from]];
     const Bitboard fromBit = SquareBit(from);
     const Bitboard toBit = SquareBit(to);
-    const int victim = p.board[to];
+    const int victim = CapturedOnTarget(p, m);
     if (victim != EMPTY) {
         child.side[U::them] ^= toBit;
         child.kind[p.pieceKind[victim]] ^= toBit;
     }
-    child.side[Us] ^= fromBit | toBit;
+    child.side[Us] ^= fromBit ^ toBit; // a castling king may stay where it is
     child.kind[mover] ^= fromBit;
     child.kind[IsPromotion(m) ? PromotionKind(m) : mover] ^= toBit;
     switch (MoveKind(m)) {
@@ -40,8 +41,9 @@ inline void PlayOnSets(PieceSets& child, const PieceSets& s, const Position& p, 
     }
     case MOVE_CASTLE_SHORT:
     case MOVE_CASTLE_LONG: {
-        const CastlingRook rook = CastlingRookOf<Us>(MoveKind(m) == MOVE_CASTLE_SHORT);
-        const Bitboard moved = SquareBit(rook.home) | SquareBit(rook.castled);
+        // The rook may already stand on its goal, or on the king's: the changes are toggled.
+        const CastlingRook rook = CastlingRookIn<Us>(p, MoveKind(m) == MOVE_CASTLE_SHORT);
+        const Bitboard moved = SquareBit(rook.home) ^ SquareBit(rook.castled);
         child.side[Us] ^= moved;
         child.kind[ROOK] ^= moved;
         break;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/positioncopy.h"
@@ -183,7 +184,7 @@ inline void UpdatePv(Worker& w, int ply, Move m)
 
 inline bool IsCapture(const Position& p, Move m)
 {
-    return p.board[MoveTo(m)] != EMPTY || MoveKind(m) == MOVE_EN_PASSANT;
+    return CapturedOnTarget(p, m) != EMPTY || MoveKind(m) == MOVE_EN_PASSANT;
 }
 
 // A move that changes material: a capture or a queen promotion.
@@ -196,7 +197,7 @@ inline int CapturedKind(const Position& p, Move m)
 {
     if (MoveKind(m) == MOVE_EN_PASSANT)
         return WHITE_PAWN;
-    const int victim = p.board[MoveTo(m)];
+    const int victim = CapturedOnTarget(p, m);
     return victim == EMPTY ? -1 : p.pieceKind[victim];
 }
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/castling.h"
 #include "board/tables.h"
 #include "search/modern/constants.h"
 
@@ -36,7 +37,7 @@ inline int CapturedValue(const Position& p, Move m)
 {
     if (MoveKind(m) == MOVE_EN_PASSANT)
         return SEE_VALUE[WHITE_PAWN];
-    const int victim = p.board[MoveTo(m)];
+    const int victim = CapturedOnTarget(p, m);
     return victim == EMPTY ? 0 : SEE_VALUE[p.pieceKind[victim]];
 }
 
