@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/types.h"
@@ -65,6 +66,20 @@ template <int Side> inline bool CastlingPathClear(const Position& p, bool isShor
     return true;
 }
 
+// May the king of Side castle on that wing as far as the list goes? Its path must be clear, and
+// a king off the e-file (Chess960) must not be in check: the rook landing on its goal may shield
+// both the king's old and new squares (a king that stays, or one going from b to c), so the test
+// after the move cannot see that check. From e, a line to the king's old square that the rook's
+// new square blocks passes the king's new square first, and the test after the move sees it.
+template <int Side> inline bool CastlingListed(const Position& p, bool isShort)
+{
+    using S = SideTraits<Side>;
+    if (!CastlingPathClear<Side>(p, isShort))
+        return false;
+    const int king = p.pieceSquare[S::kingSlot];
+    return king == S::kingHome || !SquareAttackedBy<S::them, true>(p, king);
+}
+
 // Does attacked(square) hold for a square the king leaves or passes in castling from `from` to
 // `to`, other than `to` itself (the caller tests the king where it stands)? The squares are
 // tested from the one next to `to` back to `from`; `from` only when withOrigin.
@@ -96,8 +111,7 @@ template <int Side> inline void PlaceCastlingPieces(Position& p, Move m, const C
 }
 
 // Puts them back where PlaceCastlingPieces found them.
-template <int Side>
-inline void UnplaceCastlingPieces(Position& p, Move m, const CastlingRook& rook)
+template <int Side> inline void UnplaceCastlingPieces(Position& p, Move m, const CastlingRook& rook)
 {
     const int king = SideTraits<Side>::kingSlot;
     p.board[MoveTo(m)] = EMPTY;

@@ -186,8 +186,7 @@ bool TrialLeavesKingAttacked(Position& p, Move m, const SideMen& men)
         // The king on its goal, then every square it leaves or passes, with the rook moved.
         const CastlingRook rook = CastlingRookIn<Mover>(p, kind == MOVE_CASTLE_SHORT);
         PlaceCastlingPieces<Mover>(p, m, rook);
-        const auto attackedAt
-            = [&](int square) { return AttackedByMen<Enemy>(p, square, men, 0); };
+        const auto attackedAt = [&](int square) { return AttackedByMen<Enemy>(p, square, men, 0); };
         const bool attacked
             = attackedAt(to) || KingPathAttacked(from, to, CastlingOrigin, attackedAt);
         UnplaceCastlingPieces<Mover>(p, m, rook);

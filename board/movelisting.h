@@ -3,8 +3,9 @@
 // walk of the slots under it that the capture listing shares too: the slots of one side in order
 // (pawn table walks with their skips, piece table walks that stop at the first occupied square of a
 // ray), then en passant, derived only from the move just played, then short and long castling when
-// the squares the king and the rook pass or reach are empty but for the two of them. Whether a move leaves the king attacked is left to the caller. The
-// list is not terminated; its room is MAX_MOVES words.
+// the squares the king and the rook pass or reach are empty but for the two of them. Whether a move
+// leaves the king attacked is left to the caller. The list is not terminated; its room is MAX_MOVES
+// words.
 
 #include "board/castling.h"
 #include "board/position.h"
@@ -123,9 +124,9 @@ template <int Us> int ListMoves(const Position& p, Move lastMove, Move* list)
         }
     }
 
-    if (p.castleShort[Us] == CASTLE_AVAILABLE && CastlingPathClear<Us>(p, true))
+    if (p.castleShort[Us] == CASTLE_AVAILABLE && CastlingListed<Us>(p, true))
         AddMove(list, n, CastlingMoveIn<Us>(p, true));
-    if (p.castleLong[Us] == CASTLE_AVAILABLE && CastlingPathClear<Us>(p, false))
+    if (p.castleLong[Us] == CASTLE_AVAILABLE && CastlingListed<Us>(p, false))
         AddMove(list, n, CastlingMoveIn<Us>(p, false));
     return n;
 }

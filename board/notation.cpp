@@ -3,7 +3,9 @@
 #include <cassert>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
+#include "board/castling.h"
 #include "board/fen.h"
 
 const char* pieceLetters = FRENCH_LETTERS;
@@ -170,11 +172,15 @@ bool MoveToSan(char* out, size_t size, Move move, const Move* list, const Positi
     bool rankShared = false;
     for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
         const Move entry = list[i];
+        // In Chess960 a castling king may go where a plain king move goes: then the entry of
+        // the move's own kind is the match.
+        const bool castling = IsCastling(entry);
         if ((entry & MOVE_SQUARES_MASK) == (move & MOVE_SQUARES_MASK)) {
-            match = entry;
+            if (match == 0 || castling == IsCastling(move))
+                match = entry;
             continue;
         }
-        if (kind >= WHITE_PAWN || MoveTo(entry) != to)
+        if (kind >= WHITE_PAWN || MoveTo(entry) != to || castling)
             continue;
         const int other = SlotOn(position, MoveFrom(entry));
         if (other == EMPTY || position.pieceKind[other] != kind)
@@ -381,4 +387,50 @@ bool IsSanCastling(const std::string& san)
 {
     SanParts parts;
     return ParseSan(san, parts) && parts.castle != 0;
+}
+
+namespace {
+
+// The square of the rook that castling move m of the king on its from-square uses in p.
+int CastlingRookSquare(const Position& p, Move m)
+{
+    const int side = RankOf(MoveTo(m)) == 0 ? WHITE : BLACK;
+    return p.pieceSquare[CastlingRookFor(side, MoveKind(m) == MOVE_CASTLE_SHORT).slot];
+}
+
+} // namespace
+
+std::string UciMoveText(Move move, const Position& position, bool chess960)
+{
+    constexpr const char* PROMOTION_LETTERS = "kqrbnpp"; // by kind
+    const int to = chess960 && IsCastling(move) ? CastlingRookSquare(position, move) : MoveTo(move);
+    std::string text;
+    for (const int square : { MoveFrom(move), to }) {
+        text += FileLetter(square);
+        text += RankDigit(square);
+    }
+    if (IsPromotion(move))
+        text += PROMOTION_LETTERS[PromotionKind(move)];
+    return text;
+}
+
+Move Chess960UciMove(Move move, const Move* list, const Position& position)
+{
+    if (MoveKind(move) != MOVE_NORMAL)
+        return move;
+    bool plain = false;
+    Move castling = 0;
+    for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
+        const Move entry = list[i] & MOVE_LOW_MASK;
+        if (IsCastling(entry)) {
+            if (MoveFrom(entry) == MoveFrom(move)
+                && CastlingRookSquare(position, entry) == MoveTo(move))
+                return entry;
+            if ((entry & MOVE_SQUARES_MASK) == (move & MOVE_SQUARES_MASK))
+                castling = entry;
+        } else if ((entry & MOVE_SQUARES_MASK) == (move & MOVE_SQUARES_MASK)) {
+            plain = true;
+        }
+    }
+    return castling != 0 && !plain ? 0 : move;
 }

@@ -41,6 +41,17 @@ void UpperCase(char* text);
 // Writes the coordinate text of move into out (MOVE_TEXT_SIZE bytes), replacing its contents.
 void MoveToText(Move move, char* out);
 
+// The coordinate text of move as UCI writes it: the squares and a lower-case promotion letter;
+// castling as the king's move (e1g1), or in Chess960 as the king taking its own rook (e1h1).
+// The rook is read from position, one in which that right still stands (the position the move
+// is played in, or an earlier one of the same game: the rook has not moved meanwhile).
+[[nodiscard]] std::string UciMoveText(Move move, const Position& position, bool chess960);
+
+// The move of list (the zero-terminated move list of position) that the Chess960 UCI word
+// parsed as move names: the king taking its own rook is that castling; a king's move that only
+// castling makes (a plain word for a listed castling) is 0; any other word is move itself.
+[[nodiscard]] Move Chess960UciMove(Move move, const Move* list, const Position& position);
+
 // Writes the moves of pv, up to its first 0 word and at most PV_TEXT_MOVES of them, into out
 // (PV_TEXT_SIZE bytes), each followed by one blank. An empty variation gives the empty text.
 void PvToText(char* out, const Move* pv);

@@ -105,7 +105,8 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.kind = AtomicRead(searchKind);
     request.threads = AtomicRead(searchThreads);
     request.tableMegabytes = TableMegabytesAsked();
-    if (AtomicRead(ownBookEnabled) != 0 && !skipBook) {
+    // The book holds standard chess only.
+    if (AtomicRead(ownBookEnabled) != 0 && !skipBook && !game.chess960) {
         book = BookQueryOf(game);
         request.book = &book;
     }

@@ -19,8 +19,9 @@ std::string BookKey(Engine& game)
 void LearnFromGame(Engine& game, int code, int engineSide)
 {
     game.epSquare = 0;
-    // Moves played to set a position up are no moves of a game from the start.
-    if (game.setupMoves != 0)
+    // Moves played to set a position up are no moves of a game from the start, and the book
+    // learns from standard chess only.
+    if (game.setupMoves != 0 || game.chess960)
         return;
     std::vector<Move> played;
     for (int i = 0; i <= game.gamePly; ++i)

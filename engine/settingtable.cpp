@@ -85,6 +85,19 @@ SettingOutcome SetFlag(int32_t& flag, const std::string& text)
     return {};
 }
 
+// ---- Chess960 ----
+
+std::string Chess960Now()
+{
+    return engine.chess960 ? "1" : "0";
+}
+
+SettingOutcome SetChess960(const std::string& text)
+{
+    engine.chess960 = ReadSwitchValue(text) == 1;
+    return {};
+}
+
 // ---- Hash ----
 
 std::string HashNow()
@@ -435,6 +448,12 @@ constexpr Setting SETTINGS[] = {
         .needsIdle = true,
         .accepts = AcceptsAnything,
         .apply = ClearHash },
+    { .kind = K::Check,
+        .uci = { "UCI_Chess960", 70 },
+        .needsIdle = true,
+        .current = Chess960Now,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetChess960 },
     { .configKey = "EXTENDED", .switchLetter = 'x', .readAtStart = ExtendedAtStart },
     { .configKey = "BOOKFILE",
         .switchLetter = 'b',

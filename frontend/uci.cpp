@@ -57,19 +57,12 @@ void SendInfo(const std::string& text)
 
 // ---- Moves ----
 
-// The UCI text of a move: squares, and a lower-case letter for a promotion; castling is the
-// king's move.
+// The UCI text of a move of the game position or of a line from it: squares, and a lower-case
+// letter for a promotion; castling is the king's move, or with UCI_Chess960 the king taking its
+// own rook.
 std::string MoveText(Move move)
 {
-    constexpr const char* PROMOTION_LETTERS = "kqrbnpp"; // by kind
-    std::string text;
-    for (const int square : { MoveFrom(move), MoveTo(move) }) {
-        text += static_cast<char>('a' + square % 8);
-        text += static_cast<char>('1' + square / 8);
-    }
-    if (IsPromotion(move))
-        text += PROMOTION_LETTERS[PromotionKind(move)];
-    return text;
+    return UciMoveText(move, engine.position, engine.chess960);
 }
 
 // A UCI move word for the game's side to move; 0 when the word is malformed.
@@ -80,7 +73,10 @@ Move ParseMoveWord(const std::string& word)
     if (word.size() == 5 && std::string("qrbnQRBN").find(word[4]) == std::string::npos)
         return 0;
     std::string text = word;
-    return ParseMove(text.data(), engine.sideToMove);
+    const Move move = ParseMove(text.data(), engine.sideToMove);
+    if (move == 0 || !engine.chess960)
+        return move;
+    return Chess960UciMove(move, engine.moveList, engine.position);
 }
 
 // Is reply legal after the game's side to move plays best?

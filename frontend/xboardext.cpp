@@ -143,7 +143,7 @@ void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
         + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 smp=1 "
-          "egt=\"gaviota\"\n";
+          "egt=\"gaviota\" variants=\"normal,fischerandom\"\n";
     for (const Setting* setting : XboardSettings())
         text += "feature option=\"" + OptionText(*setting) + "\"\n";
     text += "feature done=1\n";
@@ -254,6 +254,20 @@ void EgtPath(const ExtendedSession& session, const std::string& typed)
         const bool taken = SetTablebasePath(Trim(text.substr(blank)));
 }
 
+// "variant NAME": fischerandom makes the set-ups that follow Chess960 ones (castling rights by
+// rook file, castling still written O-O and O-O-O); normal makes them standard again, as "new"
+// does. Other variants are refused.
+void Variant(const std::string& typed)
+{
+    const std::string name = Argument(typed, 7);
+    if (strcasecmp(name.c_str(), "fischerandom") == 0 || strcasecmp(name.c_str(), "normal") == 0) {
+        StopSearch();
+        engine.chess960 = strcasecmp(name.c_str(), "fischerandom") == 0;
+    } else {
+        SendOutput("Error (variant not supported): " + name + "\n");
+    }
+}
+
 // The commands a front end sends that need no answer from this engine.
 bool IsSilentlyAccepted(const std::string& upper)
 {
@@ -283,6 +297,11 @@ bool HandleExtendedCommand(
         Ping(typed);
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
+    } else if (IsCommandWord(upper, "VARIANT")) {
+        Variant(typed);
+    } else if (upper == "NEW") {
+        engine.chess960 = false; // a new game is standard chess until "variant" says otherwise
+        return false; // and then the plain command sets it up
     } else if (IsCommandWord(upper, "SD")) {
         SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT, "the deepest search");
     } else if (IsCommandWord(upper, "ST")) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/castling.h"
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "search/searchstate.h"

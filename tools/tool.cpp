@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/perft.h"
@@ -50,7 +51,10 @@ struct Subcommand {
     int minArguments;
     int maxArguments;
     Handler run;
+    bool takesChess960 = false; // a first word --960 sets the FEN up as a Chess960 position
 };
+
+constexpr const char* CHESS960_FLAG = "--960";
 
 // A part of the bench: returns the nodes it counted (the same on every run), or -1 on failure;
 // while benchDetail is set it prints a line per position.
@@ -69,21 +73,25 @@ int64_t BenchEval();
 int64_t BenchThinkPart();
 
 constexpr Subcommand SUBCOMMANDS[] = {
-    { "perft", "[--search] FEN DEPTH",
+    { "perft", "[--960] [--search] FEN DEPTH",
         "leaf count of the legal-move tree, alone on the last line; --search walks the tree "
-        "the way the search does",
-        2, 3, RunPerft },
-    { "divide", "FEN DEPTH", "leaf count under each root move, then the total", 2, 2, RunDivide },
+        "the way the search does; --960: castling rights by rook file (Shredder-FEN, X-FEN)",
+        2, 3, RunPerft, true },
+    { "divide", "[--960] FEN DEPTH",
+        "leaf count under each root move, then the total; with --960 castling is written as "
+        "the king taking its own rook (e1h1)",
+        2, 2, RunDivide, true },
     { "eval", "FEN",
         "the phase and every term of the evaluation; last line the score for the side to move", 1,
         1, RunEval },
     { "search",
-        "[--modern [--threads N]] [--tb PATH] FEN DEPTH | [--modern [--threads N]] [--tb PATH] "
+        "[--960] [--modern [--threads N]] [--tb PATH] FEN DEPTH | [--modern [--threads N]] [--tb "
+        "PATH] "
         "--seconds S FEN",
         "the search from cleared tables to iteration DEPTH or for S seconds, its thinking lines, "
         "then 'bestmove MOVE score SCORE nodes N'; --tb: with the tablebases of PATH; --modern: "
-        "the modern search, on N threads with --threads",
-        2, 8, RunSearchCommand },
+        "the modern search, on N threads with --threads; --960: a Chess960 position",
+        2, 8, RunSearchCommand, true },
     { "probe", "[--tb PATH] FEN",
         "the tablebase value of the position (draw, mate in N, mated in N, unknown), then the "
         "kit value alone on the last line; the Debian tables without --tb",
@@ -209,6 +217,9 @@ int RunDivide(int, char** argv)
     for (int i = 0; i < n; ++i) {
         char text[MOVE_TEXT_SIZE];
         MoveToText(entries[i].move, text);
+        if (engine.chess960 && IsCastling(entries[i].move))
+            std::snprintf(text, sizeof text, "%s",
+                UciMoveText(entries[i].move, engine.position, true).c_str());
         std::printf("%s %llu\n", text, static_cast<unsigned long long>(entries[i].count));
         total += entries[i].count;
     }
@@ -225,6 +236,7 @@ struct BenchPosition {
     const char* name;
     const char* fen;
     int depth;
+    bool chess960 = false;
 };
 
 // Perft through the game generator: the engine's own legality-by-trial path.
@@ -233,10 +245,15 @@ int64_t BenchGamePerft()
     const BenchPosition positions[] = {
         { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5 },
         { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
+        { "chess960", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 4,
+            true },
     };
     int64_t total = 0;
     for (const BenchPosition& b : positions) {
-        if (!LoadToolPosition("bench", b.fen))
+        engine.chess960 = b.chess960;
+        const bool loaded = LoadToolPosition("bench", b.fen);
+        engine.chess960 = false;
+        if (!loaded)
             return -1;
         const auto start = std::chrono::steady_clock::now();
         const uint64_t nodes = Perft(engine.position, engine.moveList, engine.sideToMove, b.depth);
@@ -352,7 +369,7 @@ int main(int argc, char** argv)
         return TOOL_ERROR;
     }
     const char* name = argv[1];
-    const int count = argc - 2;
+    int count = argc - 2;
     if (std::strcmp(name, "--version") == 0) {
         std::printf("%s\n", VERSION_TEXT);
         return 0;
@@ -368,6 +385,11 @@ int main(int argc, char** argv)
     for (const Subcommand& s : SUBCOMMANDS) {
         if (std::strcmp(s.name, name) != 0)
             continue;
+        if (s.takesChess960 && count >= 1 && std::strcmp(argv[2], CHESS960_FLAG) == 0) {
+            engine.chess960 = true;
+            argv += 1;
+            count -= 1;
+        }
         if (count < s.minArguments || count > s.maxArguments)
             return WrongArguments(s);
         const int status = s.run(count, argv + 2);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/castling.h"
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/movegen.h"
 #include "board/positioncopy.h"
 #include "board/sidetraits.h"

@@ -22,7 +22,7 @@ const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane develope
     "option name Threads type spin default 1 min 1 max 64",
     "option name OwnBook type check default true",
     "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
-    "uciok" };
+    "option name UCI_Chess960 type check default false", "uciok" };
 
 Lines Concat(Lines a, const Lines& b)
 {
@@ -184,7 +184,8 @@ TEST(Uci, Transcripts)
                            "option name Threads type spin default 3 min 1 max 64",
                            "option name OwnBook type check default false",
                            "option name GaviotaTbPath type string default /nowhere",
-                           "option name Clear Hash type button" }),
+                           "option name Clear Hash type button",
+                           "option name UCI_Chess960 type check default false" }),
                 { "uciok" }) },
         { "a tablebase folder longer than the library takes is refused, the last path kept",
             { "uci", "setoption name GaviotaTbPath value /tables",

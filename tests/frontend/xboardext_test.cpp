@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
-        "memory=1 smp=1 egt=\"gaviota\"",
+        "memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
           "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"OwnBook -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"TablebasePath -path \"",
@@ -82,7 +82,8 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath nalimov /tb",
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
-                       "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                       "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\" "
+                       "variants=\"normal,fischerandom\"",
                        "feature option=\"Hash -spin 32 7 65536\"" },
                 { "feature option=\"OwnBook -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
@@ -95,7 +96,7 @@ TEST(ExtendedXboard, Transcripts)
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
-                "colors=0 memory=1 smp=1 egt=\"gaviota\"",
+                "colors=0 memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
                 "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"OwnBook -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"TablebasePath -path /somewhere else\"",
