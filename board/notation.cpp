@@ -421,7 +421,7 @@ Move Chess960UciMove(Move move, const Move* list, const Position& position)
     bool plain = false;
     Move castling = 0;
     for (int i = 0; i < MAX_MOVES && list[i] != 0; ++i) {
-        const Move entry = list[i] & MOVE_LOW_MASK;
+        const Move entry = list[i] & MOVE_LOW_MASK & ~MOVE_ILLEGAL;
         if (IsCastling(entry)) {
             if (MoveFrom(entry) == MoveFrom(move)
                 && CastlingRookSquare(position, entry) == MoveTo(move))

@@ -92,6 +92,73 @@ TEST_F(Fen, CastlingStatusesFollowThePlacementAndTheCastlingField)
     }
 }
 
+// In Chess960 the field names rooks by file or as the outermost rook of a wing (KQkq); each named
+// rook takes its wing's slot, a side named in the field has only the rights it names, and a
+// letter whose rook or king is not there gives nothing. The field is written back in the form it
+// was read in. Outside Chess960 the same texts keep the standard meaning (or are refused).
+TEST_F(Fen, Chess960CastlingFieldNamesTheRooks)
+{
+    constexpr int A = CASTLE_AVAILABLE;
+    constexpr int D = CASTLE_DONE;
+    constexpr int L = CASTLE_LOST;
+    constexpr int NONE = -1;
+    struct Case {
+        const char* fen;
+        int whiteShort, whiteLong, blackShort, blackLong;
+        int whiteShortRook, whiteLongRook; // squares of White's rook slots 3 and 2 (or NONE)
+        const char* written;
+    };
+    const Case cases[] = {
+        // the rook on f1 is placed first into slot 3 and gives it to the h1 rook
+        { "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", A, A, A, A, H1, F1,
+            "HFhf" },
+        { "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", A, A, A, A, H1, F1,
+            "KQkq" },
+        { "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w Hf - 2 9", A, L, L, A, H1, F1,
+            "Hf" },
+        // no right: a king on g counts as castled short, as in standard chess
+        { "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w - - 2 9", D, L, D, L, H1, F1,
+            "-" },
+        // the standard position in either form; KQkq is written back for both letters forms
+        { "r3k2r/8/8/8/8/8/8/R3K2R w HAha -", A, A, A, A, H1, A1, "HAha" },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", A, A, A, A, H1, A1, "KQkq" },
+        // an inner rook is named by its file in X-FEN, the outermost by its letter
+        { "4k3/8/8/8/8/8/8/R3KR1R w FQ -", A, A, D, L, F1, A1, "FQ" },
+        { "4k3/8/8/8/8/8/8/R3KR1R w KQ -", A, A, D, L, H1, A1, "KQ" },
+        // no rook on the file, a file on the wrong side of nothing, a king off its back rank
+        { "4k3/8/8/8/8/8/8/R3K3 w GAga -", L, A, D, L, NONE, A1, "A" },
+        { "4k3/8/8/8/8/8/4K3/R6R w KQ -", D, L, D, L, H1, A1, "-" },
+        { "4k3/8/8/8/8/8/8/1R2K2R w EB -", L, A, D, L, H1, B1, "B" },
+        // the king between the rooks on b and c: c is its short rook
+        { "1kr5/ppp5/8/8/8/8/PPP5/1KR5 w Cc - 0 1", A, L, A, L, C1, NONE, "Cc" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        engine.chess960 = true;
+        const int result = SetupFromFen(engine, ExactCopy(c.fen).get());
+        engine.chess960 = false;
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(engine.castleShort[WHITE], c.whiteShort);
+        EXPECT_EQ(engine.castleLong[WHITE], c.whiteLong);
+        EXPECT_EQ(engine.castleShort[BLACK], c.blackShort);
+        EXPECT_EQ(engine.castleLong[BLACK], c.blackLong);
+        EXPECT_EQ(engine.pieceSquare[SLOT_ROOK_SHORT], c.whiteShortRook);
+        EXPECT_EQ(engine.pieceSquare[SLOT_ROOK_LONG], c.whiteLongRook);
+        EXPECT_EQ(CastlingField(engine.position, engine.castlingNotation), c.written);
+        gametest::ExpectConsistent(engine);
+    }
+    // Outside Chess960: rook files are refused, and KQkq gives no right off e, a and h.
+    EXPECT_EQ(
+        SetupFromFen(engine,
+            ExactCopy("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9").get()),
+        -2);
+    ASSERT_EQ(
+        SetupFromFen(engine,
+            ExactCopy("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9").get()),
+        0);
+    EXPECT_EQ(CastlingField(engine.position, engine.castlingNotation), "-");
+}
+
 // Each listed square must hold the listed slot after the set-up.
 TEST_F(Fen, PiecesTakeTheSlotsOfTheirRoles)
 {

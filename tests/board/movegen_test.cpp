@@ -152,6 +152,51 @@ TEST(GameGenerator, CastlingThroughAttackedSquares)
     }
 }
 
+// Chess960: only the king's path counts for attacks, every square either piece passes or reaches
+// must be empty but for the two, and a king off e in check is not listed at all (its rook could
+// land between it and the checker, so the move could not be told illegal afterwards).
+TEST(GameGenerator, Chess960CastlingPathsAndChecks)
+{
+    enum Outcome { LEGAL, ILLEGAL, ABSENT };
+    struct Case {
+        const char* name;
+        const char* fen;
+        Move castle;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        { "king stays", "4k3/8/8/8/8/8/8/6KR w H -", Mv("g1g1", MOVE_CASTLE_SHORT), LEGAL },
+        { "king stays, in check", "4k3/8/8/8/8/8/8/r5KR w H -", Mv("g1g1", MOVE_CASTLE_SHORT),
+            ABSENT },
+        { "b to c, in check from beyond the rook's goal", "4k3/8/8/8/8/8/8/RK2r3 w A -",
+            Mv("b1c1", MOVE_CASTLE_LONG), ABSENT },
+        { "king and rook trade squares", "4k3/8/8/8/8/8/8/5KR1 w G -",
+            Mv("f1g1", MOVE_CASTLE_SHORT), LEGAL },
+        { "rook already on its goal", "4k3/8/8/8/8/8/8/3RK3 w D -", Mv("e1c1", MOVE_CASTLE_LONG),
+            LEGAL },
+        { "rook on its goal, king's goal attacked", "4k3/8/8/8/8/8/2r5/3RK3 w D -",
+            Mv("e1c1", MOVE_CASTLE_LONG), ILLEGAL },
+        { "king passes an attacked square", "4k3/8/8/8/8/8/3r4/1K5R w H -",
+            Mv("b1g1", MOVE_CASTLE_SHORT), ILLEGAL },
+        { "only the rook's path attacked", "4k3/8/8/8/8/8/1r6/1R2K3 w B -",
+            Mv("e1c1", MOVE_CASTLE_LONG), LEGAL },
+        { "a piece on the rook's path", "4k3/8/8/8/8/8/8/R1N1K3 w A -",
+            Mv("e1c1", MOVE_CASTLE_LONG), ABSENT },
+        { "a piece on the king's path", "4k3/8/8/8/8/8/8/1K3N1R w H -",
+            Mv("b1g1", MOVE_CASTLE_SHORT), ABSENT },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.chess960 = true;
+        Position p = Load(c.fen);
+        engine.chess960 = false;
+        MoveList list;
+        GenerateFor(engine.sideToMove, list, 0, p);
+        EXPECT_EQ(Contains(list, c.castle), c.outcome == LEGAL);
+        EXPECT_EQ(Contains(list, c.castle | MOVE_ILLEGAL), c.outcome == ILLEGAL);
+    }
+}
+
 TEST(GameGenerator, CastlingStatusesFollowTheMoves)
 {
     const char* fen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";

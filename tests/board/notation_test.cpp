@@ -8,6 +8,8 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/tables.h"
+#include "engine/game.h"
+#include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
 
 namespace {
@@ -277,6 +279,61 @@ TEST_F(San, AppendsOnlyWhatFits)
     EXPECT_TRUE(AppendChar(one, sizeof one, 'a'));
     EXPECT_FALSE(AppendChar(one, sizeof one, 'b'));
     EXPECT_STREQ(one, "a");
+}
+
+// UCI text and words of Chess960 castling: the king takes its own rook; a plain word for a move
+// only castling makes is no move there, and every other word stands for itself.
+TEST(UciMoves, Chess960CastlingIsTheKingTakingItsRook)
+{
+    struct Case {
+        const char* fen;
+        Move move;
+        bool chess960;
+        const char* text;
+    };
+    const Case texts[] = {
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", WHITE_CASTLE_SHORT, false, "e1g1" },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", WHITE_CASTLE_SHORT, true, "e1h1" },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", BLACK_CASTLE_LONG, true, "e8a8" },
+        { "r5kr/8/8/8/8/8/8/R5KR w HAha -", Mv("g1g1", MOVE_CASTLE_SHORT), true, "g1h1" },
+        { "3r1kr1/8/8/8/8/8/8/3R1KR1 w GDgd -", Mv("f1c1", MOVE_CASTLE_LONG), true, "f1d1" },
+        { "4k3/P7/8/8/8/8/8/4K3 w - -", Mv("a7a8", MOVE_PROMOTE_KNIGHT), true, "a7a8n" },
+    };
+    for (const Case& c : texts) {
+        SCOPED_TRACE(c.text);
+        engine.chess960 = true;
+        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        engine.chess960 = false;
+        EXPECT_EQ(UciMoveText(c.move, engine.position, c.chess960), c.text);
+    }
+
+    struct Word {
+        const char* fen;
+        const char* word;
+        Move expected;
+    };
+    const Word words[] = {
+        { "r5kr/8/8/8/8/8/8/R5KR w HAha -", "g1h1", Mv("g1g1", MOVE_CASTLE_SHORT) },
+        { "r5kr/8/8/8/8/8/8/R5KR w HAha -", "g1a1", Mv("g1c1", MOVE_CASTLE_LONG) },
+        { "r5kr/8/8/8/8/8/8/R5KR w HAha -", "g1f1", Mv("g1f1") }, // the king's own step
+        // the king takes its rook on the next square (illegal here: g1 is attacked)
+        { "3r1kr1/8/8/8/8/8/8/3R1KR1 w GDgd -", "f1g1", Mv("f1g1", MOVE_CASTLE_SHORT) },
+        { "1kr5/8/8/8/8/8/8/1KR5 w Cc -", "b1g1", 0 }, // castling written as the king's move
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", 0 },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1h1", WHITE_CASTLE_SHORT },
+        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1f1", Mv("e1f1") },
+    };
+    for (const Word& w : words) {
+        SCOPED_TRACE(std::string(w.fen) + " " + w.word);
+        engine.chess960 = true;
+        ASSERT_EQ(SetupFromFen(engine, w.fen), 0);
+        engine.chess960 = false;
+        std::string text = w.word;
+        const Move parsed = ParseMove(text.data(), engine.sideToMove);
+        EXPECT_EQ(Chess960UciMove(parsed, engine.moveList, engine.position), w.expected);
+    }
+    engine.NewGame();
+    engine.SetupStart();
 }
 
 } // namespace

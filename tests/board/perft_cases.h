@@ -1,10 +1,13 @@
 #pragma once
-// The reference perft counts of tests/data/perft.txt, one "FEN;depth;count" a line.
+// The reference perft counts of tests/data/perft.txt (standard chess) and perft960.txt
+// (Chess960, counts taken from Stockfish), one "FEN;depth;count" a line.
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/game.h"
 
 struct PerftCase {
     std::string fen;
@@ -12,10 +15,13 @@ struct PerftCase {
     uint64_t count;
 };
 
-inline std::vector<PerftCase> ReadPerftCases()
+constexpr const char* STANDARD_PERFT = "perft.txt";
+constexpr const char* CHESS960_PERFT = "perft960.txt";
+
+inline std::vector<PerftCase> ReadPerftCases(const char* file = STANDARD_PERFT)
 {
     std::vector<PerftCase> cases;
-    std::ifstream in(TOLVANE_SOURCE_DIR "/tests/data/perft.txt");
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR "/tests/data/") + file);
     std::string line;
     while (std::getline(in, line)) {
         const size_t a = line.find(';');
@@ -27,3 +33,11 @@ inline std::vector<PerftCase> ReadPerftCases()
     }
     return cases;
 }
+
+// Set-ups read castling by rook file while one of these lives.
+struct Chess960SetUps {
+    Chess960SetUps() { engine.chess960 = true; }
+    ~Chess960SetUps() { engine.chess960 = false; }
+    Chess960SetUps(const Chess960SetUps&) = delete;
+    Chess960SetUps& operator=(const Chess960SetUps&) = delete;
+};

@@ -13,10 +13,10 @@
 namespace {
 
 // Cases up to maxCount leaves (fast) or above it (long).
-void RunPerftCases(uint64_t minCount, uint64_t maxCount)
+void RunPerftCases(uint64_t minCount, uint64_t maxCount, const char* file = STANDARD_PERFT)
 {
-    const std::vector<PerftCase> cases = ReadPerftCases();
-    ASSERT_GT(cases.size(), 50u);
+    const std::vector<PerftCase> cases = ReadPerftCases(file);
+    ASSERT_GT(cases.size(), file == STANDARD_PERFT ? 50u : 40u);
     for (const PerftCase& c : cases) {
         if (c.count < minCount || c.count > maxCount)
             continue;
@@ -53,6 +53,23 @@ TEST(Perft, PositionsThatNeedSlotRepairs)
         ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
         EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, c.depth), c.count);
     }
+}
+
+// Published positions and ones where the king stays, the rook already stands on its goal or on
+// the king's, the rook stands between the king and its goal, the king's path is attacked, or a
+// king in check would be shielded by its castling rook.
+TEST(Perft, Chess960PositionsShallow)
+{
+    const Chess960SetUps chess960;
+    RunPerftCases(0, QUICK_LIMIT, CHESS960_PERFT);
+}
+
+TEST(PerftLong, Chess960PositionsDeep)
+{
+    if (!std::getenv("TOLVANE_LONG_TESTS"))
+        GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
+    const Chess960SetUps chess960;
+    RunPerftCases(QUICK_LIMIT + 1, UINT64_MAX, CHESS960_PERFT);
 }
 
 TEST(PerftLong, ReferencePositionsDeep)

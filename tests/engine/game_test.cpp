@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/fen.h"
@@ -173,6 +174,50 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.TakeBack(), 1);
         EXPECT_EQ(Capture(engine), before);
+    }
+}
+
+// Chess960 castlings: the king that stays, king and rook trading squares, the rook already on its
+// goal, the rook between the king and its goal. The king and rook end on g/f or c/d, nothing is
+// captured, and taking the moves back restores each position.
+TEST_F(Game, Chess960CastlingsPlayAndTakeBack)
+{
+    struct Case {
+        const char* fen;
+        std::vector<Move> moves;
+        std::vector<std::pair<int, int>> squareSlot; // after all moves
+    };
+    const Case cases[] = {
+        { "r5kr/8/8/8/8/8/8/R5KR w HAha -",
+            { Mv("g1g1", MOVE_CASTLE_SHORT), Mv("g8g8", MOVE_CASTLE_SHORT) },
+            { { G1, 0 }, { F1, SLOT_ROOK_SHORT }, { H1, EMPTY }, { G8, 16 },
+                { F8, BLACK_BASE + SLOT_ROOK_SHORT }, { H8, EMPTY } } },
+        { "3r1kr1/3p1pp1/8/8/8/8/3P1PP1/3R1KR1 w GDgd -",
+            { Mv("f1g1", MOVE_CASTLE_SHORT), Mv("f8c8", MOVE_CASTLE_LONG) },
+            { { G1, 0 }, { F1, SLOT_ROOK_SHORT }, { C8, 16 }, { D8, BLACK_BASE + SLOT_ROOK_LONG },
+                { F8, EMPTY } } },
+        { "1kr5/2p5/8/8/8/8/2P5/1KR5 w Cc -", { Mv("b1g1", MOVE_CASTLE_SHORT) },
+            { { G1, 0 }, { F1, SLOT_ROOK_SHORT }, { B1, EMPTY }, { C1, EMPTY } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        engine.chess960 = true;
+        gametest::SetUpFen(c.fen);
+        engine.chess960 = false;
+        std::vector<GameFields> states = { Capture(engine) };
+        for (const Move m : c.moves) {
+            ASSERT_EQ(engine.PlayMove(m), PLAY_OK) << std::hex << m;
+            EXPECT_EQ(engine.history[engine.gamePly].capturedSlot, EMPTY);
+            gametest::ExpectConsistent(engine);
+            states.push_back(Capture(engine));
+        }
+        for (const auto& [square, slot] : c.squareSlot)
+            EXPECT_EQ(engine.board[square], slot) << "square " << square;
+        for (size_t i = c.moves.size(); i-- > 0;) {
+            ASSERT_EQ(engine.TakeBack(), 0);
+            EXPECT_EQ(Capture(engine), states[i]);
+            gametest::ExpectConsistent(engine);
+        }
     }
 }
 

@@ -99,6 +99,22 @@ TEST(Uci, Transcripts)
             Concat(IDENTITY,
                 { "info string illegal move: e1g1 (position unchanged)",
                     "info string illegal move: e8g8 (position unchanged)" }) },
+        { "UCI_Chess960: rook-file rights, castling as the king taking its rook",
+            { "uci", "position fen k4r2/8/8/8/8/7b/7P/6KR w H - 0 1",
+                "setoption name UCI_Chess960 value true",
+                "position fen k4r2/8/8/8/8/7b/7P/6KR w K - 0 1 moves g1g1",
+                "position fen k4r2/8/8/8/8/7b/7P/6KR w H - 0 1", "go depth 3",
+                "position fen r5kr/ppp2ppp/2nbbn2/3qp3/3QP3/2NBBN2/PPP2PPP/R5KR w HAha - 0 1 "
+                "moves g1h1 g8a8 f1e1",
+                "setoption name UCI_Chess960 value false",
+                "position fen r5kr/ppp2ppp/2nbbn2/3qp3/3QP3/2NBBN2/PPP2PPP/R5KR w HAha - 0 1" },
+            Concat(IDENTITY,
+                { "info string illegal position: k4r2/8/8/8/8/7b/7P/6KR w H - 0 1 (position "
+                  "unchanged)",
+                    "info string illegal move: g1g1 (position unchanged)",
+                    "bestmove g1h1 ponder f8f1",
+                    "info string illegal position: r5kr/ppp2ppp/2nbbn2/3qp3/3QP3/2NBBN2/PPP2PPP/"
+                    "R5KR w HAha - 0 1 (position unchanged)" }) },
         { "en passant from the moves and from the FEN field",
             { "uci", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
                 "position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves "

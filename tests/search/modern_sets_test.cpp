@@ -110,4 +110,28 @@ TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
     EXPECT_GT(tally.illegal, 10000);
 }
 
+// Chess960 castlings: kings that stay, rooks on their goal or on the king's, toggled in the sets.
+TEST(ModernSets, Chess960CastlingsMatchTheBoardWalks)
+{
+    const Chess960SetUps chess960;
+    std::string last;
+    Tally tally;
+    for (const PerftCase& c : ReadPerftCases(CHESS960_PERFT)) {
+        if (c.fen == last)
+            continue;
+        last = c.fen;
+        SCOPED_TRACE(c.fen);
+        roottest::SetUpGame(c.fen.c_str());
+        Position p = engine.position;
+        PrepareSearchRoot(p);
+        if (engine.sideToMove == WHITE)
+            CompareMoves<WHITE>(p, 3, tally);
+        else
+            CompareMoves<BLACK>(p, 3, tally);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(tally.moves, 100000);
+}
+
 } // namespace

@@ -61,6 +61,14 @@ TEST(SearchPerft, ReferencePositionsCheckedAfterEveryMove)
             ExpectCheckedCount(c.fen, c.depth, c.count);
 }
 
+TEST(SearchPerft, Chess960PositionsCheckedAfterEveryMove)
+{
+    const Chess960SetUps chess960;
+    for (const PerftCase& c : ReadPerftCases(CHESS960_PERFT))
+        if (c.count <= CHECKED_LIMIT)
+            ExpectCheckedCount(c.fen, c.depth, c.count);
+}
+
 TEST(SearchPerft, PositionsWithRepairedSlots)
 {
     ExpectCheckedCount("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3, 9467);
@@ -115,6 +123,21 @@ TEST(SearchPerftLong, ReferencePositionsDeep)
     if (!std::getenv("TOLVANE_LONG_TESTS"))
         GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
     for (const PerftCase& c : ReadPerftCases()) {
+        if (c.count <= CHECKED_LIMIT)
+            continue;
+        SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
+        const Position root = SearchRoot(c.fen);
+        // Debug builds check every record on the way.
+        EXPECT_EQ(SearchPerft(root, engine.sideToMove, c.depth), c.count);
+    }
+}
+
+TEST(SearchPerftLong, Chess960PositionsDeep)
+{
+    if (!std::getenv("TOLVANE_LONG_TESTS"))
+        GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
+    const Chess960SetUps chess960;
+    for (const PerftCase& c : ReadPerftCases(CHESS960_PERFT)) {
         if (c.count <= CHECKED_LIMIT)
             continue;
         SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
