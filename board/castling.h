@@ -96,30 +96,31 @@ inline bool KingPathAttacked(int from, int to, bool withOrigin, Attacked&& attac
     return withOrigin && attacked(from);
 }
 
-// Moves the king and the rook of Side's castling m on p's board and slot squares (nothing
-// else): both are lifted before either is put down, since each may land on the other's square.
-// rook is CastlingRookIn before the move.
-template <int Side> inline void PlaceCastlingPieces(Position& p, Move m, const CastlingRook& rook)
+// Moves a king and a rook between two sets of squares on a mailbox and its slot squares
+// (nothing else): both are lifted before either is put down, since each may land on the other's
+// square. Castling goes one way, taking it back the other.
+inline void ShiftKingAndRook(int32_t* board, int32_t* pieceSquare, int king, int kingFrom,
+    int kingTo, int rook, int rookFrom, int rookTo)
 {
-    const int king = SideTraits<Side>::kingSlot;
-    p.board[MoveFrom(m)] = EMPTY;
-    p.board[rook.home] = EMPTY;
-    p.board[MoveTo(m)] = king;
-    p.board[rook.castled] = rook.slot;
-    p.pieceSquare[king] = MoveTo(m);
-    p.pieceSquare[rook.slot] = rook.castled;
+    board[kingFrom] = EMPTY;
+    board[rookFrom] = EMPTY;
+    board[kingTo] = king;
+    board[rookTo] = rook;
+    pieceSquare[king] = kingTo;
+    pieceSquare[rook] = rookTo;
 }
 
-// Puts them back where PlaceCastlingPieces found them.
+// Plays the king's and the rook's part of Side's castling m on p (rook is CastlingRookIn before
+// the move), and takes it back.
+template <int Side> inline void PlaceCastlingPieces(Position& p, Move m, const CastlingRook& rook)
+{
+    ShiftKingAndRook(p.board, p.pieceSquare, SideTraits<Side>::kingSlot, MoveFrom(m), MoveTo(m),
+        rook.slot, rook.home, rook.castled);
+}
 template <int Side> inline void UnplaceCastlingPieces(Position& p, Move m, const CastlingRook& rook)
 {
-    const int king = SideTraits<Side>::kingSlot;
-    p.board[MoveTo(m)] = EMPTY;
-    p.board[rook.castled] = EMPTY;
-    p.board[MoveFrom(m)] = king;
-    p.board[rook.home] = rook.slot;
-    p.pieceSquare[king] = MoveFrom(m);
-    p.pieceSquare[rook.slot] = rook.home;
+    ShiftKingAndRook(p.board, p.pieceSquare, SideTraits<Side>::kingSlot, MoveTo(m), MoveFrom(m),
+        rook.slot, rook.castled, rook.home);
 }
 
 // Is p's castling right of Side on one wing one that its board can carry: the king on its

@@ -224,17 +224,11 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     const int from = MoveFrom(m);
     const int to = MoveTo(m);
     if (IsCastling(m)) {
-        // The king and the rook are lifted before either goes back: each may stand on the
-        // other's square.
         sideToMove ^= 1;
         const CastlingRook rook = CastlingRookFor(sideToMove, MoveKind(m) == MOVE_CASTLE_SHORT);
         const int king = sideToMove == WHITE ? SLOT_KING : BLACK_BASE + SLOT_KING;
-        board[to] = EMPTY;
-        board[rook.castled] = EMPTY;
-        board[from] = king;
-        board[entry.rookHome] = rook.slot;
-        pieceSquare[king] = from;
-        pieceSquare[rook.slot] = entry.rookHome;
+        ShiftKingAndRook(
+            board, pieceSquare, king, to, from, rook.slot, rook.castled, entry.rookHome);
         return;
     }
     const int s = board[to];

@@ -1,6 +1,7 @@
 // Fuzz target: FEN texts set up through SetupFromFen. The input is up to eight texts, one a
-// line, set up one after the other on the same game. After an accepted text the position
-// passes every check of a fresh set-up; after a refused one the game is exactly as before.
+// line, set up one after the other on the same game, the second, fourth ... as Chess960 texts
+// (castling rights by rook file). After an accepted text the position passes every check of a
+// fresh set-up; after a refused one the game is exactly as before.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         start = end + 1;
 
         const Fingerprint before = GameFingerprint();
+        engine.chess960 = texts % 2 == 1;
         const int result = SetupFromFen(engine, text.c_str());
+        engine.chess960 = false;
         if (result == FEN_REFUSED) {
             if (const std::string changed = FirstDifference(before, GameFingerprint());
                 !changed.empty())

@@ -83,6 +83,10 @@ std::string FenRefusal(const char* text)
         return "placement: no white king (K)";
     if (p.pieceSquare[BLACK_BASE + SLOT_KING] < 0)
         return "placement: no black king (k)";
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    if (*at != '\0') // a side to move is there: the castling field names rooks by file
+        return "castling: rook files (Shredder-FEN) are read only with --960";
     return "side to move: missing after the placement (w or b)";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine/game.h"
@@ -68,16 +69,7 @@ std::string GameFen(const Engine& game)
             fen += '/';
     }
     fen += game.sideToMove == WHITE ? " w " : " b ";
-    std::string castling;
-    if (game.castleShort[WHITE] == CASTLE_AVAILABLE)
-        castling += 'K';
-    if (game.castleLong[WHITE] == CASTLE_AVAILABLE)
-        castling += 'Q';
-    if (game.castleShort[BLACK] == CASTLE_AVAILABLE)
-        castling += 'k';
-    if (game.castleLong[BLACK] == CASTLE_AVAILABLE)
-        castling += 'q';
-    fen += castling.empty() ? "-" : castling;
+    fen += CastlingField(game.position, game.castlingNotation);
     fen += " - 0 1";
     return fen;
 }

@@ -84,11 +84,11 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
     }
 }
 
-TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
+// Compares the sets with the board walks over the first position of each FEN of a perft file.
+void CompareFile(const char* file, Tally& tally)
 {
     std::string last;
-    Tally tally;
-    for (const PerftCase& c : ReadPerftCases()) {
+    for (const PerftCase& c : ReadPerftCases(file)) {
         if (c.fen == last)
             continue;
         last = c.fen;
@@ -100,9 +100,17 @@ TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
             CompareMoves<WHITE>(p, 3, tally);
         else
             CompareMoves<BLACK>(p, 3, tally);
-        if (HasFatalFailure())
+        if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
+{
+    Tally tally;
+    CompareFile(STANDARD_PERFT, tally);
+    if (HasFatalFailure())
+        return;
     // The positions hold enough of what is compared for the test to mean something.
     EXPECT_GT(tally.moves, 300000);
     EXPECT_GT(tally.checks, 10000);
@@ -114,23 +122,10 @@ TEST(ModernSets, MovesExchangesAndChecksMatchTheBoardWalks)
 TEST(ModernSets, Chess960CastlingsMatchTheBoardWalks)
 {
     const Chess960SetUps chess960;
-    std::string last;
     Tally tally;
-    for (const PerftCase& c : ReadPerftCases(CHESS960_PERFT)) {
-        if (c.fen == last)
-            continue;
-        last = c.fen;
-        SCOPED_TRACE(c.fen);
-        roottest::SetUpGame(c.fen.c_str());
-        Position p = engine.position;
-        PrepareSearchRoot(p);
-        if (engine.sideToMove == WHITE)
-            CompareMoves<WHITE>(p, 3, tally);
-        else
-            CompareMoves<BLACK>(p, 3, tally);
-        if (HasFatalFailure())
-            return;
-    }
+    CompareFile(CHESS960_PERFT, tally);
+    if (HasFatalFailure())
+        return;
     EXPECT_GT(tally.moves, 100000);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/tools/tool_run.h"
 
@@ -50,6 +51,26 @@ TEST(PerftCommand, TheCastlingFieldStatesTheRights)
             EXPECT_EQ(run.LastLine(), c.leaves);
         }
     }
+}
+
+// With --960 the castling field may name rook files, through both generators; divide writes
+// castling as the king taking its rook. Without it such a field is refused, saying why.
+TEST(PerftCommand, Chess960PositionsWithTheFlag)
+{
+    constexpr const char* FEN
+        = "'bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9'";
+    for (const char* generator : { "perft --960 ", "perft --960 --search " }) {
+        SCOPED_TRACE(generator);
+        const ToolRun run = RunTool(generator + std::string(FEN) + " 3");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.LastLine(), "12189");
+    }
+    const ToolRun divide = RunTool("divide --960 'k4r2/8/8/8/8/7b/7P/6KR w H - 0 1' 2");
+    EXPECT_EQ(divide.exitCode, 0);
+    EXPECT_EQ(divide.out, (std::vector<std::string> { "g1h1 23", "total 23" }));
+    ExpectRefused(std::string("perft ") + FEN + " 3",
+        std::string("tolvane-tool: perft: FEN ") + FEN
+            + ": castling: rook files (Shredder-FEN) are read only with --960");
 }
 
 } // namespace
