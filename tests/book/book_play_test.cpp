@@ -154,4 +154,26 @@ TEST_F(BookPlay, OwnBookOffSearchesFromTheFirstMove)
     EXPECT_EQ(ReadRaw(), before);
 }
 
+// In a Chess960 game the book stays out, even in the standard start position (one of the 960),
+// and the game's result teaches it nothing.
+TEST_F(BookPlay, Chess960GamesSearchFromTheFirstMoveAndTeachNothing)
+{
+    WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e2e4") } } } });
+    const std::string before = ReadRaw();
+
+    EngineProcess process(dir.Path(), { "-x" });
+    size_t offset = 0;
+    std::string move;
+    process.SendLine("new");
+    process.SendLine("variant fischerandom");
+    process.SendLine("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+    process.SendLine("post");
+    process.SendLine("time 100");
+    process.SendLine("go");
+    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
+    process.SendLine("result 0-1 {White resigns}");
+    EXPECT_EQ(process.Finish(), 0);
+    EXPECT_EQ(ReadRaw(), before);
+}
+
 } // namespace
