@@ -9,7 +9,6 @@
 // rook may already stand on its goal or on the king's.
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -136,22 +135,4 @@ template <int Side> inline bool CastlingRightFits(const Position& p, bool isShor
         || p.pieceKind[rookSlot] != ROOK)
         return false;
     return isShort ? rook > king : rook < king;
-}
-
-// Is any available right of p one that standard chess cannot have (a king off e or a castling
-// rook off its corner)?
-[[nodiscard]] inline bool HasChess960Rights(const Position& p)
-{
-    for (int side = WHITE; side <= BLACK; ++side) {
-        for (const bool isShort : { true, false }) {
-            const int status = isShort ? p.castleShort[side] : p.castleLong[side];
-            if (status != CASTLE_AVAILABLE)
-                continue;
-            const CastlingRook rook = CastlingRookFor(side, isShort);
-            if (p.pieceSquare[side * BLACK_BASE + SLOT_KING] != KingHome(side)
-                || p.pieceSquare[rook.slot] != rook.home)
-                return true;
-        }
-    }
-    return false;
 }
