@@ -212,9 +212,10 @@ TEST(Uci, Transcripts)
                                       + "... has 5001 characters, more than the 1024 the "
                                         "tablebase library takes; the tablebases stay as they were",
                                   "readyok" }),
-                       Lines(IDENTITY.begin(), IDENTITY.end() - 3)),
+                       Lines(IDENTITY.begin(), IDENTITY.end() - 4)),
                 { "option name GaviotaTbPath type string default /tables",
-                    "option name Clear Hash type button", "uciok" }) },
+                    "option name Clear Hash type button",
+                    "option name UCI_Chess960 type check default false", "uciok" }) },
         { "unknown commands; stop and ponderhit with no search",
             { "uci", "xboard", "stop", "ponderhit", "" },
             Concat(IDENTITY, { "info string unknown command: xboard" }) },
