@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/book/book_fixture.h"
 
@@ -28,7 +29,30 @@ int ThinkingLinesBefore(EngineProcess& process, size_t& offset, std::string& mov
 }
 
 // The engine runs in the fixture's folder, next to the book the test writes.
-class BookPlay : public booktest::BookFiles { };
+class BookPlay : public booktest::BookFiles {
+protected:
+    // With the start position's book move in the book, the extended mode's engine given setup
+    // searches its first move and, after a result, leaves the book as it was.
+    void ExpectSearchedAndNothingLearnt(const std::vector<std::string>& setup) const
+    {
+        WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e2e4") } } } });
+        const std::string before = ReadRaw();
+
+        EngineProcess process(dir.Path(), { "-x" });
+        size_t offset = 0;
+        std::string move;
+        process.SendLine("new");
+        for (const std::string& line : setup)
+            process.SendLine(line);
+        process.SendLine("post");
+        process.SendLine("time 100");
+        process.SendLine("go");
+        EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
+        process.SendLine("result 0-1 {White resigns}");
+        EXPECT_EQ(process.Finish(), 0);
+        EXPECT_EQ(ReadRaw(), before);
+    }
+};
 
 TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
 {
@@ -132,48 +156,17 @@ TEST_F(BookPlay, OneResultPerGameAndOnlyAWinLossOrDrawIsLearnt)
     EXPECT_EQ(process.Finish(), 0);
 }
 
-// With its own book turned off (the extended mode's option) the engine searches its first move
-// even when the book holds one, and learning leaves the book as it was.
+// With its own book turned off (the extended mode's option).
 TEST_F(BookPlay, OwnBookOffSearchesFromTheFirstMove)
 {
-    const uint16_t e4 = booktest::Word("e2e4");
-    WriteBook({ { BookKey(engine), { { 0, 0, e4 } } } });
-    const std::string before = ReadRaw();
-
-    EngineProcess process(dir.Path(), { "-x" });
-    size_t offset = 0;
-    std::string move;
-    process.SendLine("new");
-    process.SendLine("option Own book=0");
-    process.SendLine("post");
-    process.SendLine("time 100");
-    process.SendLine("go");
-    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
-    process.SendLine("result 0-1 {White resigns}");
-    EXPECT_EQ(process.Finish(), 0);
-    EXPECT_EQ(ReadRaw(), before);
+    ExpectSearchedAndNothingLearnt({ "option Own book=0" });
 }
 
-// In a Chess960 game the book stays out, even in the standard start position (one of the 960),
-// and the game's result teaches it nothing.
+// In a Chess960 game, even in the standard start position (one of the 960).
 TEST_F(BookPlay, Chess960GamesSearchFromTheFirstMoveAndTeachNothing)
 {
-    WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e2e4") } } } });
-    const std::string before = ReadRaw();
-
-    EngineProcess process(dir.Path(), { "-x" });
-    size_t offset = 0;
-    std::string move;
-    process.SendLine("new");
-    process.SendLine("variant fischerandom");
-    process.SendLine("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
-    process.SendLine("post");
-    process.SendLine("time 100");
-    process.SendLine("go");
-    EXPECT_GT(ThinkingLinesBefore(process, offset, move), 0) << process.Output();
-    process.SendLine("result 0-1 {White resigns}");
-    EXPECT_EQ(process.Finish(), 0);
-    EXPECT_EQ(ReadRaw(), before);
+    ExpectSearchedAndNothingLearnt({ "variant fischerandom",
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1" });
 }
 
 } // namespace
