@@ -47,13 +47,14 @@ ModernShape notedShape;
 // Whether the want of a search thread was told.
 bool inlineNoted = false;
 
-// A thinking line with POST on, from the second iteration on; expected: see ThinkingLine.
+// A thinking line with POST on, from the second iteration on; expected: see ThinkingLine. The
+// bound of a failed window is not shown.
 void PostLine(const ThinkingReport& report, Move expected)
 {
-    if (AtomicRead(postEnabled) == 0 || report.iteration <= 1)
+    if (AtomicRead(postEnabled) == 0 || report.iteration <= 1 || report.bound != ScoreBound::Exact)
         return;
     Move pv[PV_LINE_WORDS];
-    CopyShownPv(pv);
+    CopyLinePv(report.pv, pv);
     // The extended mode shows the real time, the plain mode its whole seconds.
     const unsigned centiseconds
         = extendedMode != 0 ? report.milliseconds / 10u : WholeSecondsField(report.seconds);
@@ -105,6 +106,7 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.kind = AtomicRead(searchKind);
     request.threads = AtomicRead(searchThreads);
     request.tableMegabytes = TableMegabytesAsked();
+    request.multiPv = AtomicRead(multiPvLines);
     // The book holds standard chess only.
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook && !game.chess960) {
         book = BookQueryOf(game);

@@ -18,6 +18,7 @@ std::string logPath;
 int tablebasesReady = 0;
 int32_t searchThreads = 1;
 int32_t modernTableMegabytes = 0;
+int32_t multiPvLines = 1;
 
 namespace {
 

@@ -46,6 +46,10 @@ extern int32_t searchThreads;
 constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
 extern int32_t modernTableMegabytes;
 
+// The lines the modern search shows, best first, each searched to the same depth: 1 (the
+// default) to modern::MAX_MULTI_PV. The classic search shows one.
+extern int32_t multiPvLines;
+
 // ---- Value readers ----
 
 // 1 when text is one of the words on, 0 when one of off (in any case), -1 otherwise.

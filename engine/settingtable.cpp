@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
+#include "search/modern/request.h"
 #include "search/modern/threads.h"
 #include "search/tt.h"
 
@@ -200,7 +201,7 @@ std::string ThreadsNow()
     return std::to_string(AtomicRead(searchThreads));
 }
 
-int OneThread()
+int One()
 {
     return 1;
 }
@@ -239,6 +240,41 @@ SettingOutcome SetThreads(const std::string& text)
     SettingOutcome outcome;
     SetThreadCount(ReadThreadCount(text, "Threads ", outcome.note));
     PrepareSearch();
+    return outcome;
+}
+
+// ---- Lines ----
+
+std::string MultiPvNow()
+{
+    return std::to_string(AtomicRead(multiPvLines));
+}
+
+int MostLines()
+{
+    return modern::MAX_MULTI_PV;
+}
+
+// A whole number of at least 1 (a count above the most is met by SetMultiPv's note).
+bool AcceptsLines(const std::string& text)
+{
+    int64_t lines = 0;
+    return ReadWholeNumber(text, INT64_MIN, INT64_MAX, lines) && lines >= 1;
+}
+
+// MultiPV: from the next search on; a count above the most is taken as the most, said.
+SettingOutcome SetMultiPv(const std::string& text)
+{
+    int64_t lines = 0;
+    [[maybe_unused]] const bool read = ReadWholeNumber(text, 1, INT64_MAX, lines);
+    SettingOutcome outcome;
+    if (lines > modern::MAX_MULTI_PV) {
+        const std::string most = std::to_string(modern::MAX_MULTI_PV);
+        outcome.note = "MultiPV " + std::to_string(lines) + " is above " + most
+            + ", the most; using " + most;
+        lines = modern::MAX_MULTI_PV;
+    }
+    AtomicExchange(multiPvLines, static_cast<int32_t>(lines));
     return outcome;
 }
 
@@ -412,11 +448,20 @@ constexpr Setting SETTINGS[] = {
         .uci = { "Threads", 35 },
         .needsIdle = true,
         .current = ThreadsNow,
-        .low = OneThread,
+        .low = One,
         .high = MostThreads,
         .readAtStart = ThreadsAtStart,
         .accepts = AcceptsThreads,
         .apply = SetThreads },
+    { .kind = K::Spin,
+        .uci = { "MultiPV", 37 },
+        .xboard = { "MultiPV", 55 },
+        .needsIdle = true,
+        .current = MultiPvNow,
+        .low = One,
+        .high = MostLines,
+        .accepts = AcceptsLines,
+        .apply = SetMultiPv },
     { .kind = K::Check,
         .uci = { "OwnBook", 40 },
         .xboard = { "OwnBook", 20 },

@@ -108,11 +108,8 @@ std::string BestMoveLine(uint32_t result, Move ponder)
 
 std::string ScoreText(int score)
 {
-    if (IsMateScore(score)) {
-        const int plies = SCORE_MATE - (score < 0 ? -score : score);
-        const int moves = (plies + 1) / 2;
-        return "mate " + std::to_string(score > 0 ? (moves < 1 ? 1 : moves) : -moves);
-    }
+    if (IsMateScore(score))
+        return "mate " + std::to_string(MateMoves(score));
     if (score > SCORE_MATE_BOUND || score < -SCORE_MATE_BOUND)
         score = 0; // no score yet
     return "cp " + std::to_string(score / 4);
@@ -121,21 +118,38 @@ std::string ScoreText(int score)
 void SendThinking(void* context, const ThinkingReport& report)
 {
     const UciSession& session = *static_cast<const UciSession*>(context);
-    const int score = report.score;
     const uint64_t nodes = report.nodes;
-    const int iteration = report.iteration;
     const uint32_t ms = TickCount() - session.searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
     Move pv[PV_LINE_WORDS];
-    CopyShownPv(pv);
-    std::string line = "info depth " + std::to_string(iteration) + " score " + ScoreText(score)
-        + " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
-        + std::to_string(ms) + " pv";
+    CopyLinePv(report.pv, pv);
+    std::string line = "info depth " + std::to_string(report.iteration);
+    if (report.selDepth > 0)
+        line += " seldepth " + std::to_string(report.selDepth);
+    if (report.rank > 0)
+        line += " multipv " + std::to_string(report.rank);
+    line += " score " + ScoreText(report.score);
+    if (report.bound == ScoreBound::Lower)
+        line += " lowerbound";
+    else if (report.bound == ScoreBound::Upper)
+        line += " upperbound";
+    line += " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps);
+    if (report.hashfull >= 0)
+        line += " hashfull " + std::to_string(report.hashfull) + " tbhits "
+            + std::to_string(report.tablebaseHits);
+    line += " time " + std::to_string(ms) + " pv";
     for (int i = 0; i < PV_LINE_WORDS && pv[i] != 0; ++i) {
         line += ' ';
         line += MoveText(pv[i]);
     }
     SendOutput(line + "\n");
+}
+
+// "currmove": the root move the search starts on, after its first second.
+void SendRootMove(void*, const RootMoveReport& report)
+{
+    SendOutput("info depth " + std::to_string(report.iteration) + " currmove "
+        + MoveText(report.move) + " currmovenumber " + std::to_string(report.number) + "\n");
 }
 
 // ---- The search ----
@@ -202,7 +216,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.deadlineActive = session.deadlineActive;
     job.deadlineTick = session.deadlineTick;
     job.holdAnswer = go.infinite || go.ponder || unlimited;
-    job.listener = { SendThinking, &session };
+    job.listener = { SendThinking, &session, SendRootMove };
     job.answer = SendBestMove;
     // A search to watch, not a move to play: no answer from the book.
     job.skipBook = (go.infinite || unlimited) && !go.ponder;
@@ -414,6 +428,9 @@ void Go(UciSession& session, const Words& words)
         SendInfo("go nodes: the classic search counts no nodes; searching "
             + std::to_string(UNREAD_GO_MOVE_MS) + " ms");
     }
+    const int lines = AtomicRead(multiPvLines);
+    if (lines > 1 && AtomicRead(searchKind) != SEARCH_MODERN)
+        SendInfo("MultiPV " + std::to_string(lines) + ": the classic search shows one line");
     StartUciSearch(session, go);
 }
 

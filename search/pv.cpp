@@ -1,5 +1,6 @@
 #include "search/pv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,13 +131,40 @@ void CopyShownPv(Move* out)
     std::memcpy(out, s.shownPv, sizeof s.shownPv);
 }
 
-std::string ThinkingLine(
-    int score, uint64_t nodes, unsigned centiseconds, int iteration, Move expected, const Move* pv)
+int MateMoves(int score)
 {
+    const int magnitude = std::abs(score);
+    if (magnitude <= SCORE_MATE_BOUND || magnitude > SCORE_MATE)
+        return 0;
+    const int moves = (SCORE_MATE - magnitude + 1) / 2;
+    return score > 0 ? std::max(moves, 1) : -moves;
+}
+
+void CopyLinePv(const Move* line, Move* out)
+{
+    if (line == nullptr) {
+        CopyShownPv(out);
+        return;
+    }
+    int n = 0;
+    for (; n < PV_LINE_WORDS - 1 && line[n] != 0; ++n)
+        out[n] = line[n];
+    out[n] = 0;
+}
+
+std::string ThinkingLine(int score, uint64_t nodes, unsigned centiseconds, int iteration,
+    Move expected, const Move* pv, bool mateInMoves, const std::string& extras)
+{
+    const int mate = mateInMoves ? MateMoves(score) : 0;
+    const int shown = mate > 0 ? XBOARD_MATE_SCORE + mate
+        : mate < 0             ? -XBOARD_MATE_SCORE + mate
+                               : score / 4;
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, score / 4, centiseconds,
+    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, shown, centiseconds,
         static_cast<unsigned long long>(nodes));
     std::string line = numbers;
+    if (!extras.empty())
+        line += extras + "\t";
     if (expected != 0) {
         char text[MOVE_TEXT_SIZE];
         MoveToText(expected, text);

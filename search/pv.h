@@ -29,13 +29,25 @@ void ShiftPv();
 void StorePvInTable(int side, const Position& position);
 // Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
 void CopyShownPv(Move* out);
+// Copies line (zero-terminated; null for shownPv) into out, PV_LINE_WORDS words at most.
+void CopyLinePv(const Move* line, Move* out);
+
+// The moves to the mate of a mate score: N for a mate in N, -N when mated in N; 0 for any other
+// score (a mate on the board scores as a mate in one).
+[[nodiscard]] int MateMoves(int score);
+
+// The extended xboard mode's score of a mate in N moves: this plus N (minus, when mated).
+constexpr int XBOARD_MATE_SCORE = 100000;
 
 // The xboard thinking line of an iteration: "iteration score/4 centiseconds nodes pv", with the
 // moves of pv (PV_LINE_WORDS words). While pondering, expected is the opponent's move the search
 // expects (0 otherwise): it stands before the variation, which starts from the position after
-// it, so that a front end reads the line from the position on its board.
-[[nodiscard]] std::string ThinkingLine(
-    int score, uint64_t nodes, unsigned centiseconds, int iteration, Move expected, const Move* pv);
+// it, so that a front end reads the line from the position on its board. With mateInMoves a
+// mate score is 100000 + N for a mate in N moves (-100000 - N when mated); extras, when given,
+// are the integer fields after the nodes, with a tab before the variation.
+[[nodiscard]] std::string ThinkingLine(int score, uint64_t nodes, unsigned centiseconds,
+    int iteration, Move expected, const Move* pv, bool mateInMoves = false,
+    const std::string& extras = {});
 // The time field of the plain xboard mode: the whole seconds passed, at least one, times 100.
 [[nodiscard]] inline unsigned WholeSecondsField(int seconds)
 {

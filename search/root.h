@@ -50,21 +50,43 @@ struct PonderCarry {
     int ponderScore = 0;
 };
 
+// What a thinking line's score is: the line's value, or a bound of it when the search's
+// window failed (Lower: at least the score; Upper: at most).
+enum class ScoreBound : uint8_t { Exact, Lower, Upper };
+
 // One thinking line: an iteration's best score so far, the nodes, whole seconds and
-// milliseconds since the search began. The variation is the displayed one (CopyShownPv).
+// milliseconds since the search began. The fields after these are the modern search's (the
+// classic search leaves them as they start).
 struct ThinkingReport {
     int score;
     uint64_t nodes;
     int seconds;
     uint32_t milliseconds;
     int iteration;
+    int selDepth = 0; // the deepest ply of the iteration; 0: not known
+    int hashfull = -1; // permille of the table in use; -1: not known
+    uint64_t tablebaseHits = 0;
+    ScoreBound bound = ScoreBound::Exact;
+    int rank = 0; // the line's rank (1..) when several lines are searched; 0 with one line
+    const Move* pv = nullptr; // the line, zero-terminated; null: the displayed one (CopyShownPv)
 };
 
-// Whoever asked for a search hears of each new best root move through this; called on the
-// thread that runs the search.
+// The root move a search starts on: its iteration, the move, its number from 1, and the
+// milliseconds since the search began.
+struct RootMoveReport {
+    int iteration;
+    Move move;
+    int number;
+    uint32_t milliseconds;
+};
+
+// Whoever asked for a search hears of each new best root move through this, and (rootMove, may
+// be null; the modern search only) of each root move it starts on after its first second;
+// called on the thread that runs the search.
 struct SearchListener {
     void (*thinking)(void* context, const ThinkingReport& report) = nullptr;
     void* context = nullptr;
+    void (*rootMove)(void* context, const RootMoveReport& report) = nullptr;
 };
 
 // A search to run. The search works on position and rootMoves as its own (the root list ends
@@ -92,6 +114,7 @@ struct SearchRequest {
     int depthLimit = DEPTH_UNLIMITED;
     uint64_t nodeLimit = 0; // the modern search only: stop past this many nodes (0: no limit)
     bool mainThreadNodes = false; // the limit counts the main thread's nodes alone, not all
+    int multiPv = 1; // the modern search only: the lines it searches to each depth
     const BookQuery* book = nullptr; // the book to ask first; none when null
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit
     PonderCarry* carry = nullptr;

@@ -32,25 +32,43 @@ SearchListener currentListener;
 // What the last preparation came to.
 ModernShape preparedShape;
 
-// The search's variation becomes the shown one, its nodes and score the engine's, and the
-// listener hears of the iteration as it hears of the classic search's.
-void ReportIteration(const modern::Worker& worker, int depth, int score, uint32_t elapsedMs)
+// The first line's variation becomes the shown one, its nodes and score the engine's, and the
+// listener hears of every line as it hears of the classic search's.
+void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
 {
     SearchState& state = *searchState;
-    {
+    Move pv[PV_LINE_WORDS] = {};
+    const int n = std::clamp(line.pvLength, 0, PV_LINE_WORDS - 1);
+    std::copy(line.pv, line.pv + n, pv);
+    const bool first = line.rank <= 1 && line.bound == modern::TT_BOUND_EXACT;
+    if (first) {
         LockHolder holder(state.pvLock);
-        std::memset(state.pvLine, 0, sizeof state.pvLine);
-        const int n = std::min(worker.pvLength[0], PV_LINE_WORDS - 1);
-        std::copy(worker.pv[0], worker.pv[0] + n, state.pvLine);
-        std::memcpy(state.shownPv, state.pvLine, sizeof state.shownPv);
+        std::memcpy(state.pvLine, pv, sizeof state.pvLine);
+        std::memcpy(state.shownPv, pv, sizeof state.shownPv);
     }
     const uint64_t nodes = modern::SearchedNodes(worker);
     state.nodeCount = nodes;
-    AtomicExchange(lastScore, score);
-    if (currentListener.thinking != nullptr)
-        currentListener.thinking(currentListener.context,
-            { score, nodes, static_cast<int>(elapsedMs / MILLISECONDS_PER_SECOND), elapsedMs,
-                depth });
+    if (first)
+        AtomicExchange(lastScore, line.score);
+    if (currentListener.thinking == nullptr)
+        return;
+    ThinkingReport report { line.score, nodes,
+        static_cast<int>(line.elapsedMs / MILLISECONDS_PER_SECOND), line.elapsedMs, line.depth };
+    report.selDepth = std::max(line.selDepth, line.depth);
+    report.hashfull = modern::sharedTable.Hashfull();
+    report.tablebaseHits = modern::SearchedTablebaseHits(worker);
+    report.bound = line.bound == modern::TT_BOUND_LOWER ? ScoreBound::Lower
+        : line.bound == modern::TT_BOUND_UPPER          ? ScoreBound::Upper
+                                                        : ScoreBound::Exact;
+    report.rank = line.rank;
+    report.pv = pv;
+    currentListener.thinking(currentListener.context, report);
+}
+
+void ReportRootMove(int depth, Move move, int number, uint32_t elapsedMs)
+{
+    if (currentListener.rootMove != nullptr)
+        currentListener.rootMove(currentListener.context, { depth, move, number, elapsedMs });
 }
 
 int LegalCount(const Move* list)
@@ -115,11 +133,13 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.hardMs = budget.hardMs;
     request.nodeLimit = asked.nodeLimit;
     request.mainThreadNodes = asked.mainThreadNodes;
+    request.multiPv = asked.multiPv;
     request.abort = &abortSearch;
     request.gamePositions = gameRepetitionTable;
     currentListener = listener;
     AtomicExchange(lastScore, SCORE_NONE);
-    const modern::Result result = modern::Search(modern::MainWorker(), request, ReportIteration);
+    const modern::Reporter reporter { ReportLine, ReportRootMove };
+    const modern::Result result = modern::Search(modern::MainWorker(), request, &reporter);
     currentListener = {};
     searchState->nodeCount = result.nodes;
     AtomicExchange(lastScore, result.score);

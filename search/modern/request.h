@@ -11,6 +11,9 @@
 
 namespace modern {
 
+// The most lines a search can be asked for: one per root move.
+constexpr int MAX_MULTI_PV = MAX_MOVES;
+
 // What a search is asked: the root (a complete search root, PrepareSearchRoot) with its side to
 // move and legal moves (a zero-terminated list; MOVE_ILLEGAL marks are skipped), the limits,
 // and where the stop request comes from.
@@ -25,6 +28,8 @@ struct Request {
     // mainThreadNodes of its main thread alone (a limit that a loaded machine does not move).
     uint64_t nodeLimit = 0;
     bool mainThreadNodes = false;
+    // The lines the main thread searches to each depth, best first (clamped to the moves).
+    int multiPv = 1;
     int32_t* abort = nullptr;
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;

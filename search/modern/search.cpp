@@ -68,6 +68,7 @@ struct Context {
     const RepetitionEntry* gamePositions;
     int drawValue[2]; // by side to move
     bool tablebases;
+    const Reporter* reporter; // the main thread's listener, or null
 };
 Context context {};
 
@@ -546,6 +547,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         if (v != TB_NOT_PROBED && OutOfTime(w))
             return 0;
         if (v != TB_UNKNOWN && v != TB_NOT_PROBED) {
+            w.tablebaseHits += 1;
             const int score = TablebaseScore(v, ply, context.drawValue[Us]);
             sharedTable.Store(
                 key, ply, score, TT_NO_EVAL, 0, std::min(depth + 6, MAX_DEPTH), TT_BOUND_EXACT);
@@ -815,9 +817,14 @@ struct RootMove {
     uint64_t nodes;
 };
 
+// Says which root move the main thread starts on, once the search has run a second.
+constexpr uint32_t ROOT_MOVE_REPORT_MS = 1000;
+
 // The root: every legal move, the best so far first, with the principal-variation search.
+// moves are the root moves from number shown + 1 on (the earlier ones belong to earlier lines).
 template <int Us>
-int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int alpha, int beta)
+int Root(Worker& w, Position& root, RootMove* moves, int count, int shown, int depth, int alpha,
+    int beta)
 {
     using U = SideTraits<Us>;
     constexpr int Them = U::them;
@@ -831,8 +838,13 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     for (int i = 0; i < count; ++i) {
         RootMove& rm = moves[i];
         const uint64_t before = w.nodes;
-        if (w.index == 0)
-            WriteRootProgress({ depth, i + 1, count, rm.move, SearchedNodes(w) });
+        if (w.index == 0) {
+            WriteRootProgress({ depth, shown + i + 1, shown + count, rm.move, SearchedNodes(w) });
+            const uint32_t elapsed = TickCount() - w.startTick;
+            if (context.reporter != nullptr && context.reporter->rootMove != nullptr
+                && elapsed >= ROOT_MOVE_REPORT_MS)
+                context.reporter->rootMove(depth, rm.move, shown + i + 1, elapsed);
+        }
         alignas(POSITION_ALIGNMENT) Position child;
         if (!PlayMove<Us>(w, child, root, 0, rm.move, true, ~uint64_t { 0 }))
             continue;
@@ -880,18 +892,24 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int depth, int a
     return best;
 }
 
-// Root moves by the nodes they took, most first, ties in their order: a stable insertion sort,
-// since the standard one allocates a buffer, and a search thread allocates nothing (its first
+// Root moves by a field, greatest first, ties in their order: a stable insertion sort, since
+// the standard one allocates a buffer, and a search thread allocates nothing (its first
 // allocation would give it an allocator arena of its own, 64 MB of address space).
-void SortByEffort(RootMove* moves, int count)
+template <typename T> void SortRootMoves(RootMove* moves, int count, T RootMove::*field)
 {
     for (int i = 1; i < count; ++i) {
         const RootMove m = moves[i];
         int j = i;
-        for (; j > 0 && moves[j - 1].nodes < m.nodes; --j)
+        for (; j > 0 && moves[j - 1].*field < m.*field; --j)
             moves[j] = moves[j - 1];
         moves[j] = m;
     }
+}
+
+// Root moves by the nodes they took, most first.
+void SortByEffort(RootMove* moves, int count)
+{
+    SortRootMoves(moves, count, &RootMove::nodes);
 }
 
 // The soft target scaled by the behaviour of the best move and the score, in percent.
@@ -904,7 +922,49 @@ int TimeScale(int stableIterations, int recentChanges, int scoreDrop)
     return std::min(scale, TIME_MAX_SCALE_PERCENT);
 }
 
-template <int Us> Result SearchSide(Worker& w, const Request& request, IterationReport report)
+// A line of a search of several lines: its variation and score at the last depth it completed.
+struct Line {
+    Move pv[MAX_PLY + 1];
+    int length;
+    int score;
+};
+
+// The lines of the main thread's search (the only one that searches several): kept here, since
+// a search thread allocates nothing.
+Line mainThreadLines[MAX_MULTI_PV];
+
+// Copies the worker's root variation into line.
+inline void TakeLine(const Worker& w, Line& line, int score)
+{
+    line.length = std::max(w.pvLength[0], 0);
+    std::copy(w.pv[0], w.pv[0] + line.length, line.pv);
+    line.score = score;
+}
+
+// Tells the reporter (if any) of a line.
+inline void ReportLine(
+    const Worker& w, int depth, int score, int bound, int rank, const Move* pv, int length)
+{
+    if (context.reporter == nullptr || context.reporter->line == nullptr)
+        return;
+    const uint32_t elapsed = TickCount() - w.startTick;
+    context.reporter->line(w, { depth, w.selDepth, score, bound, rank, pv, length, elapsed });
+}
+
+// The lines after the first, of one iteration, back in the order of their scores (the first
+// line stays first: it was searched over every move), the root moves reordered with them.
+void SortLines(RootMove* moves, Line* lines, int lineCount)
+{
+    SortRootMoves(moves + 1, lineCount - 1, &RootMove::score);
+    for (int i = 1; i < lineCount; ++i)
+        for (int j = i; j < lineCount; ++j)
+            if (lines[j].length > 0 && lines[j].pv[0] == moves[i].move) {
+                std::swap(lines[i], lines[j]);
+                break;
+            }
+}
+
+template <int Us> Result SearchSide(Worker& w, const Request& request)
 {
     Position root = request.root;
     RootMove moves[MAX_MOVES];
@@ -927,6 +987,14 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
     w.sets[0] = BuildPieceSets(root);
     root.ply = 0;
     result.move = moves[0].move;
+
+    // Lines after the first: the main thread alone searches them (each line is the best of the
+    // root moves that the lines before it left), all to the same depth.
+    const int lineCount
+        = w.index == 0 ? std::clamp(request.multiPv, 1, std::min(count, MAX_MULTI_PV)) : 1;
+    Line* const lines = mainThreadLines;
+    const bool reports = w.index == 0 && context.reporter != nullptr;
+    const int rankOfFirst = w.index == 0 && request.multiPv > 1 ? 1 : 0;
 
     Move bestPv[MAX_PLY + 1] = {};
     int bestPvLength = 0;
@@ -951,41 +1019,62 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
             continue;
         w.rootDepth = depth;
         w.selDepth = 0;
-        int delta = ASPIRATION_DELTA;
-        int alpha = -INF;
-        int beta = INF;
-        if (depth >= ASPIRATION_DEPTH && !IsMate(previousScore)) {
-            alpha = std::max(previousScore - delta, -INF);
-            beta = std::min(previousScore + delta, INF);
-        }
         const Move previousBest = result.move;
         int score = 0;
-        for (;;) {
-            score = Root<Us>(w, root, moves, count, depth, alpha, beta);
-            if (w.stopped) {
-                takePv(moves[0].score);
-                break;
+        for (int line = 0; line < lineCount && !w.stopped; ++line) {
+            const int centre = line == 0 ? previousScore : lines[line].score;
+            int delta = ASPIRATION_DELTA;
+            int alpha = -INF;
+            int beta = INF;
+            if (depth >= ASPIRATION_DEPTH && !IsMate(centre)) {
+                alpha = std::max(centre - delta, -INF);
+                beta = std::min(centre + delta, INF);
             }
-            if (score <= alpha) {
-                beta = (alpha + beta) / 2;
-                alpha = std::max(score - delta, -INF);
-            } else if (score >= beta) {
+            int lineScore = 0;
+            for (;;) {
+                lineScore = Root<Us>(w, root, moves + line, count - line, line, depth, alpha, beta);
+                if (w.stopped) {
+                    if (line == 0)
+                        takePv(moves[0].score);
+                    break;
+                }
+                if (lineScore <= alpha) {
+                    if (reports)
+                        ReportLine(w, depth, alpha, TT_BOUND_UPPER, line + rankOfFirst,
+                            line == 0 ? bestPv : lines[line].pv,
+                            line == 0 ? bestPvLength : lines[line].length);
+                    beta = (alpha + beta) / 2;
+                    alpha = std::max(lineScore - delta, -INF);
+                } else if (lineScore >= beta) {
+                    if (line == 0)
+                        takePv(lineScore);
+                    if (reports)
+                        ReportLine(w, depth, beta, TT_BOUND_LOWER, line + rankOfFirst, w.pv[0],
+                            w.pvLength[0]);
+                    beta = std::min(lineScore + delta, INF);
+                } else {
+                    break;
+                }
+                delta += delta / 2;
+                if (delta > 4 * PAWN_VALUE) {
+                    alpha = -INF;
+                    beta = INF;
+                }
+            }
+            if (w.stopped)
+                break;
+            if (line == 0) {
+                // The first line completed: the move to play at this depth.
+                score = lineScore;
                 takePv(score);
-                beta = std::min(score + delta, INF);
-            } else {
-                break;
+                result.depth = depth;
             }
-            delta += delta / 2;
-            if (delta > 4 * PAWN_VALUE) {
-                alpha = -INF;
-                beta = INF;
-            }
+            if (lineCount > 1)
+                TakeLine(w, lines[line], lineScore);
         }
         if (w.stopped)
             break;
         // A completed iteration.
-        takePv(score);
-        result.depth = depth;
         if (depth > 1 && previousBest != result.move) {
             stable = 0;
             changes += 1;
@@ -994,15 +1083,20 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
         }
         const int drop = depth > 1 ? previousScore - score : 0;
         previousScore = score;
+        if (lineCount > 1)
+            SortLines(moves, lines, lineCount);
         // The others in the order of the effort they took, the best first.
-        SortByEffort(moves + 1, count - 1);
+        SortByEffort(moves + lineCount, count - lineCount);
         const uint32_t elapsed = TickCount() - w.startTick;
-        if (report != nullptr) {
+        if (reports) {
             std::copy(bestPv, bestPv + bestPvLength, w.pv[0]);
             w.pvLength[0] = bestPvLength;
-            report(w, depth, score, elapsed);
+            ReportLine(w, depth, score, TT_BOUND_EXACT, rankOfFirst, bestPv, bestPvLength);
             std::copy(bestPv, bestPv + bestPvLength, shownPv);
             shownPvLength = bestPvLength;
+            for (int line = 1; line < lineCount; ++line)
+                ReportLine(w, depth, lines[line].score, TT_BOUND_EXACT, line + 1, lines[line].pv,
+                    lines[line].length);
         }
         // A mate found with depth to spare ends the search.
         if (IsMate(score) && depth >= 2 * (SCORE_MATE - std::abs(score)) + 2)
@@ -1021,10 +1115,11 @@ template <int Us> Result SearchSide(Worker& w, const Request& request, Iteration
     w.pvLength[0] = bestPvLength;
     // A stop inside an iteration may leave another variation than the one last shown (a new
     // best move, a fail high): the one played is shown before it is played.
-    if (report != nullptr && bestPvLength > 0
+    if (reports && bestPvLength > 0
         && !std::equal(
             bestPv, bestPv + bestPvLength, shownPv, shownPv + std::max(shownPvLength, 0)))
-        report(w, std::max(w.rootDepth, 1), result.score, TickCount() - w.startTick);
+        ReportLine(w, std::max(w.rootDepth, 1), result.score, TT_BOUND_EXACT, rankOfFirst, bestPv,
+            bestPvLength);
     return result;
 }
 
@@ -1053,6 +1148,7 @@ namespace {
 void PrepareWorker(Worker& worker, const Request& request)
 {
     worker.nodes = 0;
+    worker.tablebaseHits = 0;
     worker.polls = 0;
     worker.stopped = false;
     worker.nullMinPly = 0;
@@ -1076,15 +1172,15 @@ void PrepareWorker(Worker& worker, const Request& request)
     }
 }
 
-Result SearchRoot(Worker& worker, const Request& request, IterationReport report)
+Result SearchRoot(Worker& worker, const Request& request)
 {
-    return request.side == WHITE ? SearchSide<WHITE>(worker, request, report)
-                                 : SearchSide<BLACK>(worker, request, report);
+    return request.side == WHITE ? SearchSide<WHITE>(worker, request)
+                                 : SearchSide<BLACK>(worker, request);
 }
 
 } // namespace
 
-Result Search(Worker& worker, const Request& request, IterationReport report)
+Result Search(Worker& worker, const Request& request, const Reporter* reporter)
 {
     PrepareWorker(worker, request);
     context.gamePositions = request.gamePositions;
@@ -1092,6 +1188,7 @@ Result Search(Worker& worker, const Request& request, IterationReport report)
     context.drawValue[request.side] = draw;
     context.drawValue[request.side ^ 1] = -draw;
     context.tablebases = TablebasesAvailable();
+    context.reporter = reporter;
     sharedTable.NextGeneration();
     StartHelpers(
         request,
@@ -1099,8 +1196,9 @@ Result Search(Worker& worker, const Request& request, IterationReport report)
             [[maybe_unused]] const Result found = SearchAsHelper(helper, asked);
         },
         worker);
-    Result result = SearchRoot(worker, request, report);
+    Result result = SearchRoot(worker, request);
     StopHelpers();
+    context.reporter = nullptr;
     result.nodes = SearchedNodes(worker);
     return result;
 }
@@ -1108,12 +1206,17 @@ Result Search(Worker& worker, const Request& request, IterationReport report)
 Result SearchAsHelper(Worker& worker, const Request& request)
 {
     PrepareWorker(worker, request);
-    return SearchRoot(worker, request, nullptr);
+    return SearchRoot(worker, request);
 }
 
 uint64_t SearchedNodes(const Worker& worker)
 {
     return worker.nodes + (worker.index == 0 ? HelperNodes() : 0);
+}
+
+uint64_t SearchedTablebaseHits(const Worker& worker)
+{
+    return worker.tablebaseHits + (worker.index == 0 ? HelperTablebaseHits() : 0);
 }
 
 Worker& MainWorker()

@@ -218,6 +218,14 @@ uint64_t PoolNodes()
     return (pool.main != nullptr ? uint64_t { pool.main->nodes } : 0) + HelperNodes();
 }
 
+uint64_t HelperTablebaseHits()
+{
+    uint64_t hits = 0;
+    for (const std::unique_ptr<Helper>& helper : pool.helpers)
+        hits += helper->worker.tablebaseHits;
+    return hits;
+}
+
 void ClearTableOnAll()
 {
     if (pool.helpers.empty()) {

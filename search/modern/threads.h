@@ -40,6 +40,7 @@ void StopHelpers();
 [[nodiscard]] uint64_t HelperNodes();
 // The nodes of the running (or last) search on every thread, the main one's included.
 [[nodiscard]] uint64_t PoolNodes();
+[[nodiscard]] uint64_t HelperTablebaseHits();
 
 // Clears the shared table with every thread of the pool, the caller's included.
 void ClearTableOnAll();

@@ -52,6 +52,7 @@ private:
 
 struct Worker {
     NodeCounter nodes;
+    NodeCounter tablebaseHits; // probes that found a value
     int index = 0; // 0: the main thread, which decides and reports; 1..: a helper
     uint32_t polls = 0; // node entries, for the look at the clock
     int selDepth = 0;

@@ -21,7 +21,7 @@ const Lines FEATURES
         "memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
           "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"OwnBook -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
-          "feature option=\"TablebasePath -path \"",
+          "feature option=\"TablebasePath -path \"", "feature option=\"MultiPV -spin 1 1 256\"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
 
 const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
@@ -97,6 +97,7 @@ TEST(ExtendedXboard, Transcripts)
                 { "feature option=\"OwnBook -check 1\"", "feature option=\"Ponder -check 0\"",
                     "feature option=\"Resign -check 1\"",
                     "feature option=\"TablebasePath -path /tb\"",
+                    "feature option=\"MultiPV -spin 1 1 256\"",
                     "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" }) },
         { "options and their errors (the older names with blanks read too)",
             { "option Resign=0", "option OwnBook=0", "option Ponder=1", "option Hash=-1",
@@ -109,6 +110,7 @@ TEST(ExtendedXboard, Transcripts)
                 "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"OwnBook -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"TablebasePath -path /somewhere else\"",
+                "feature option=\"MultiPV -spin 1 1 256\"",
                 "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
         { "commands front ends send that need no answer",
             { "random", "computer", "hint", "bk", "draw", "rating 2000 1800", "ics -",
