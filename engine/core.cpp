@@ -47,19 +47,34 @@ ModernShape notedShape;
 // Whether the want of a search thread was told.
 bool inlineNoted = false;
 
-// A thinking line with POST on, from the second iteration on; expected: see ThinkingLine. The
-// bound of a failed window is not shown.
+// The fields the extended mode's thinking lines carry after the nodes: the selective depth (the
+// iteration when the search does not tell it), the speed and the tablebase hits.
+std::string ThinkingExtras(const ThinkingReport& report)
+{
+    const uint64_t nps = report.milliseconds == 0 ? 0 : report.nodes * 1000 / report.milliseconds;
+    return std::to_string(report.selDepth > 0 ? report.selDepth : report.iteration) + " "
+        + std::to_string(nps) + " " + std::to_string(report.tablebaseHits);
+}
+
+// A thinking line with POST on, from the second iteration on (the extended mode shows the first
+// too: a mate in one ends the search there); expected: see ThinkingLine. The bound of a failed
+// window is not shown.
 void PostLine(const ThinkingReport& report, Move expected)
 {
-    if (AtomicRead(postEnabled) == 0 || report.iteration <= 1 || report.bound != ScoreBound::Exact)
+    const bool extended = extendedMode != 0;
+    if (AtomicRead(postEnabled) == 0 || report.iteration < (extended ? 1 : 2)
+        || report.bound != ScoreBound::Exact)
         return;
     Move pv[PV_LINE_WORDS];
     CopyLinePv(report.pv, pv);
-    // The extended mode shows the real time, the plain mode its whole seconds.
-    const unsigned centiseconds
-        = extendedMode != 0 ? report.milliseconds / 10u : WholeSecondsField(report.seconds);
-    SendOutput(
-        ThinkingLine(report.score, report.nodes, centiseconds, report.iteration, expected, pv));
+    // The extended mode shows the real time, its mates in moves and the extra fields; the plain
+    // mode its whole seconds.
+    if (extended)
+        SendOutput(ThinkingLine(report.score, report.nodes, report.milliseconds / 10u,
+            report.iteration, expected, pv, MateShown::InMoves, ThinkingExtras(report)));
+    else
+        SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.seconds),
+            report.iteration, expected, pv));
 }
 
 void PostThinkingLine(void*, const ThinkingReport& report)
@@ -183,7 +198,7 @@ bool AnnounceMove(const char* text, int score)
 void PlayAndPonder()
 {
     std::srand(TickCount());
-    const uint32_t result = ThinkOnGame();
+    const uint32_t result = ThinkOnGame(currentJob.skipBook);
     if (result == NO_SEARCH_RESULT || AtomicRead(discardSearchMove) != 0)
         return;
     LogMove(result & MOVE_LOW_MASK, true);
@@ -309,6 +324,32 @@ SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTi
     return result;
 }
 
+bool KeepRootMoves(Move* list, const Move* only)
+{
+    const auto named = [only](Move m) {
+        for (const Move* o = only; *o != 0; ++o)
+            if ((*o & MOVE_LOW_MASK) == (m & MOVE_LOW_MASK))
+                return true;
+        return false;
+    };
+    bool anyKept = false;
+    bool anyLeft = false;
+    for (const Move* m = list; *m != 0; ++m) {
+        if ((*m & MOVE_ILLEGAL) != 0)
+            continue;
+        if (named(*m))
+            anyKept = true;
+        else
+            anyLeft = true;
+    }
+    if (!anyKept || !anyLeft)
+        return false;
+    for (Move* m = list; *m != 0; ++m)
+        if ((*m & MOVE_ILLEGAL) == 0 && !named(*m))
+            *m |= MOVE_ILLEGAL;
+    return true;
+}
+
 uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
     const SearchListener& listener, bool skipBook, const GivenLimits& limits)
 {
@@ -317,6 +358,10 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
     const Position position = engine.position;
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
+    // The moves left out are marked for this search only: the list is put back after it.
+    if (limits.rootMoves != nullptr && AtomicRead(searchKind) == SEARCH_MODERN
+        && KeepRootMoves(engine.moveList, limits.rootMoves))
+        skipBook = true;
     const uint32_t result
         = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook, false, limits)
               .word;
@@ -325,14 +370,14 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
     return result;
 }
 
-uint32_t ThinkOnGame()
+uint32_t ThinkOnGame(bool skipBook)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
     uint32_t deadline = 0;
     const bool clocked = BeginClockedSearch(TickCount(), deadline);
     const SearchResult result
-        = ThinkForGame(engine, clocked, deadline, PostedThinking(), false, clocked);
+        = ThinkForGame(engine, clocked, deadline, PostedThinking(), skipBook, clocked);
     EndClockedSearch(TickCount());
     return result.word;
 }

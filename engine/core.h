@@ -69,14 +69,21 @@ void NoteSearchShape(const ModernShape& shape);
 // What is handed over with a search (UCI's go) for a search that plans its own time: the side's
 // clock in milliseconds as it stood at readTick, its increment and the moves to the next
 // control (0 for sudden death), none when clockMs < 0; and the nodes it may search (0: no
-// limit), which only the modern search counts.
+// limit), which only the modern search counts; and the root moves it may play (zero-terminated,
+// owned by the front end for the search's life; null: every move; none of them legal: every
+// move), which only the modern search keeps to.
 struct GivenLimits {
     int64_t clockMs = -1;
     int64_t incrementMs = 0;
     int movesToGo = 0;
     uint32_t readTick = 0;
     uint64_t nodeLimit = 0;
+    const Move* rootMoves = nullptr;
 };
+
+// Marks every move of list that only does not name (by its low half) as illegal, unless that
+// leaves no legal move; true when it marked any.
+bool KeepRootMoves(Move* list, const Move* only);
 
 // Thinks on the game position (no move when the game is over); the game's ponder carry-over,
 // time budget and last score are updated. The book is asked when the engine may use its own
@@ -94,7 +101,8 @@ struct GivenLimits {
     const SearchListener& listener, bool skipBook = false, const GivenLimits& limits = {});
 // The engine's move on the game clock's deadline, with POST's thinking lines; the search's
 // last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
-[[nodiscard]] uint32_t ThinkOnGame();
+// skipBook: the move is searched, never taken from the book.
+[[nodiscard]] uint32_t ThinkOnGame(bool skipBook = false);
 
 // What a search thread is to do.
 enum class SearchMode {
@@ -109,7 +117,9 @@ struct SearchJob {
     bool deadlineActive = false;
     uint32_t deadlineTick = 0;
     bool holdAnswer = false;
-    bool skipBook = false; // the search never answers from the book (analysis, go infinite)
+    // The search never answers from the book (analysis; in Play, a move searched to the
+    // depth or time per move the front end set).
+    bool skipBook = false;
     GivenLimits limits; // the clock and the nodes the go line gave (UCI)
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;

@@ -19,6 +19,8 @@ int tablebasesReady = 0;
 int32_t searchThreads = 1;
 int32_t modernTableMegabytes = 0;
 int32_t multiPvLines = 1;
+int32_t analyseMode = 0;
+int32_t showWdl = 0;
 
 namespace {
 

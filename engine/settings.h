@@ -50,6 +50,11 @@ extern int32_t modernTableMegabytes;
 // default) to modern::MAX_MULTI_PV. The classic search shows one.
 extern int32_t multiPvLines;
 
+// UCI's UCI_AnalyseMode: 1 while the front end analyses (every go searches, none answers from
+// the book); UCI_ShowWDL: 1 to show the win, draw and loss chances with each score.
+extern int32_t analyseMode;
+extern int32_t showWdl;
+
 // ---- Value readers ----
 
 // 1 when text is one of the words on, 0 when one of off (in any case), -1 otherwise.

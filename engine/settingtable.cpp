@@ -278,6 +278,28 @@ SettingOutcome SetMultiPv(const std::string& text)
     return outcome;
 }
 
+// ---- Analysis flags ----
+
+std::string AnalyseModeNow()
+{
+    return FlagText(analyseMode);
+}
+
+SettingOutcome SetAnalyseMode(const std::string& text)
+{
+    return SetFlag(analyseMode, text);
+}
+
+std::string ShowWdlNow()
+{
+    return FlagText(showWdl);
+}
+
+SettingOutcome SetShowWdl(const std::string& text)
+{
+    return SetFlag(showWdl, text);
+}
+
 // ---- Play flags ----
 
 std::string OwnBookNow()
@@ -462,6 +484,16 @@ constexpr Setting SETTINGS[] = {
         .high = MostLines,
         .accepts = AcceptsLines,
         .apply = SetMultiPv },
+    { .kind = K::Check,
+        .uci = { "UCI_AnalyseMode", 38 },
+        .current = AnalyseModeNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetAnalyseMode },
+    { .kind = K::Check,
+        .uci = { "UCI_ShowWDL", 39 },
+        .current = ShowWdlNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetShowWdl },
     { .kind = K::Check,
         .uci = { "OwnBook", 40 },
         .xboard = { "OwnBook", 20 },

@@ -25,6 +25,7 @@
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "search/modern/threads.h"
+#include "search/modern/wdl.h"
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -129,6 +130,11 @@ void SendThinking(void* context, const ThinkingReport& report)
     if (report.rank > 0)
         line += " multipv " + std::to_string(report.rank);
     line += " score " + ScoreText(report.score);
+    if (AtomicRead(showWdl) != 0 && AtomicRead(searchKind) == SEARCH_MODERN) {
+        const modern::WdlChances wdl = modern::WdlOf(report.score, session.rootPly);
+        line += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " "
+            + std::to_string(wdl.loss);
+    }
     if (report.bound == ScoreBound::Lower)
         line += " lowerbound";
     else if (report.bound == ScoreBound::Upper)
@@ -209,6 +215,11 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     // A ponder search runs until the opponent moves: its nodes count from the ponderhit.
     if (!go.ponder && CountsNodes(go))
         limits.nodeLimit = static_cast<uint64_t>(go.nodes);
+    session.searchMoves = go.searchMoves;
+    if (!session.searchMoves.empty()) {
+        session.searchMoves.push_back(0);
+        limits.rootMoves = session.searchMoves.data();
+    }
     // With no limit at all the search runs until "stop", as "go infinite" does.
     const bool unlimited = !timed && go.depth <= 0 && limits.nodeLimit == 0;
     SearchJob job;
@@ -218,8 +229,10 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.holdAnswer = go.infinite || go.ponder || unlimited;
     job.listener = { SendThinking, &session, SendRootMove };
     job.answer = SendBestMove;
-    // A search to watch, not a move to play: no answer from the book.
-    job.skipBook = (go.infinite || unlimited) && !go.ponder;
+    // Only a game's move, on its clock, may come from the book: a search with a depth, nodes, a
+    // mate, a time per move or no end, or any search while the front end analyses, searches.
+    job.skipBook = AtomicRead(analyseMode) != 0 || !clocked || go.moveTime >= 0 || go.depth > 0
+        || go.nodes > 0 || go.mate > 0 || go.infinite;
     job.limits = limits;
     session.pondering = go.ponder;
     if (session.pondering)
@@ -287,6 +300,17 @@ bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
     return true;
 }
 
+// The game ply of a FEN's position: from its move number and side to move (0 when missing).
+int FenPly(const std::string& fen)
+{
+    const Words fields = SplitWords(fen);
+    int64_t moveNumber = 1;
+    if (fields.size() < 6 || !ReadWholeNumber(fields[5], 1, INT_MAX / 2, moveNumber))
+        moveNumber = 1;
+    const int black = fields.size() >= 2 && fields[1] == "b" ? 1 : 0;
+    return static_cast<int>(2 * (moveNumber - 1)) + black;
+}
+
 void SetPosition(UciSession& session, const Words& words)
 {
     size_t at = 1;
@@ -301,12 +325,14 @@ void SetPosition(UciSession& session, const Words& words)
         fen = Join(words, at + 1, end);
         at = end;
     } else {
+        session.positionRefused = true;
         SendInfo("position needs startpos or fen: " + Join(words, 0, words.size()));
         return;
     }
     Words moves;
     if (at < words.size()) {
         if (words[at] != "moves") {
+            session.positionRefused = true;
             SendInfo("position: unexpected " + words[at]);
             return;
         }
@@ -318,8 +344,11 @@ void SetPosition(UciSession& session, const Words& words)
     if (SetUpGame(fen, moves, error)) {
         session.acceptedFen = fen;
         session.acceptedMoves = moves;
+        session.positionRefused = false;
+        session.rootPly = FenPly(fen) + static_cast<int>(moves.size());
         return;
     }
+    session.positionRefused = true;
     SendInfo(error + " (position unchanged)");
     std::string ignored;
     [[maybe_unused]] const bool restored
@@ -366,7 +395,7 @@ void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
         }
         if (word == "searchmoves") {
             while (i + 1 < words.size() && ParseMoveWord(words[i + 1]) != 0)
-                ++i;
+                go.searchMoves.push_back(ParseMoveWord(words[++i]));
             continue;
         }
         int64_t* target = nullptr;
@@ -406,6 +435,11 @@ void Go(UciSession& session, const Words& words)
         SendInfo("go ignored: a search is running");
         return;
     }
+    if (session.positionRefused) {
+        SendInfo("go: the last position was refused; no search until a position is accepted");
+        SendOutput("bestmove 0000\n");
+        return;
+    }
     UciGoRequest go;
     std::string unread;
     ReadGo(words, go, unread);
@@ -431,6 +465,10 @@ void Go(UciSession& session, const Words& words)
     const int lines = AtomicRead(multiPvLines);
     if (lines > 1 && AtomicRead(searchKind) != SEARCH_MODERN)
         SendInfo("MultiPV " + std::to_string(lines) + ": the classic search shows one line");
+    if (!go.searchMoves.empty() && AtomicRead(searchKind) != SEARCH_MODERN)
+        SendInfo("searchmoves: the classic search searches every move");
+    if (AtomicRead(showWdl) != 0 && AtomicRead(searchKind) != SEARCH_MODERN)
+        SendInfo("UCI_ShowWDL: the chances are the modern search's; the classic search shows none");
     StartUciSearch(session, go);
 }
 
@@ -462,6 +500,8 @@ void NewGame(UciSession& session)
     engine.SetupStart();
     session.acceptedFen = START_FEN;
     session.acceptedMoves.clear();
+    session.positionRefused = false;
+    session.rootPly = 0;
     session.gameBaseMs = 0;
 }
 

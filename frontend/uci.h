@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/types.h"
 #include "engine/gamesetup.h"
 
 // Input lines in UCI mode keep this many characters: a "position" line of a long game.
@@ -32,6 +33,7 @@ struct UciGoRequest {
     // A depth, nodes or mate of 0 or less was given: a limit reached at once, so the search
     // goes one ply.
     bool onePly = false;
+    std::vector<Move> searchMoves; // the root moves to search; empty: every move
     bool infinite = false;
     bool ponder = false;
 };
@@ -42,10 +44,18 @@ struct UciSession {
     // The last position set up, replayed when a later "position" line is refused half-way.
     std::string acceptedFen = START_FEN;
     std::vector<std::string> acceptedMoves;
+    // The last "position" line was refused: the front end's board is not the engine's, so "go"
+    // answers "bestmove 0000" until a position is accepted.
+    bool positionRefused = false;
+    // The game ply of the position set up (0: the start, White to move), from the FEN's move
+    // number and side and the moves after it.
+    int rootPly = 0;
     // The most clock seen in this game: the base of the time control, as far as UCI tells it.
     int64_t gameBaseMs = 0;
     bool pondering = false;
     UciGoRequest ponderRequest;
+    // The root moves the running search keeps to (zero-terminated; empty: every move).
+    std::vector<Move> searchMoves;
     // The running search's deadline and start, written before it starts.
     bool deadlineActive = false;
     uint32_t deadlineTick = 0;

@@ -65,8 +65,9 @@ void GoStep(XboardSession& session)
     AtomicExchange(abortSearch, 0);
     session.engineSide = engine.sideToMove;
     ComputeTimeBudget();
-    ApplySearchLimits(session.extended);
-    [[maybe_unused]] const bool started = StartSearch(SearchJob {});
+    SearchJob job;
+    job.skipBook = ApplySearchLimits(session.extended);
+    [[maybe_unused]] const bool started = StartSearch(job);
 }
 
 Outcome Go(Command& command)

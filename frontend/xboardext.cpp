@@ -1,5 +1,6 @@
 #include "frontend/xboardext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +47,25 @@ std::string Argument(const std::string& typed, size_t wordLength)
 
 // ---- Analysis ----
 
+// The legal moves of the game position (their low halves), zero-terminated.
+std::vector<Move> LegalMoves()
+{
+    std::vector<Move> moves;
+    for (const Move* m = engine.moveList; *m != 0; ++m)
+        if ((*m & MOVE_ILLEGAL) == 0)
+            moves.push_back(*m & MOVE_LOW_MASK);
+    moves.push_back(0);
+    return moves;
+}
+
 void StartAnalysis(ExtendedSession& session)
 {
     StopSearch();
+    // A restriction holds for the position it was made in.
+    if (session.restricted && LegalMoves() != session.legalAtRestriction)
+        session.restricted = false;
+    if (session.restricted && session.analysed.size() <= 1)
+        return; // every move excluded: nothing to analyse
     engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
     engine.depthLimit = DEPTH_UNLIMITED;
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
@@ -61,7 +78,42 @@ void StartAnalysis(ExtendedSession& session)
     job.holdAnswer = true;
     job.listener = PostedThinking();
     job.skipBook = true; // a search to watch: no answer from the book
+    if (session.restricted)
+        job.limits.rootMoves = session.analysed.data();
     [[maybe_unused]] const bool started = StartSearch(job);
+}
+
+// "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves analysis keeps
+// to in this position, from the analysis that follows on (the classic search analyses every
+// move). A running analysis is stopped, to resume with the change.
+void ExcludeOrInclude(ExtendedSession& session, const std::string& typed, const std::string& upper)
+{
+    const bool exclude = upper[0] == 'E';
+    const std::string word = Trim(upper.substr(7));
+    if (session.analysing)
+        StopSearch();
+    const std::vector<Move> legal = LegalMoves();
+    if (!session.restricted || legal != session.legalAtRestriction) {
+        session.analysed = legal;
+        session.legalAtRestriction = legal;
+    }
+    session.restricted = true;
+    std::vector<Move>& kept = session.analysed;
+    if (word == "ALL") {
+        kept = exclude ? std::vector<Move> { 0 } : legal;
+    } else {
+        std::string text = word;
+        const Move move = ParseMove(text.data(), engine.sideToMove) & MOVE_LOW_MASK;
+        if (move == 0 || std::find(legal.begin(), legal.end(), move) == legal.end()) {
+            SendOutput("Error (command not legal now): " + typed + "\n");
+            return;
+        }
+        kept.erase(std::remove(kept.begin(), kept.end(), move), kept.end());
+        if (!exclude)
+            kept.insert(kept.end() - 1, move);
+    }
+    if (AtomicRead(searchKind) != SEARCH_MODERN)
+        SendOutput("# " + typed + ": the classic search analyses every move\n");
 }
 
 void StopAnalysis()
@@ -93,6 +145,7 @@ bool AnalysisMove(ExtendedSession& session, const std::string& upper)
 {
     if (!PlayUserMove(upper))
         return false;
+    session.restricted = false;
     StartAnalysis(session);
     return true;
 }
@@ -143,7 +196,7 @@ void SendFeatures()
 {
     std::string text = std::string("feature myname=\"") + engineName
         + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 smp=1 "
-          "egt=\"gaviota\" variants=\"normal,fischerandom\"\n";
+          "exclude=1 egt=\"gaviota\" variants=\"normal,fischerandom\"\n";
     for (const Setting* setting : XboardSettings())
         text += "feature option=\"" + OptionText(*setting) + "\"\n";
     text += "feature done=1\n";
@@ -297,6 +350,7 @@ bool HandleExtendedCommand(
         Ping(typed);
     } else if (IsCommandWord(upper, "SETBOARD")) {
         SetBoard(typed);
+        session.restricted = false;
     } else if (IsCommandWord(upper, "VARIANT")) {
         Variant(typed);
     } else if (upper == "NEW") {
@@ -322,6 +376,8 @@ bool HandleExtendedCommand(
         StopAnalysis();
     } else if (upper == "." && session.analysing) {
         SendStatus(session);
+    } else if (IsCommandWord(upper, "EXCLUDE") || IsCommandWord(upper, "INCLUDE")) {
+        ExcludeOrInclude(session, typed, upper);
     } else if (upper == "?" && session.analysing) {
         // analysis has no move to play
     } else if (IsSilentlyAccepted(upper)) {
@@ -341,14 +397,15 @@ void AfterCommand(ExtendedSession& session)
         StartAnalysis(session);
 }
 
-void ApplySearchLimits(const ExtendedSession& session)
+bool ApplySearchLimits(const ExtendedSession& session)
 {
     if (extendedMode == 0)
-        return;
+        return false;
     if (session.depthPerMove > 0)
         engine.depthLimit = session.depthPerMove;
     if (session.secondsPerMove > 0)
         engine.timeTarget = engine.timeLimit = session.secondsPerMove;
+    return session.depthPerMove > 0 || session.secondsPerMove > 0;
 }
 
 bool Analysing(const ExtendedSession& session)

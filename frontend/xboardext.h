@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "board/types.h"
 
 #include "engine/settings.h"
 
@@ -17,6 +20,11 @@ struct ExtendedSession {
     uint32_t analysisStart = 0; // tick of the analysis's start
     int depthPerMove = 0; // sd: 0 none
     int secondsPerMove = 0; // st: 0 none
+    // exclude and include: while restricted, analysis keeps to the moves of analysed
+    // (zero-terminated) in the position whose legal moves were legalAtRestriction.
+    bool restricted = false;
+    std::vector<Move> analysed;
+    std::vector<Move> legalAtRestriction;
 };
 
 // Handles a line the extended mode owns; false when the command loop is to handle it. typed is
@@ -27,7 +35,9 @@ struct ExtendedSession {
 // game as it now stands.
 void AfterCommand(ExtendedSession& session);
 // After the time budget of a search is computed: the depth (sd) and time (st) set for moves.
-void ApplySearchLimits(const ExtendedSession& session);
+// True when either is set: the move is then searched, not taken from the book (a front end
+// that asks for a depth or a time per move wants the search's answer).
+[[nodiscard]] bool ApplySearchLimits(const ExtendedSession& session);
 
 // Is analysis mode on? (main thread)
 [[nodiscard]] bool Analysing(const ExtendedSession& session);

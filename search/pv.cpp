@@ -152,15 +152,26 @@ void CopyLinePv(const Move* line, Move* out)
     out[n] = 0;
 }
 
-std::string ThinkingLine(int score, uint64_t nodes, unsigned centiseconds, int iteration,
-    Move expected, const Move* pv, bool mateInMoves, const std::string& extras)
+std::string ScoreWords(int score)
 {
-    const int mate = mateInMoves ? MateMoves(score) : 0;
-    const int shown = mate > 0 ? XBOARD_MATE_SCORE + mate
-        : mate < 0             ? -XBOARD_MATE_SCORE + mate
-                               : score / 4;
+    const int mate = MateMoves(score);
+    return mate != 0 ? "mate " + std::to_string(mate) : std::to_string(score / 4);
+}
+
+std::string ThinkingLine(int score, uint64_t nodes, unsigned centiseconds, int iteration,
+    Move expected, const Move* pv, MateShown mates, const std::string& extras)
+{
+    const int mate = mates == MateShown::AsScore ? 0 : MateMoves(score);
+    char shown[24];
+    if (mate != 0 && mates == MateShown::AsWords)
+        std::snprintf(shown, sizeof shown, "mate %d", mate);
+    else
+        std::snprintf(shown, sizeof shown, "%3d",
+            mate > 0       ? XBOARD_MATE_SCORE + mate
+                : mate < 0 ? -XBOARD_MATE_SCORE + mate
+                           : score / 4);
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%d %3d %5u %7llu ", iteration, shown, centiseconds,
+    std::snprintf(numbers, sizeof numbers, "%d %s %5u %7llu ", iteration, shown, centiseconds,
         static_cast<unsigned long long>(nodes));
     std::string line = numbers;
     if (!extras.empty())

@@ -42,12 +42,19 @@ constexpr int XBOARD_MATE_SCORE = 100000;
 // The xboard thinking line of an iteration: "iteration score/4 centiseconds nodes pv", with the
 // moves of pv (PV_LINE_WORDS words). While pondering, expected is the opponent's move the search
 // expects (0 otherwise): it stands before the variation, which starts from the position after
-// it, so that a front end reads the line from the position on its board. With mateInMoves a
-// mate score is 100000 + N for a mate in N moves (-100000 - N when mated); extras, when given,
-// are the integer fields after the nodes, with a tab before the variation.
+// it, so that a front end reads the line from the position on its board. mates says how a mate
+// score is shown; extras, when given, are the integer fields after the nodes, with a tab before
+// the variation.
+enum class MateShown : uint8_t {
+    AsScore, // as any score, in centipawns
+    InMoves, // 100000 + N for a mate in N moves, -100000 - N when mated (the extended mode)
+    AsWords, // "mate N", N negative when mated (the tool)
+};
 [[nodiscard]] std::string ThinkingLine(int score, uint64_t nodes, unsigned centiseconds,
-    int iteration, Move expected, const Move* pv, bool mateInMoves = false,
+    int iteration, Move expected, const Move* pv, MateShown mates = MateShown::AsScore,
     const std::string& extras = {});
+// A score in centipawns, or "mate N" for a mate score (the tool's lines).
+[[nodiscard]] std::string ScoreWords(int score);
 // The time field of the plain xboard mode: the whole seconds passed, at least one, times 100.
 [[nodiscard]] inline unsigned WholeSecondsField(int seconds)
 {

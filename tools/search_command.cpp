@@ -11,6 +11,7 @@
 #include "egtb/tablebase.h"
 #include "engine/settings.h"
 #include "platform/atomic.h"
+#include "search/pv.h"
 #include "search/root.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"
@@ -102,8 +103,8 @@ int RunSearchCommand(int argc, char** argv)
         TablebaseShutdown();
     char text[MOVE_TEXT_SIZE];
     MoveToText(result.move, text);
-    // In centipawns, as the thinking lines above it.
-    std::printf("bestmove %s score %d nodes %llu\n", text, result.score / 4,
+    // In centipawns, or a mate in moves, as the thinking lines above it.
+    std::printf("bestmove %s score %s nodes %llu\n", text, ScoreWords(result.score).c_str(),
         static_cast<unsigned long long>(result.nodes));
     std::fflush(stdout);
     return 0;

@@ -39,8 +39,8 @@ void PrintThinkingLine(void*, const ThinkingReport& report)
         return;
     Move pv[PV_LINE_WORDS];
     CopyShownPv(pv);
-    SendOutput(ThinkingLine(
-        report.score, report.nodes, WholeSecondsField(report.seconds), report.iteration, 0, pv));
+    SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.seconds),
+        report.iteration, 0, pv, MateShown::AsWords));
 }
 
 } // namespace

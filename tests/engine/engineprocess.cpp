@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <fcntl.h>
@@ -305,6 +306,12 @@ std::vector<std::string> Transcript(
     EXPECT_EQ(lines.front(), BANNER_LINE);
     lines.erase(lines.begin());
     return lines;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs action with standard output on a pipe and returns what it wrote.

@@ -94,6 +94,9 @@ ShellRun RunShell(const std::string& command, const std::string& errFile);
 std::vector<std::string> Transcript(
     const std::string& directory, const std::vector<std::string>& sent, int* status = nullptr);
 
+// The whole of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
 // The banner line the engine prints at start.
 extern const char* const BANNER_LINE;
 

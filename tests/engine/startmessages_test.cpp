@@ -39,9 +39,9 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line)
 }
 
 constexpr const char* BANNER = "Tolvane 0.01 - a chess engine speaking the xboard protocol";
-constexpr const char* EXTENDED_NAME
-    = "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 "
-      "sigint=0 analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"";
+constexpr const char* EXTENDED_NAME = "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 "
+                                      "sigint=0 analyze=1 colors=0 memory=1 smp=1 exclude=1 "
+                                      "egt=\"gaviota\" variants=\"normal,fischerandom\"";
 
 TEST(StartMessages, SwitchesSettingsAndFiles)
 {

@@ -21,6 +21,8 @@ const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane develope
     "option name Search type combo default MODERN var CLASSIC var MODERN",
     "option name Threads type spin default 1 min 1 max 64",
     "option name MultiPV type spin default 1 min 1 max 256",
+    "option name UCI_AnalyseMode type check default false",
+    "option name UCI_ShowWDL type check default false",
     "option name OwnBook type check default true",
     "option name GaviotaTbPath type string default <empty>", "option name Clear Hash type button",
     "option name UCI_Chess960 type check default false", "uciok" };
@@ -69,6 +71,9 @@ Lines UciSession(const Lines& sent, int* status = nullptr)
 
 // Black's king on h8 has one move, h8h7: the answer to any search shows the position stood.
 const char* ONE_MOVE_FEN = "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1";
+
+const char* GO_REFUSED
+    = "info string go: the last position was refused; no search until a position is accepted";
 
 struct SessionCase {
     const char* name;
@@ -131,7 +136,7 @@ TEST(Uci, Transcripts)
             Concat(IDENTITY,
                 { "info string illegal move: a8b7 (position unchanged)",
                     "info string illegal move: a7a8 (position unchanged)" }) },
-        { "a refused position leaves the last one standing",
+        { "after a refused position go answers 0000 until a position is accepted",
             { "uci", "setoption name Search value CLASSIC",
                 "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8 e1e2",
                 ONE_MOVE_FEN, "position fen 7k/8/8/8/8/8/6R1/K7 b - - 0 1 moves h8h7 zz",
@@ -141,7 +146,8 @@ TEST(Uci, Transcripts)
                 "position fen 7k/8/8/8/8/8/8/K7/8 b - - 0 1",
                 "position fen 7k/8/8/8/8/8/8/K7 x - - 0 1",
                 "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "position", "position start",
-                "position startpos e2e4", "go depth 3" },
+                "position startpos e2e4", "go depth 3", ONE_MOVE_FEN, "go depth 3",
+                "position startpos moves e2e5", "go depth 3" },
             Concat(IDENTITY,
                 { "info string illegal move: zz (position unchanged)",
                     "info string illegal position: 8/8/8/8/8/8/8/8 w - - 0 1 (position unchanged)",
@@ -159,7 +165,10 @@ TEST(Uci, Transcripts)
                     "unchanged)",
                     "info string position needs startpos or fen: position",
                     "info string position needs startpos or fen: position start",
-                    "info string position: unexpected e2e4", "bestmove h8h7 ponder a1a2" }) },
+                    "info string position: unexpected e2e4", GO_REFUSED, "bestmove 0000",
+                    "bestmove h8h7 ponder a1a2",
+                    "info string illegal move: e2e5 (position unchanged)", GO_REFUSED,
+                    "bestmove 0000" }) },
         { "a long game on one line", { "uci", longGame, "isready" },
             Concat(IDENTITY, { "readyok" }) },
         { "no move to play: bestmove 0000",
@@ -204,6 +213,8 @@ TEST(Uci, Transcripts)
                            "option name Search type combo default MODERN var CLASSIC var MODERN",
                            "option name Threads type spin default 3 min 1 max 64",
                            "option name MultiPV type spin default 4 min 1 max 256",
+                           "option name UCI_AnalyseMode type check default false",
+                           "option name UCI_ShowWDL type check default false",
                            "option name OwnBook type check default false",
                            "option name GaviotaTbPath type string default /nowhere",
                            "option name Clear Hash type button",

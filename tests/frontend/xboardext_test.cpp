@@ -1,8 +1,6 @@
 #include "frontend/xboardext.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 const Lines FEATURES
     = { "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 "
-        "memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
+        "memory=1 smp=1 exclude=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
           "feature option=\"Hash -spin 13 7 65536\"", "feature option=\"OwnBook -check 1\"",
           "feature option=\"Ponder -check 0\"", "feature option=\"Resign -check 1\"",
           "feature option=\"TablebasePath -path \"", "feature option=\"MultiPV -spin 1 1 256\"",
@@ -91,7 +89,7 @@ TEST(ExtendedXboard, Transcripts)
                        "Error (command not legal): egtpath nalimov /tb",
                        "Error (command not legal): egtpath gaviota",
                        "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
-                       "analyze=1 colors=0 memory=1 smp=1 egt=\"gaviota\" "
+                       "analyze=1 colors=0 memory=1 smp=1 exclude=1 egt=\"gaviota\" "
                        "variants=\"normal,fischerandom\"",
                        "feature option=\"Hash -spin 32 7 65536\"" },
                 { "feature option=\"OwnBook -check 1\"", "feature option=\"Ponder -check 0\"",
@@ -106,7 +104,8 @@ TEST(ExtendedXboard, Transcripts)
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
-                "colors=0 memory=1 smp=1 egt=\"gaviota\" variants=\"normal,fischerandom\"",
+                "colors=0 memory=1 smp=1 exclude=1 egt=\"gaviota\" "
+                "variants=\"normal,fischerandom\"",
                 "feature option=\"Hash -spin 7 7 65536\"", "feature option=\"OwnBook -check 0\"",
                 "feature option=\"Ponder -check 1\"", "feature option=\"Resign -check 0\"",
                 "feature option=\"TablebasePath -path /somewhere else\"",
@@ -271,17 +270,11 @@ TEST(ExtendedXboard, AnalysisWithStatusMovesAndExit)
         AnalyseWithStatusMovesAndExit(arguments);
 }
 
-std::string ReadWhole(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // In a book position a search the front end watches, rather than a move it waits for, still
 // searches and shows its thinking; a move asked for in the same position comes from the book.
 TEST(ExtendedXboard, WatchedSearchesInABookPositionSearch)
 {
-    const std::string book = ReadWhole(TOLVANE_DEFAULT_BOOK);
+    const std::string book = ReadWholeFile(TOLVANE_DEFAULT_BOOK);
     ASSERT_FALSE(book.empty()) << TOLVANE_DEFAULT_BOOK;
     struct Case {
         const char* name;
@@ -315,7 +308,7 @@ TEST(ExtendedXboard, WatchedSearchesInABookPositionSearch)
     TempDir dir;
     dir.Write("Tolvane.bo2", book);
     EngineProcess process(dir.Path());
-    for (const char* sent : { "uci", "position startpos", "go movetime 5000" })
+    for (const char* sent : { "uci", "position startpos", "go wtime 5000 btime 5000" })
         process.SendLine(sent);
     size_t offset = 0;
     std::string line;

@@ -155,6 +155,44 @@ TEST_F(PvTest, ThinkingLineFormat)
     }
 }
 
+// The forms of a mate score: the design's score units, the extended mode's 100000 + N, the
+// tool's words; other scores alike in all three.
+TEST_F(PvTest, ThinkingLineMateForms)
+{
+    const Move pv[] = { M("e2e4"), 0 };
+    struct Case {
+        int score;
+        int moves; // MateMoves
+        const char* asScore;
+        const char* inMoves;
+        const char* asWords;
+    };
+    const Case cases[] = {
+        { SCORE_MATE - 1, 1, "3 8174", "3 100001", "3 mate 1" },
+        { SCORE_MATE - 3, 2, "3 8174", "3 100002", "3 mate 2" },
+        { SCORE_MATE - 7, 4, "3 8173", "3 100004", "3 mate 4" },
+        { 2 - SCORE_MATE, -1, "3 -8174", "3 -100001", "3 mate -1" },
+        { 4 - SCORE_MATE, -2, "3 -8174", "3 -100002", "3 mate -2" },
+        { 130, 0, "3  32", "3  32", "3  32" },
+        { SCORE_MATE_BOUND, 0, "3 8000", "3 8000", "3 8000" },
+        { SCORE_NONE, 0, "3 8190", "3 8190", "3 8190" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        EXPECT_EQ(MateMoves(c.score), c.moves);
+        const auto head = [&](MateShown mates) {
+            const std::string line = ThinkingLine(c.score, 5, 100, 3, 0, pv, mates);
+            return line.substr(0, line.find("   100"));
+        };
+        EXPECT_EQ(head(MateShown::AsScore), c.asScore);
+        EXPECT_EQ(head(MateShown::InMoves), c.inMoves);
+        EXPECT_EQ(head(MateShown::AsWords), c.asWords);
+    }
+    // The extra fields stand between the nodes and the variation, with a tab before it.
+    EXPECT_EQ(ThinkingLine(130, 5, 100, 3, 0, pv, MateShown::InMoves, "9 5000 0"),
+        "3  32   100       5 9 5000 0\te2e4 \n");
+}
+
 TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
 {
     struct Case {

@@ -63,17 +63,16 @@ TEST(ProbeCommand, UsageAndInputErrors)
         ExpectRefused(c.arguments, c.firstLine);
 }
 
-// With --tb the search scores the table's mate in 10 exactly (19 plies, 32681 / 4 centipawns)
-// at iteration 2;
+// With --tb the search scores the table's mate in 10 exactly (19 plies) at iteration 2;
 // without it the same search sees no mate.
 TEST(ProbeCommand, SearchWithTablesFindsTheTablesMate)
 {
     const ToolRun tables = RunTool("search --tb /usr/share/gaviotatb/gtb4 " + KQK_LONGEST + " 2");
     EXPECT_EQ(tables.exitCode, 0);
-    EXPECT_NE(tables.LastLine().find(" score 8170 "), std::string::npos) << tables.LastLine();
+    EXPECT_NE(tables.LastLine().find(" score mate 10 "), std::string::npos) << tables.LastLine();
     const ToolRun none = RunTool("search " + KQK_LONGEST + " 2");
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.LastLine().find(" score 8170 "), std::string::npos) << none.LastLine();
+    EXPECT_EQ(none.LastLine().find(" score mate 10 "), std::string::npos) << none.LastLine();
 }
 
 } // namespace

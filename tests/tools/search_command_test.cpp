@@ -70,18 +70,29 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-// "bestmove MOVE score SCORE nodes N"
+// The words of a line with a mate score ("mate N") made one word, as any other score is.
+std::vector<std::string> ScoreJoined(std::vector<std::string> w, size_t at)
+{
+    if (w.size() > at + 1 && w[at] == "mate" && IsNumber(w[at + 1], true) && w[at + 1] != "0") {
+        w[at] = w[at + 1];
+        w.erase(w.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    }
+    return w;
+}
+
+// "bestmove MOVE score SCORE nodes N", SCORE in centipawns or "mate N"
 bool IsBestmoveLine(const std::string& line)
 {
-    const std::vector<std::string> w = Words(line);
+    const std::vector<std::string> w = ScoreJoined(Words(line), 3);
     return w.size() == 6 && w[0] == "bestmove" && IsMoveText(w[1]) && w[2] == "score"
         && IsNumber(w[3], true) && w[4] == "nodes" && IsNumber(w[5], false);
 }
 
-// "iteration score/4 centiseconds nodes pv", each move of the variation followed by a blank.
+// "iteration score centiseconds nodes pv", the score as in the result line, each move of the
+// variation followed by a blank.
 bool IsThinkingLine(const std::string& line)
 {
-    const std::vector<std::string> w = Words(line);
+    const std::vector<std::string> w = ScoreJoined(Words(line), 1);
     if (w.size() < 5 || line.back() != ' ' || !IsNumber(w[0], false) || !IsNumber(w[1], true)
         || !IsNumber(w[2], false) || !IsNumber(w[3], false))
         return false;
@@ -102,8 +113,13 @@ TEST(SearchCommand, LastLineGivesMoveScoreAndNodes)
     };
     const Case cases[] = {
         // Mate in one: the back rank, found at once and scored as mate at the next ply.
-        { "'6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 6", "d1d8", "8174", false },
-        { "'3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1' 6", "d8d1", "8174", false },
+        { "'6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 6", "d1d8", "mate 1", false },
+        { "'3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1' 6", "d8d1", "mate 1", false },
+        // Mates of different lengths keep their distance, and a side mated sees it negative.
+        { "'6k1/p4pp1/6n1/1p2p1qp/8/PPR1N1PK/4QP1P/6r1 b - - 0 1' 5", "g5h4", "mate 2", false },
+        { "--modern '6k1/p4pp1/6n1/1p2p1qp/8/PPR1N1PK/4QP1P/6r1 b - - 0 1' 7", "g5h4", "mate 2",
+            true },
+        { "'7k/8/8/8/8/1r6/r7/7K w - - 0 1' 4", "h1g1", "mate -1", false },
         { "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' 4", nullptr, nullptr, true },
         // A second may end before the second iteration on a loaded machine (a debug build),
         // so thinking lines are allowed here, not required.
