@@ -230,9 +230,10 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     job.listener = { SendThinking, &session, SendRootMove };
     job.answer = SendBestMove;
     // Only a game's move, on its clock, may come from the book: a search with a depth, nodes, a
-    // mate, a time per move or no end, or any search while the front end analyses, searches.
+    // mate, a time per move, root moves or no end, or any search while the front end analyses,
+    // searches.
     job.skipBook = AtomicRead(analyseMode) != 0 || !clocked || go.moveTime >= 0 || go.depth > 0
-        || go.nodes > 0 || go.mate > 0 || go.infinite;
+        || go.nodes > 0 || go.mate > 0 || go.infinite || !go.searchMoves.empty();
     job.limits = limits;
     session.pondering = go.ponder;
     if (session.pondering)

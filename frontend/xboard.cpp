@@ -89,17 +89,19 @@ Outcome MoveNow(Command&)
     return Outcome::Done;
 }
 
-Outcome Undo(Command&)
+Outcome Undo(Command& command)
 {
     StopSearch();
+    command.session.extended.restricted = false; // exclude and include held for that position
     if (engine.TakeBack() != 0)
         SendOutput("Error (command not legal now): undo\n");
     return Outcome::Done;
 }
 
-Outcome Remove(Command&)
+Outcome Remove(Command& command)
 {
     StopSearch();
+    command.session.extended.restricted = false;
     [[maybe_unused]] const int first = engine.TakeBack();
     if (engine.TakeBack() != 0)
         SendOutput("Error (command not legal now): remove\n");
@@ -158,6 +160,7 @@ Outcome New(Command& command)
     StopSearchDiscardingMove();
     command.session.forceMode = 0;
     command.session.engineSide = 0;
+    command.session.extended.restricted = false;
     engine.NewGame();
     engine.SetupStart();
     ForgetClock();

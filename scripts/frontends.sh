@@ -3,6 +3,8 @@
 #   - xboard (under Xvfb, in its match mode, one short game against fairymax each) with
 #     -fcp "./tolvane -sMODERN", with -fcp "./tolvane -x -sMODERN", and with the UCI mode
 #     through polyglot;
+#   - xboard analysing a mate in one with two lines of the modern search, in the extended mode
+#     and in the UCI mode through polyglot;
 #   - gnome-chess (under Xvfb, playing Black so that the engine moves first) with the README's
 #     engines.conf lines for the xboard and the UCI form. gnome-chess reads its engines only
 #     from /etc/gnome-chess/engines.conf; this script leaves that file alone and puts the
@@ -76,6 +78,52 @@ xboard_form() {
 xboard_form plain "./tolvane -sMODERN"
 xboard_form extended "./tolvane -x -sMODERN"
 xboard_form uci "polyglot -noini -ec ./tolvane -ed $out/uci/seat"
+
+# analysis_form NAME FCP OPTIONS: xboard (under Xvfb) analysing a mate in one with the engine
+# started as FCP and xboard's -firstOptions OPTIONS (two lines of the modern search), killed
+# after a few seconds; its debug log must show the mate as 100000 + 1 and, at one depth, two
+# lines with different first moves. Through polyglot the UCI mode's info lines are shown.
+analysis_form() {
+    local name=$1 fcp=$2 options=$3 dir=$out/$1
+    seat "$dir/seat"
+    echo '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' >"$dir/mate.fen"
+    mkdir -p "$dir/home"
+    (
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+        xvfb=$!
+        for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+        cd "$dir/seat"
+        DISPLAY=":$(cat "$dir/display")" HOME="$dir/home" timeout -k 2 6 xboard -fcp "$fcp" \
+            -fd "$dir/seat" -lpf "$dir/mate.fen" -initialMode Analysis -firstOptions "$options" \
+            -debug -nameOfDebugFile "$dir/xboard-debug.log" -saveSettingsOnExit false -noGUI \
+            >"$dir/xboard.out" 2>&1
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+    )
+    # The engine's thinking lines: "<first : DEPTH SCORE TIME NODES ... PV".
+    local lines
+    lines=$(sed -n 's/^[0-9]* *<first *: *\([0-9][0-9]* .*\)$/\1/p' "$dir/xboard-debug.log" 2>/dev/null)
+    if grep -q -E '^[0-9]+ \+?100001 ' <<<"$lines"; then
+        pass "xboard analysis ($name): the mate in one shown as 100001"
+    else
+        fail "xboard analysis ($name): no mate score 100001, see $dir/xboard-debug.log"
+    fi
+    # The first move of the variation: after the tab of the extended mode's extra fields, else
+    # the fifth field.
+    if awk -F'\t' '{ split($1, head, " "); move = head[5]
+            if (NF > 1) { split($NF, pv, " "); move = pv[1] }
+            if ((head[1] in seen) && seen[head[1]] != move) found = 1
+            seen[head[1]] = move }
+        END { exit found ? 0 : 1 }' <<<"$lines"; then
+        pass "xboard analysis ($name): two lines at one depth"
+    else
+        fail "xboard analysis ($name): not two lines at one depth, see $dir/xboard-debug.log"
+    fi
+}
+
+analysis_form analysis-extended "./tolvane -x -sMODERN" "MultiPV=2"
+analysis_form analysis-uci "polyglot -noini -ec ./tolvane -ed $out/analysis-uci/seat" \
+    "Search=MODERN,MultiPV=2"
 
 # gnome_form NAME OPPONENT BINARY ENGINE-ARGS...: gnome-chess at the easy level against the
 # opponent of engines.conf whose binary the engine stands in for, started with the arguments of

@@ -361,10 +361,11 @@ TEST(Analysis, ExtendedModeThinkingLines)
     for (const std::string& move : FirstMoves(out))
         EXPECT_NE(move, "d1d8");
     const Lines only = RunUntil({ "-x", "-sMODERN" },
-        { "post", mateInOne, "analyze", "exclude all", "include g2g3", "include h2h3",
-            "exclude z9" },
-        "Error");
-    EXPECT_EQ(only.back(), "Error (command not legal now): exclude z9");
+        { "post", mateInOne, "exclude all", "include g2g3", "exclude z9", "analyze" }, "3 ");
+    EXPECT_NE(std::find(only.begin(), only.end(), "Error (command not legal now): exclude z9"),
+        only.end());
+    for (const std::string& move : FirstMoves(only))
+        EXPECT_EQ(move, "g2g3");
     const Lines all = RunUntil({ "-x", "-sMODERN" },
         { "post", mateInOne, "exclude all", "include all", "analyze" }, "1 100001");
     EXPECT_FALSE(all.empty());
