@@ -24,12 +24,7 @@ engine=$(cd "$(dirname "${1:-$root/build-release/tolvane}")" && pwd)/$(basename 
 [ -x "$engine" ] || { echo "fit_wdl.sh: no engine $engine" >&2; exit 2; }
 mkdir -p "$out"
 harness_copy "$out" "$(harness_folder "$root")"
-awk -F'\t' 'BEGIN { srand(1) }
-    NR > 1 && split($4, m, " ") >= 8 {
-        line = m[1]
-        for (i = 2; i <= 8; i++) line = line " " m[i]
-        if (!(line in seen)) { seen[line] = 1; printf "%.8f %s\n", rand(), line }
-    }' "$root/book/data/openings.tsv" | sort -n | cut -d' ' -f2- >"$out/openings.txt"
+wide_openings "$root" >"$out/openings.txt"
 # Each side in a folder of its own with a copy of the engine and no book beside it.
 for side in a b; do
     rm -rf "${out:?}/$side"

@@ -25,6 +25,17 @@ harness_copy() {
     (cd "$1/harness" && npm ci --no-audit --no-fund --silent)
 }
 #
+# wide_openings ROOT: prints the wide openings: each line of the book's sources (ROOT's
+# book/data/openings.tsv) with 8 plies or more, cut to 8, once each, in a fixed shuffled order.
+wide_openings() {
+    awk -F'\t' 'BEGIN { srand(1) }
+        NR > 1 && split($4, m, " ") >= 8 {
+            line = m[1]
+            for (i = 2; i <= 8; i++) line = line " " m[i]
+            if (!(line in seen)) { seen[line] = 1; printf "%.8f %s\n", rand(), line }
+        }' "$1/book/data/openings.tsv" | sort -n | cut -d' ' -f2-
+}
+#
 # peer_command NAME HARNESS: prints the command line that starts the peer NAME in xboard mode
 # over a pipe. The short names are fairymax, phalanx, sjeng, gnuchess and hoichess, and the UCI
 # engines toga2, glaurung, ethereal and stockfish through polyglot, each on one thread with a

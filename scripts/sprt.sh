@@ -181,15 +181,8 @@ seat() {
         fi
     fi
 }
-# The wide openings: each line of the book's sources with 8 plies or more, cut to 8, once
-# each, in a fixed shuffled order.
 if [ "$openings" = wide ]; then
-    awk -F'\t' 'BEGIN { srand(1) }
-        NR > 1 && split($4, m, " ") >= 8 {
-            line = m[1]
-            for (i = 2; i <= 8; i++) line = line " " m[i]
-            if (!(line in seen)) { seen[line] = 1; printf "%.8f %s\n", rand(), line }
-        }' "$root/book/data/openings.tsv" | sort -n | cut -d' ' -f2- >"$out/openings-wide.txt"
+    wide_openings "$root" >"$out/openings-wide.txt"
     openings=$out/openings-wide.txt
 fi
 seat new "$new_exe"
