@@ -3,7 +3,7 @@
 
 Each engine move of the PGN carries the mover's score in pawns ({+0.54/12 0.08s}, as the
 harness's match runner writes it). For every such move (book moves, the first 8 plies and
-scores beyond 10 pawns left out) the sample is (score x in centipawns, game ply, outcome for
+scores beyond 10 pawns and games lost on time left out) the sample is (score x in centipawns, game ply, outcome for
 the mover). The model is a pair of logistic curves:
 
     win  = 1 / (1 + exp((a - x) / b))
@@ -28,10 +28,15 @@ PLY_SCALE = 80.0
 def samples(path):
     text = open(path, encoding="utf-8", errors="replace").read()
     out = []
+    used = 0
     for game in re.split(r"\n(?=\[Event )", text):
         result = re.search(r'\[Result "([^"]+)"\]', game)
         if result is None or result.group(1) not in ("1-0", "0-1", "1/2-1/2"):
             continue
+        # A game lost on time was decided by the clock, not by the positions.
+        if '[Termination "time forfeit"]' in game:
+            continue
+        used += 1
         white_score = {"1-0": 1, "0-1": -1, "1/2-1/2": 0}[result.group(1)]
         body = game[game.rfind("]") + 1:]
         # The moves with their comments, in order: "N." numbers mark White's moves.
@@ -53,7 +58,7 @@ def samples(path):
             if word in ("1-0", "0-1", "1/2-1/2", "*"):
                 break
             ply += 1
-    return out
+    return out, used
 
 
 def chances(params, x, ply, with_ply):
@@ -116,7 +121,7 @@ def nelder_mead(f, start, step, iterations=600):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fit_wdl.py GAMES.PGN")
-    data = samples(sys.argv[1])
+    data, used = samples(sys.argv[1])
     games = open(sys.argv[1], encoding="utf-8", errors="replace").read().count("[Event ")
     if len(data) < 100:
         sys.exit(f"fit_wdl.py: only {len(data)} samples")
@@ -125,7 +130,7 @@ def main():
         lambda p: -log_likelihood(p, data, True), [plain[0], 0, plain[1], 0], [50, 50, 20, 20])
     with_ply = plain_nll - plied_nll > 0.002
     results = [o for _, _, o in data]
-    print(f"games {games}, samples {len(data)}: wins {results.count(1)}, draws "
+    print(f"games {games} ({used} used), samples {len(data)}: wins {results.count(1)}, draws "
           f"{results.count(0)}, losses {results.count(-1)} (for the mover)")
     print(f"constant a, b: a = {plain[0]:.1f}, b = {plain[1]:.1f} cp; "
           f"log-likelihood {-plain_nll:.4f} a sample")

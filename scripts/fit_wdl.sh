@@ -36,5 +36,6 @@ node "$out/harness/match/match.js" \
     --engine "cmd=./tolvane -x -sMODERN" dir="$out/a" isolate=1 name=a \
     --engine "cmd=./tolvane -x -sMODERN" dir="$out/b" isolate=1 name=b \
     --games "$games" --level "$level" --concurrency "$concurrency" \
-    --openings "$out/openings.txt" --out "$out/match" >"$out/match.log"
+    --openings "$out/openings.txt" --out "$out/match" >"$out/match.log" ||
+    echo "fit_wdl.sh: the match runner reported a fault (see $out/match.log); fitting what was played" >&2
 python3 "$root/scripts/fit_wdl.py" "$out/match/games.pgn"
