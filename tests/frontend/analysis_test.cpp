@@ -356,7 +356,8 @@ TEST(Analysis, ExtendedModeThinkingLines)
         { "-x", "-sMODERN" }, { "protover 2", "post", mateInOne, "exclude d1d8", "analyze" }, "4 ");
     EXPECT_NE(std::find(out.begin(), out.end(),
                   "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 "
-                  "analyze=1 colors=0 memory=1 smp=1 exclude=1 egt=\"gaviota\""),
+                  "analyze=1 colors=0 memory=1 smp=1 exclude=1 egt=\"gaviota\" "
+                  "variants=\"normal,fischerandom\""),
         out.end());
     for (const std::string& move : FirstMoves(out))
         EXPECT_NE(move, "d1d8");
