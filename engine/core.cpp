@@ -122,6 +122,7 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.threads = AtomicRead(searchThreads);
     request.tableMegabytes = TableMegabytesAsked();
     request.multiPv = AtomicRead(multiPvLines);
+    request.strengthElo = PlayingElo();
     // The book holds standard chess only.
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook && !game.chess960) {
         book = BookQueryOf(game);

@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include <algorithm>
 #include <strings.h>
 
 #include "engine/output.h"
@@ -21,6 +22,9 @@ int32_t modernTableMegabytes = 0;
 int32_t multiPvLines = 1;
 int32_t analyseMode = 0;
 int32_t showWdl = 0;
+int32_t limitStrength = 0;
+int32_t strengthElo = modern::STRENGTH_MAX_ELO;
+int32_t skillLevel = SKILL_LEVEL_FULL;
 
 namespace {
 
@@ -98,4 +102,18 @@ int64_t ModernTableMegabytes(int64_t megabytes)
     while (taken * 2 <= megabytes && taken * 2 <= MODERN_TABLE_MAX_MEGABYTES)
         taken *= 2;
     return taken;
+}
+
+int SkillLevelElo(int level)
+{
+    const int step = (modern::STRENGTH_MAX_ELO - modern::STRENGTH_MIN_ELO) / SKILL_LEVEL_FULL;
+    return modern::STRENGTH_MIN_ELO + std::clamp(level, 0, SKILL_LEVEL_FULL) * step;
+}
+
+int PlayingElo()
+{
+    if (AtomicRead(limitStrength) != 0)
+        return AtomicRead(strengthElo);
+    const int level = AtomicRead(skillLevel);
+    return level < SKILL_LEVEL_FULL ? SkillLevelElo(level) : 0;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "search/modern/strength.h"
 #include "search/modern/threads.h"
 #include "search/root.h"
 
@@ -54,6 +55,19 @@ extern int32_t multiPvLines;
 // the book); UCI_ShowWDL: 1 to show the win, draw and loss chances with each score.
 extern int32_t analyseMode;
 extern int32_t showWdl;
+
+// The modern search's strength: with limitStrength on it plays at strengthElo
+// (modern::STRENGTH_MIN_ELO to STRENGTH_MAX_ELO); with it off, a skillLevel below
+// SKILL_LEVEL_FULL plays at that level's Elo. Full strength by default; the classic search
+// always plays at full strength.
+constexpr int SKILL_LEVEL_FULL = 20;
+extern int32_t limitStrength;
+extern int32_t strengthElo;
+extern int32_t skillLevel;
+// The Elo of a skill level below SKILL_LEVEL_FULL: the range in even steps from its lowest.
+[[nodiscard]] int SkillLevelElo(int level);
+// The Elo the modern search plays at now, or 0 for full strength.
+[[nodiscard]] int PlayingElo();
 
 // ---- Value readers ----
 

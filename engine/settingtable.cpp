@@ -300,6 +300,113 @@ SettingOutcome SetShowWdl(const std::string& text)
     return SetFlag(showWdl, text);
 }
 
+// ---- Strength ----
+
+std::string LimitStrengthNow()
+{
+    return FlagText(limitStrength);
+}
+
+SettingOutcome SetLimitStrength(const std::string& text)
+{
+    return SetFlag(limitStrength, text);
+}
+
+std::string EloNow()
+{
+    return std::to_string(AtomicRead(strengthElo));
+}
+
+int LeastElo()
+{
+    return modern::STRENGTH_MIN_ELO;
+}
+
+int MostElo()
+{
+    return modern::STRENGTH_MAX_ELO;
+}
+
+bool AcceptsWholeNumber(const std::string& text)
+{
+    int64_t value = 0;
+    return ReadWholeNumber(text, INT64_MIN, INT64_MAX, value);
+}
+
+// An Elo outside the range is taken as its nearest end; the note says so ("" when within).
+int32_t EloWithin(int64_t elo, std::string& note)
+{
+    const int64_t taken
+        = std::clamp<int64_t>(elo, modern::STRENGTH_MIN_ELO, modern::STRENGTH_MAX_ELO);
+    if (taken != elo)
+        note = "Elo " + std::to_string(elo) + " is " + (elo < taken ? "below" : "above")
+            + " the range " + std::to_string(modern::STRENGTH_MIN_ELO) + " to "
+            + std::to_string(modern::STRENGTH_MAX_ELO) + "; using " + std::to_string(taken);
+    return static_cast<int32_t>(taken);
+}
+
+// UCI's UCI_Elo: the Elo played at while UCI_LimitStrength is on.
+SettingOutcome SetElo(const std::string& text)
+{
+    int64_t elo = 0;
+    [[maybe_unused]] const bool read = ReadWholeNumber(text, INT64_MIN, INT64_MAX, elo);
+    SettingOutcome outcome;
+    AtomicExchange(strengthElo, EloWithin(elo, outcome.note));
+    return outcome;
+}
+
+// ELO= and -e: an Elo limits the strength to it (one outside the range is taken as its nearest
+// end, said); 0 gives full strength; anything else is said and changes nothing.
+void EloAtStart(const SettingSource& source, const char* text)
+{
+    int64_t elo = 0;
+    if (!ReadWholeNumber(Trimmed(text), INT64_MIN, INT64_MAX, elo)) {
+        Warn(source.label + Trimmed(text) + " is no Elo ("
+            + std::to_string(modern::STRENGTH_MIN_ELO) + " to "
+            + std::to_string(modern::STRENGTH_MAX_ELO)
+            + ", or 0 for full strength); the strength stays as it is");
+        return;
+    }
+    if (elo == 0) {
+        AtomicExchange(limitStrength, 0);
+        return;
+    }
+    std::string note;
+    AtomicExchange(strengthElo, EloWithin(elo, note));
+    AtomicExchange(limitStrength, 1);
+    if (!note.empty())
+        Warn(source.label + Trimmed(text) + ": " + note);
+}
+
+std::string SkillLevelNow()
+{
+    return std::to_string(AtomicRead(skillLevel));
+}
+
+int NoSkill()
+{
+    return 0;
+}
+
+int FullSkill()
+{
+    return SKILL_LEVEL_FULL;
+}
+
+// Skill Level: a level outside 0 to SKILL_LEVEL_FULL is taken as its nearest end, said.
+SettingOutcome SetSkillLevel(const std::string& text)
+{
+    int64_t level = 0;
+    [[maybe_unused]] const bool read = ReadWholeNumber(text, INT64_MIN, INT64_MAX, level);
+    SettingOutcome outcome;
+    const int64_t taken = std::clamp<int64_t>(level, 0, SKILL_LEVEL_FULL);
+    if (taken != level)
+        outcome.note = "Skill Level " + std::to_string(level) + " is outside 0 to "
+            + std::to_string(SKILL_LEVEL_FULL) + "; using " + std::to_string(taken);
+    AtomicExchange(skillLevel, static_cast<int32_t>(taken));
+    return outcome;
+}
+
 // ---- Play flags ----
 
 std::string OwnBookNow()
@@ -484,6 +591,31 @@ constexpr Setting SETTINGS[] = {
         .high = MostLines,
         .accepts = AcceptsLines,
         .apply = SetMultiPv },
+    { .kind = K::Spin,
+        .uci = { "Skill Level", 80 },
+        .xboard = { "SkillLevel", 58 },
+        .current = SkillLevelNow,
+        .low = NoSkill,
+        .high = FullSkill,
+        .accepts = AcceptsWholeNumber,
+        .apply = SetSkillLevel },
+    { .kind = K::Check,
+        .uci = { "UCI_LimitStrength", 72 },
+        .xboard = { "LimitStrength", 56 },
+        .current = LimitStrengthNow,
+        .accepts = AcceptsSwitchValue,
+        .apply = SetLimitStrength },
+    { .kind = K::Spin,
+        .configKey = "ELO",
+        .switchLetter = 'e',
+        .uci = { "UCI_Elo", 75 },
+        .xboard = { "Elo", 57 },
+        .current = EloNow,
+        .low = LeastElo,
+        .high = MostElo,
+        .readAtStart = EloAtStart,
+        .accepts = AcceptsWholeNumber,
+        .apply = SetElo },
     { .kind = K::Check,
         .uci = { "UCI_AnalyseMode", 38 },
         .current = AnalyseModeNow,

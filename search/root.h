@@ -115,6 +115,8 @@ struct SearchRequest {
     uint64_t nodeLimit = 0; // the modern search only: stop past this many nodes (0: no limit)
     bool mainThreadNodes = false; // the limit counts the main thread's nodes alone, not all
     int multiPv = 1; // the modern search only: the lines it searches to each depth
+    // The modern search only: the Elo it plays at (search/modern/strength.h), 0 for full strength.
+    int strengthElo = 0;
     const BookQuery* book = nullptr; // the book to ask first; none when null
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit
     PonderCarry* carry = nullptr;

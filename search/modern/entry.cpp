@@ -13,6 +13,7 @@
 #include "platform/ticks.h"
 #include "search/control.h"
 #include "search/modern/search.h"
+#include "search/modern/strength.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
 #include "search/modern/timeplan.h"
@@ -32,6 +33,33 @@ SearchListener currentListener;
 // What the last preparation came to.
 ModernShape preparedShape;
 
+// A search below full strength: the lines the front end asked to see (the others are searched
+// for the choice alone and not shown), and the lines of the last depth that completed them.
+struct StrengthLines {
+    bool active = false;
+    int shown = 1;
+    int depth = 0;
+    int count = 0;
+    modern::StrengthLine lines[modern::STRENGTH_LINES];
+};
+StrengthLines strength;
+
+// Keeps a completed line of a search below full strength.
+void HearStrengthLine(const modern::LineReport& line)
+{
+    if (line.bound != modern::TT_BOUND_EXACT || line.rank < 1 || line.pvLength <= 0)
+        return;
+    if (line.depth != strength.depth) {
+        strength.depth = line.depth;
+        strength.count = 0;
+    }
+    if (line.rank > modern::STRENGTH_LINES)
+        return;
+    strength.lines[line.rank - 1]
+        = { line.pv[0], line.pvLength > 1 ? line.pv[1] : Move { 0 }, line.score };
+    strength.count = std::max(strength.count, line.rank);
+}
+
 // The first line's variation becomes the shown one, its nodes and score the engine's, and the
 // listener hears of every line as it hears of the classic search's.
 void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
@@ -50,6 +78,13 @@ void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
     state.nodeCount = nodes;
     if (first)
         AtomicExchange(lastScore, line.score);
+    int rank = line.rank;
+    if (strength.active) {
+        HearStrengthLine(line);
+        if (rank > strength.shown)
+            return;
+        rank = strength.shown > 1 ? rank : 0;
+    }
     if (currentListener.thinking == nullptr)
         return;
     ThinkingReport report { line.score, nodes,
@@ -60,7 +95,7 @@ void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
     report.bound = line.bound == modern::TT_BOUND_LOWER ? ScoreBound::Lower
         : line.bound == modern::TT_BOUND_UPPER          ? ScoreBound::Upper
                                                         : ScoreBound::Exact;
-    report.rank = line.rank;
+    report.rank = rank;
     report.pv = pv;
     currentListener.thinking(currentListener.context, report);
 }
@@ -146,6 +181,37 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     return result;
 }
 
+// The search at the request's Elo: on one thread, within the plan's nodes (or the request's,
+// when fewer), over the plan's lines; the move is then chosen among the lines of the last
+// completed depth, with the plan's bounded error. The result names the move chosen, its score
+// and its expected reply; with no completed depth, the search's own move.
+modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& root)
+{
+    const modern::StrengthPlan plan = modern::PlanStrength(request.strengthElo);
+    SearchRequest limited = request;
+    limited.threads = 1;
+    limited.nodeLimit
+        = request.nodeLimit != 0 ? std::min(request.nodeLimit, plan.nodes) : plan.nodes;
+    limited.multiPv = std::max(request.multiPv, plan.lines);
+    strength = {};
+    strength.active = true;
+    strength.shown = request.multiPv;
+    modern::Result found = RunSearch(limited, root, request.side, request.rootMoves,
+        request.depthLimit, BudgetOf(request), request.listener);
+    strength.active = false;
+    if (strength.count == 0)
+        return found;
+    const uint32_t seed = TickCount() ^ root.hashKey[1];
+    const int chosen = modern::ChooseLine(strength.lines, strength.count, plan, seed);
+    const modern::StrengthLine& line = strength.lines[chosen];
+    if (chosen > 0 && IsListedLegal(request.rootMoves, line.move)) {
+        found.move = line.move;
+        found.ponder = line.reply;
+        found.score = line.score;
+    }
+    return found;
+}
+
 } // namespace
 
 SearchResult ThinkModern(SearchRequest& request)
@@ -165,8 +231,10 @@ SearchResult ThinkModern(SearchRequest& request)
         result.word = ResultWord(SCORE_BOOK_MOVE, request.rootMoves[0]);
         return result;
     }
-    const modern::Result found = RunSearch(request, root, request.side, request.rootMoves,
-        request.depthLimit, BudgetOf(request), request.listener);
+    const modern::Result found = request.strengthElo > 0
+        ? SearchBelowFullStrength(request, root)
+        : RunSearch(request, root, request.side, request.rootMoves, request.depthLimit,
+            BudgetOf(request), request.listener);
     Move move = found.move;
     for (const Move* m = request.rootMoves; move == 0 && *m != 0; ++m)
         if ((*m & MOVE_ILLEGAL) == 0)
@@ -181,8 +249,9 @@ SearchResult ThinkModern(SearchRequest& request)
 
 void PonderModern(SearchRequest& request)
 {
+    // Below full strength the engine thinks on its own time alone.
     const Move expected = request.carry->ponderMove;
-    if (expected == 0 || !ContainsMove(request.rootMoves, expected))
+    if (request.strengthElo > 0 || expected == 0 || !ContainsMove(request.rootMoves, expected))
         return;
     Position p = *request.position;
     const int irreversible = IsIrreversible(expected, p);
@@ -213,14 +282,16 @@ ModernShape PreparedModern()
     return preparedShape;
 }
 
+// A strength below the full one is the modern search's, whichever search is chosen.
 SearchResult ThinkOfKind(SearchRequest& request)
 {
-    return request.kind == SEARCH_MODERN ? ThinkModern(request) : Think(request);
+    const bool modern = request.kind == SEARCH_MODERN || request.strengthElo > 0;
+    return modern ? ThinkModern(request) : Think(request);
 }
 
 void PonderOfKind(SearchRequest& request)
 {
-    if (request.kind == SEARCH_MODERN)
+    if (request.kind == SEARCH_MODERN || request.strengthElo > 0)
         PonderModern(request);
     else
         Ponder(request);

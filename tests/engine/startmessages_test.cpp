@@ -60,7 +60,8 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
     };
     const Case cases[] = {
         { "--help prints the usage and ends", "", "--help", "", {},
-            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-bFILE] [-lFILE]" },
+            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-bFILE] "
+              "[-lFILE]" },
             0 },
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
         { "words without a dash stay ignored; a switch that is none is said", "",
@@ -140,6 +141,18 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
                 "tolvane: 2 threads: the classic search thinks on one thread; the count is for "
                 "the modern search" },
             { BANNER }, 0 },
+        { "an Elo outside the range, and one that is none", "echo ELO=900 >tolvane.cfg", "-efast",
+            "uci\nuci\n",
+            { "tolvane: tolvane.cfg: ELO=900: Elo 900 is below the range 1350 to 2500; using 1350",
+                "tolvane: -efast is no Elo (1350 to 2500, or 0 for full strength); the strength "
+                "stays as it is" },
+            { "option name UCI_LimitStrength type check default true",
+                "option name UCI_Elo type spin default 1350 min 1350 max 2500" },
+            0 },
+        { "-e0 after ELO= gives full strength", "echo ELO=2000 >tolvane.cfg", "-e0", "uci\n", {},
+            { "option name UCI_LimitStrength type check default false",
+                "option name UCI_Elo type spin default 2000 min 1350 max 2500" },
+            0 },
         { "xboard's cores", "", "-x", "cores 3\ncores 0\ncores 99\nping 1\n",
             { "tolvane: 3 threads: the classic search thinks on one thread; the count is for the "
               "modern search",
