@@ -268,6 +268,16 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+std::string WordAfter(const std::string& line, const std::string& word)
+{
+    std::istringstream in(line);
+    std::string token;
+    while (in >> token)
+        if (token == word && in >> token)
+            return token;
+    return "";
+}
+
 ShellRun RunShell(const std::string& command, const std::string& errFile)
 {
     ShellRun run;

@@ -76,6 +76,9 @@ void Sync(EngineProcess& process, int milliseconds = 20000);
 // The output lines of a run, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// The word after word in a line of words (a UCI info line's field); "" when there is none.
+std::string WordAfter(const std::string& line, const std::string& word);
+
 // A shell command's exit status and its output lines, standard output and standard error apart.
 struct ShellRun {
     int exitCode = -1; // -1 also when it could not be run or did not exit

@@ -1,7 +1,6 @@
 // Playing below full strength through both front ends: the move is legal, a decided position
 // gets its best move, and the strength settings at full strength leave the search as it is.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,6 @@ using Lines = std::vector<std::string>;
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The value after word in a UCI info line ("" when the word is missing).
-std::string Field(const std::string& line, const std::string& word)
-{
-    std::istringstream in(line);
-    std::string token;
-    while (in >> token)
-        if (token == word && in >> token)
-            return token;
-    return "";
 }
 
 // Runs a UCI session: the lines are sent in turn, each go waited for to its bestmove. Returns
@@ -99,7 +87,7 @@ TEST(Strength, LimitedSearchPlaysLegalAndDecidedMoves)
             const Lines moves = Matching(UciRun(sent), "bestmove ");
             ASSERT_EQ(moves.size(), static_cast<size_t>(SEARCHES));
             for (const std::string& line : moves) {
-                const std::string move = Field(line, "bestmove");
+                const std::string move = WordAfter(line, "bestmove");
                 if (*c.expected != '\0') {
                     EXPECT_EQ(move, c.expected);
                     continue;
@@ -113,42 +101,56 @@ TEST(Strength, LimitedSearchPlaysLegalAndDecidedMoves)
     }
 }
 
-// The extended xboard mode's options limit the strength of a game's moves.
+// The extended xboard mode's options limit the strength of a game's moves: set as a front end
+// sets them after protover, and as gnome-chess's easy level sends them (its lines of
+// engines.conf, right after "xboard" and "random").
 TEST(Strength, ExtendedModeOptionsLimitTheGame)
 {
-    TempDir dir;
-    EngineProcess process(dir.Path(), { "-x", "-sMODERN" });
-    for (const char* line :
-        { "protover 2", "option LimitStrength=1", "option Elo=1350", "new", "force" })
-        process.SendLine(line);
-    process.SendLine(std::string("setboard ") + SCHOLAR);
-    process.SendLine("go");
-    size_t offset = 0;
-    std::string line;
-    EXPECT_TRUE(process.WaitForLine("move ", offset, line, 30000)) << process.Output();
-    EXPECT_EQ(line, "move h5f7");
-    process.SendLine("quit");
-    EXPECT_EQ(process.Finish(), 0);
+    const Lines setups[] = {
+        { "protover 2", "option LimitStrength=1", "option Elo=1350" },
+        { "xboard", "random", "easy", "option SkillLevel=0" },
+    };
+    for (const Lines& setup : setups) {
+        SCOPED_TRACE(setup.back());
+        TempDir dir;
+        EngineProcess process(dir.Path(), { "-x" });
+        for (const std::string& line : setup)
+            process.SendLine(line);
+        for (const char* line : { "new", "force" })
+            process.SendLine(line);
+        process.SendLine(std::string("setboard ") + SCHOLAR);
+        process.SendLine("go");
+        size_t offset = 0;
+        std::string line;
+        EXPECT_TRUE(process.WaitForLine("move ", offset, line, 30000)) << process.Output();
+        EXPECT_EQ(line, "move h5f7");
+        process.SendLine("quit");
+        EXPECT_EQ(process.Finish(), 0);
+    }
 }
 
 // At full strength, by either setting, a search to a depth is the search without them: the
-// same move after the same nodes.
+// same move after the same nodes. Below it the same search stops far sooner.
 TEST(Strength, FullStrengthIsTheSearchAsItIs)
 {
+    // The last thinking line's depth and nodes, and the bestmove line.
     const auto lastSearch = [](const Lines& options) {
         Lines sent = { "uci", "setoption name Search value MODERN" };
         sent.insert(sent.end(), options.begin(), options.end());
         sent.push_back(std::string("position fen ") + MIDDLE_GAME);
         sent.push_back("go depth 9");
         const Lines out = UciRun(sent);
-        const Lines info = Matching(out, "info depth 9 ");
+        const Lines info = Matching(out, "info depth ");
         const Lines best = Matching(out, "bestmove ");
         EXPECT_FALSE(info.empty());
         EXPECT_EQ(best.size(), 1u);
-        return std::string(info.empty() ? "" : Field(info.back(), "nodes")) + " "
-            + (best.empty() ? "" : best.back());
+        if (info.empty() || best.empty())
+            return std::string();
+        return WordAfter(info.back(), "depth") + " " + WordAfter(info.back(), "nodes") + " "
+            + best.back();
     };
     const std::string plain = lastSearch({});
+    ASSERT_EQ(plain.rfind("9 ", 0), 0u) << plain;
     const Lines fullStrength[] = {
         { "setoption name Skill Level value 20" },
         { "setoption name UCI_Elo value 1350", "setoption name UCI_LimitStrength value false" },
@@ -158,6 +160,8 @@ TEST(Strength, FullStrengthIsTheSearchAsItIs)
         SCOPED_TRACE(options.back());
         EXPECT_EQ(lastSearch(options), plain);
     }
+    const std::string limited = lastSearch({ "setoption name Skill Level value 0" });
+    EXPECT_LT(std::stoi(limited), 9) << limited;
 }
 
 } // namespace
