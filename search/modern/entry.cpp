@@ -34,30 +34,40 @@ SearchListener currentListener;
 ModernShape preparedShape;
 
 // A search below full strength: the lines the front end asked to see (the others are searched
-// for the choice alone and not shown), and the lines of the last depth that completed them.
+// for the choice alone and not shown), the lines each completed depth reports (expected of
+// them, the first ones of the depth being heard), and the lines of the last depth that
+// reported them all (count of them; 0 until one did).
 struct StrengthLines {
     bool active = false;
     int shown = 1;
+    int expected = 0;
     int depth = 0;
+    int heard = 0;
+    modern::StrengthLine heardLines[modern::STRENGTH_LINES];
     int count = 0;
     modern::StrengthLine lines[modern::STRENGTH_LINES];
 };
 StrengthLines strength;
 
-// Keeps a completed line of a search below full strength.
+// Keeps the exact lines of a search below full strength, by depth: a depth's lines are taken
+// once all of them are heard (a line shown alone when a search stops inside an iteration is not
+// a completed depth).
 void HearStrengthLine(const modern::LineReport& line)
 {
     if (line.bound != modern::TT_BOUND_EXACT || line.rank < 1 || line.pvLength <= 0)
         return;
-    if (line.depth != strength.depth) {
+    if (line.depth != strength.depth || line.rank == 1) {
         strength.depth = line.depth;
-        strength.count = 0;
+        strength.heard = 0;
     }
-    if (line.rank > modern::STRENGTH_LINES)
+    if (line.rank != strength.heard + 1 || line.rank > strength.expected)
         return;
-    strength.lines[line.rank - 1]
+    strength.heardLines[strength.heard++]
         = { line.pv[0], line.pvLength > 1 ? line.pv[1] : Move { 0 }, line.score };
-    strength.count = std::max(strength.count, line.rank);
+    if (strength.heard == strength.expected) {
+        std::copy(strength.heardLines, strength.heardLines + strength.heard, strength.lines);
+        strength.count = strength.heard;
+    }
 }
 
 // The first line's variation becomes the shown one, its nodes and score the engine's, and the
@@ -193,15 +203,21 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
     limited.nodeLimit
         = request.nodeLimit != 0 ? std::min(request.nodeLimit, plan.nodes) : plan.nodes;
     limited.multiPv = std::max(request.multiPv, plan.lines);
+    limited.mainThreadNodes = true;
     strength = {};
     strength.active = true;
     strength.shown = request.multiPv;
+    strength.expected
+        = std::min({ limited.multiPv, LegalCount(request.rootMoves), modern::STRENGTH_LINES });
     modern::Result found = RunSearch(limited, root, request.side, request.rootMoves,
         request.depthLimit, BudgetOf(request), request.listener);
     strength.active = false;
     if (strength.count == 0)
         return found;
-    const uint32_t seed = TickCount() ^ root.hashKey[1];
+    // The clock, the position and a count of these searches (two can start within a tick).
+    static uint32_t searches = 0;
+    searches += 1;
+    const uint32_t seed = TickCount() ^ root.hashKey[1] ^ (searches * 0x9E3779B9u);
     const int chosen = modern::ChooseLine(strength.lines, strength.count, plan, seed);
     const modern::StrengthLine& line = strength.lines[chosen];
     if (chosen > 0 && IsListedLegal(request.rootMoves, line.move)) {

@@ -1,6 +1,7 @@
 // Playing below full strength through both front ends: the move is legal, a decided position
 // gets its best move, and the strength settings at full strength leave the search as it is.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST(Strength, LimitedSearchPlaysLegalAndDecidedMoves)
             }
         }
     }
+}
+
+// The error is made: searches of a quiet position at the lowest strength do not all play one
+// move (each of its four lines is chosen about as often as the others).
+TEST(Strength, LowestStrengthVariesItsMoves)
+{
+    constexpr int SEARCHES = 8;
+    Lines sent
+        = { "uci", "setoption name Search value MODERN", "setoption name Skill Level value 0" };
+    const std::string go = "go wtime 5000 btime 5000";
+    for (int i = 0; i < SEARCHES; ++i) {
+        sent.push_back(std::string("position fen ") + MIDDLE_GAME);
+        sent.push_back(go);
+    }
+    const Lines moves = Matching(UciRun(sent), "bestmove ");
+    ASSERT_EQ(moves.size(), static_cast<size_t>(SEARCHES));
+    std::set<std::string> distinct;
+    for (const std::string& line : moves)
+        distinct.insert(WordAfter(line, "bestmove"));
+    EXPECT_GT(distinct.size(), 1u) << testing::PrintToString(moves);
 }
 
 // The extended xboard mode's options limit the strength of a game's moves: set as a front end

@@ -1,5 +1,6 @@
 #include "frontend/uci.h"
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -90,6 +91,11 @@ TEST(Uci, Transcripts)
     std::string longGame = "position startpos moves";
     for (int i = 0; i < 100; ++i)
         longGame += " g1f3 g8f6 f3g1 f6g8";
+    // The identity once the tablebase folder is /tables.
+    Lines withTables = IDENTITY;
+    std::replace(withTables.begin(), withTables.end(),
+        std::string("option name GaviotaTbPath type string default <empty>"),
+        std::string("option name GaviotaTbPath type string default /tables"));
     const SessionCase cases[] = {
         { "identity, readiness and a second uci", { "uci", "isready", "debug on", "uci" },
             Concat(Concat(IDENTITY, { "readyok" }), IDENTITY) },
@@ -241,18 +247,12 @@ TEST(Uci, Transcripts)
             { "uci", "setoption name GaviotaTbPath value /tables",
                 "setoption name GaviotaTbPath value /tables;/" + std::string(5000, 'a'), "isready",
                 "uci" },
-            Concat(Concat(Concat(IDENTITY,
-                              { "info string tablebase folder /" + std::string(39, 'a')
-                                      + "... has 5001 characters, more than the 1024 the "
-                                        "tablebase library takes; the tablebases stay as they were",
-                                  "readyok" }),
-                       Lines(IDENTITY.begin(), IDENTITY.end() - 7)),
-                { "option name GaviotaTbPath type string default /tables",
-                    "option name Clear Hash type button",
-                    "option name UCI_Chess960 type check default false",
-                    "option name UCI_LimitStrength type check default false",
-                    "option name UCI_Elo type spin default 2500 min 1350 max 2500",
-                    "option name Skill Level type spin default 20 min 0 max 20", "uciok" }) },
+            Concat(Concat(IDENTITY,
+                       { "info string tablebase folder /" + std::string(39, 'a')
+                               + "... has 5001 characters, more than the 1024 the "
+                                 "tablebase library takes; the tablebases stay as they were",
+                           "readyok" }),
+                withTables) },
         { "the classic search shows one line, and says so",
             { "uci", "setoption name Search value CLASSIC", "setoption name MultiPV value 2",
                 ONE_MOVE_FEN, "go depth 2" },
