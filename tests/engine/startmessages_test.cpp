@@ -66,7 +66,7 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
         { "words without a dash stay ignored; a switch that is none is said", "",
             "help -- -version", "protover 2\n",
-            { "tolvane: -- is no switch; ignored (the switches: -h -s -c -d -x -b -l -t -p -f "
+            { "tolvane: -- is no switch; ignored (the switches: -h -s -c -e -d -x -b -l -t -p -f "
               "--help --version)",
                 "tolvane: -version is no switch; ignored (nearest: --version)" },
             { BANNER }, 0 },
@@ -205,7 +205,7 @@ TEST(StartMessages, EveryMistakeIsOneLine)
         + SEARCH_DEFAULT + "; nearest: MODERN";
     const Case cases[] = {
         { "-z", nullptr,
-            "-z is no switch; ignored (the switches: -h -s -c -d -x -b -l -t -p -f --help "
+            "-z is no switch; ignored (the switches: -h -s -c -e -d -x -b -l -t -p -f --help "
             "--version)",
             BANNER },
         { "--foo", nullptr, "--foo is no switch; ignored (nearest: --help)", BANNER },
