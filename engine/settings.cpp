@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/output.h"
+#include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
 
@@ -62,6 +63,20 @@ int ReadSearchKind(const char* text)
 const char* SearchKindName(int kind)
 {
     return kind == SEARCH_MODERN ? "MODERN" : "CLASSIC";
+}
+
+int ReadEvalKind(const char* text)
+{
+    if (strcasecmp(text, "HCE") == 0)
+        return nnue::EVAL_HCE;
+    if (strcasecmp(text, "NNUE") == 0)
+        return nnue::EVAL_NNUE;
+    return -1;
+}
+
+const char* EvalKindName(int kind)
+{
+    return kind == nnue::EVAL_NNUE ? "NNUE" : "HCE";
 }
 
 int ReadThreadCount(const std::string& text, const std::string& name, std::string& note)

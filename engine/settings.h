@@ -81,6 +81,12 @@ extern int32_t skillLevel;
 // The name of a SEARCH_ value, as the options show it.
 [[nodiscard]] const char* SearchKindName(int kind);
 
+// Reads an evaluation name for the modern search, HCE or NNUE in any case: its EVAL_ value
+// (eval/nnue/network.h), or -1.
+[[nodiscard]] int ReadEvalKind(const char* text);
+// The name of an EVAL_ value, as the options show it.
+[[nodiscard]] const char* EvalKindName(int kind);
+
 // Reads a thread count (a whole number, blanks around it): the count, clamped to at most
 // MAX_SEARCH_THREADS, or -1 for anything else (zero and below included). A count above the
 // most gets a note in note ("cores 100 is above 64, the most; using 64" for the name "cores ").

@@ -13,6 +13,7 @@
 #include "engine/hashsize.h"
 #include "engine/output.h"
 #include "engine/settings.h"
+#include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
 #include "search/modern/request.h"
@@ -192,6 +193,75 @@ SettingOutcome SetSearch(const std::string& text)
     NoteThreadsWithoutEffect();
     PrepareSearch();
     return {};
+}
+
+// ---- The modern search's evaluation ----
+
+constexpr const char* EVAL_NAMES[] = { "HCE", "NNUE", nullptr };
+constexpr const char* BUILTIN_NETWORK = "built-in";
+
+std::string EvalNow()
+{
+    return EvalKindName(AtomicRead(nnue::modernEvalKind));
+}
+
+// EVAL= and -e: HCE or NNUE in any case; another word is said and leaves the setting.
+void EvalAtStart(const SettingSource& source, const char* text)
+{
+    const std::string word = Trimmed(text);
+    const int kind = ReadEvalKind(word.c_str());
+    if (kind < 0) {
+        Warn(source.label + word + " is not HCE or NNUE; the modern search evaluates with "
+            + EvalKindName(AtomicRead(nnue::modernEvalKind)));
+        return;
+    }
+    AtomicExchange(nnue::modernEvalKind, kind);
+}
+
+bool AcceptsEval(const std::string& text)
+{
+    return ReadEvalKind(text.c_str()) >= 0;
+}
+
+// The table's evaluations are of the evaluation it was filled with: a change forgets them.
+SettingOutcome SetEval(const std::string& text)
+{
+    const int kind = ReadEvalKind(text.c_str());
+    if (AtomicExchange(nnue::modernEvalKind, kind) != kind)
+        modern::ClearTableOnAll();
+    return {};
+}
+
+std::string EvalFileNow()
+{
+    return nnue::ActiveNetworkName();
+}
+
+// A network file in use from now on ("built-in" or nothing: the built-in network); a file that
+// cannot be read is said in one line and the network stays. false when it was refused.
+bool UseNetworkFile(const std::string& name, std::string& why)
+{
+    if (name.empty() || name == BUILTIN_NETWORK) {
+        nnue::UseBuiltinNetwork();
+        return true;
+    }
+    return nnue::LoadActiveNetwork(name, why);
+}
+
+// EVALFILE= is trimmed; -n takes the glued value as it is.
+void EvalFileAtStart(const SettingSource& source, const char* text)
+{
+    std::string why;
+    if (!UseNetworkFile(source.fromSwitch ? std::string(text) : Trimmed(text), why))
+        Warn(source.label + why);
+}
+
+SettingOutcome SetEvalFile(const std::string& text)
+{
+    SettingOutcome outcome;
+    if (UseNetworkFile(Trimmed(text.c_str()), outcome.note))
+        modern::ClearTableOnAll();
+    return outcome;
 }
 
 // ---- Threads ----
@@ -571,6 +641,27 @@ constexpr Setting SETTINGS[] = {
         .readAtStart = SearchAtStart,
         .accepts = AcceptsSearch,
         .apply = SetSearch },
+    { .kind = K::Path,
+        .configKey = "EVALFILE",
+        .switchLetter = 'n',
+        .uci = { "EvalFile", 33 },
+        .xboard = { "EvalFile", 64 },
+        .needsIdle = true,
+        .current = EvalFileNow,
+        .readAtStart = EvalFileAtStart,
+        .accepts = AcceptsAnything,
+        .apply = SetEvalFile },
+    { .kind = K::Combo,
+        .configKey = "EVAL",
+        .switchLetter = 'v',
+        .uci = { "Eval", 32 },
+        .xboard = { "Eval", 62 },
+        .needsIdle = true,
+        .current = EvalNow,
+        .choices = EVAL_NAMES,
+        .readAtStart = EvalAtStart,
+        .accepts = AcceptsEval,
+        .apply = SetEval },
     { .kind = K::Spin,
         .configKey = "THREADS",
         .switchLetter = 'c',
@@ -749,19 +840,26 @@ void ReadConfigPiece(const char* piece, const std::string& fileName)
     const std::string line = Trimmed(p);
     if (*p == ';' || line.empty())
         return;
+    // The longest keyword the piece starts with (EVALFILE, not EVAL, for "EVALFILE=").
     std::vector<std::string> keys;
+    const Setting* found = nullptr;
+    size_t length = 0;
     for (const Setting& setting : SETTINGS) {
         if (setting.configKey == nullptr)
             continue;
         keys.emplace_back(setting.configKey);
-        const size_t length = std::strlen(setting.configKey);
-        if (strncasecmp(p, setting.configKey, length) != 0)
-            continue;
+        const size_t keyLength = std::strlen(setting.configKey);
+        if (keyLength > length && strncasecmp(p, setting.configKey, keyLength) == 0) {
+            found = &setting;
+            length = keyLength;
+        }
+    }
+    if (found != nullptr) {
         const char* equals = std::strchr(p + length, '=');
         if (equals != nullptr)
-            setting.readAtStart({ false, fileName + ": " + setting.configKey + "=" }, equals + 1);
+            found->readAtStart({ false, fileName + ": " + found->configKey + "=" }, equals + 1);
         else
-            Warn(fileName + ": " + line + ": no \"=\" after " + setting.configKey
+            Warn(fileName + ": " + line + ": no \"=\" after " + found->configKey
                 + "; the line is ignored");
         return;
     }

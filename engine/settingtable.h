@@ -78,7 +78,8 @@ struct Setting {
 
 // Reads one piece of a tolvane.cfg line (blanks before it skipped; ";" first starts a comment):
 // a piece that starts with a setting's keyword, in any case, and has "=" after it gives that
-// setting the text after the "=". Any other piece but a blank one is said on standard error
+// setting the text after the "="; of two keywords the piece starts with (EVAL and EVALFILE), the
+// longer one's setting takes it. Any other piece but a blank one is said on standard error
 // (naming fileName, with the nearest keyword for a key that is none) and ignored.
 void ReadConfigPiece(const char* piece, const std::string& fileName = CONFIG_FILE);
 // A word of the command line ("-L" with the value glued to the letter) given to the setting of

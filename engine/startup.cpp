@@ -40,8 +40,8 @@ constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
 
 // What --help prints.
 constexpr const char* USAGE_TEXT
-    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-bFILE] [-lFILE]\n"
-      "               [-pFILE | -fFILE]\n"
+    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-vNAME] [-nFILE]\n"
+      "               [-bFILE] [-lFILE] [-pFILE | -fFILE]\n"
       "       tolvane --help | --version\n"
       "A chess engine for a front end or a console: it reads commands on standard input and\n"
       "answers on standard output, in the xboard protocol (version 2), in its extended xboard\n"
@@ -55,6 +55,8 @@ constexpr const char* USAGE_TEXT
       "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -eN     the modern search plays at Elo N, 1350 to 2500; 0 for full strength (the\n"
       "          default)\n"
+      "  -vNAME  the modern search's evaluation: HCE (the default) or NNUE (the network)\n"
+      "  -nFILE  the network file for NNUE (default: the built-in network)\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
       "  -pFILE  think once about the position file FILE and end\n"
@@ -64,10 +66,10 @@ constexpr const char* USAGE_TEXT
       "first search, scored 1 of 40 against each. The UCI mode thinks with MODERN, the xboard\n"
       "modes with CLASSIC, unless SEARCH= in tolvane.cfg or -s names one; the installed\n"
       "tolvane.cfg and the one scripts/run.sh writes say SEARCH=MODERN.\n"
-      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, ELO=, BOOKFILE=,\n"
-      "LOGFILE= lines) is read from the data folder (PREFIX/share/tolvane for PREFIX/bin/tolvane,\n"
-      "else " TOLVANE_DATA_DIR "), then beside the program, then in the current\n"
-      "folder, each line overriding the same key before it. The book is the first Tolvane.bo2\n"
+      "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, ELO=, EVAL=,\n"
+      "EVALFILE=, BOOKFILE=, LOGFILE= lines) is read from the data folder (PREFIX/share/tolvane\n"
+      "for PREFIX/bin/tolvane, else " TOLVANE_DATA_DIR "), then beside the program, then in the\n"
+      "current folder, each line overriding the same key before it. The book is the first Tolvane.bo2\n"
       "of the current folder, the program's and the data folder. The log is the program's name\n"
       "with .log, else tolvane.log in the current folder, else in $XDG_STATE_HOME/tolvane\n"
       "(~/.local/state/tolvane); the UCI mode writes none.\n";

@@ -9,6 +9,9 @@
 #include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/modern/evaluate_modern.h"
+#include "eval/modern/pieces.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
 #include "search/makemove.h"
@@ -103,19 +106,22 @@ int RunEvalCommand(const char* fen)
     return 0;
 }
 
-int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
+namespace {
+
+// The children of each bench position, made by the search's move making from a prepared root.
+constexpr int positionCount = sizeof benchPositions / sizeof benchPositions[0];
+Position roots[positionCount];
+Position children[positionCount][MAX_MOVES];
+int childCount[positionCount];
+int childSide[positionCount];
+
+// Makes the roots and children; false (said) when the tables or a position fail.
+bool PrepareBenchChildren()
 {
     if (pawnHashTable == nullptr && AllocateHashTables(BENCH_HASH_BITS) < 0) {
         ToolError("bench", "no memory for the hash tables");
-        return -1;
+        return false;
     }
-
-    // The children of each position, made by the search's move making from a prepared root.
-    constexpr int positionCount = sizeof benchPositions / sizeof benchPositions[0];
-    static Position roots[positionCount];
-    static Position children[positionCount][MAX_MOVES];
-    static int childCount[positionCount];
-    static int childSide[positionCount];
     for (int i = 0; i < positionCount; ++i) {
         childCount[i] = 0;
         // Every position must be legal: one that is refused stops the bench rather than
@@ -123,7 +129,7 @@ int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
         const int refused = PrepareRoot(benchPositions[i], roots[i]);
         if (refused != 0) {
             RefuseFen("bench", benchPositions[i], refused);
-            return -1;
+            return false;
         }
         const int side = engine.sideToMove;
         childSide[i] = side ^ 1;
@@ -138,7 +144,15 @@ int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
             children[i][childCount[i]++] = child;
         }
     }
+    return true;
+}
 
+} // namespace
+
+int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
+{
+    if (!PrepareBenchChildren())
+        return -1;
     long long evaluations = 0;
     double seconds = 0;
     volatile int sink = 0;
@@ -163,4 +177,46 @@ int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
 int64_t BenchModernEvaluations()
 {
     return BenchEvaluations(1, EvaluateModern);
+}
+
+int64_t BenchNetworkEvaluations()
+{
+    if (!PrepareBenchChildren())
+        return -1;
+    const nnue::Network& network = nnue::ActiveNetwork();
+    long long evaluations = 0;
+    double fullSeconds = 0;
+    double updateSeconds = 0;
+    volatile int sink = 0;
+    for (int i = 0; i < positionCount; ++i) {
+        const PieceSets rootSets = BuildPieceSets(roots[i]);
+        static PieceSets childSets[MAX_MOVES];
+        for (int c = 0; c < childCount[i]; ++c)
+            childSets[c] = BuildPieceSets(children[i][c]);
+        nnue::Accumulator rootAccumulator;
+        nnue::Accumulator child;
+        nnue::RefreshAccumulator(network, rootSets, rootAccumulator);
+        auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < BENCH_PASSES; ++r)
+            for (int c = 0; c < childCount[i]; ++c)
+                sink = sink + nnue::EvaluateNetwork(network, childSets[c], childSide[i]);
+        const auto middle = std::chrono::steady_clock::now();
+        for (int r = 0; r < BENCH_PASSES; ++r) {
+            for (int c = 0; c < childCount[i]; ++c) {
+                nnue::UpdateAccumulator(network, rootSets, childSets[c], rootAccumulator, child);
+                sink = sink + nnue::EvaluateAccumulator(network, child, childSide[i]);
+            }
+        }
+        const auto end = std::chrono::steady_clock::now();
+        fullSeconds += std::chrono::duration<double>(middle - start).count();
+        updateSeconds += std::chrono::duration<double>(end - middle).count();
+        evaluations += static_cast<long long>(BENCH_PASSES) * childCount[i];
+    }
+    if (benchDetail)
+        std::printf("network (%s code): %.0f evaluations per second from a full refresh, %.0f "
+                    "from an incremental update\n",
+            nnue::UseVectorCode(true) ? "AVX2" : "plain",
+            fullSeconds > 0 ? static_cast<double>(evaluations) / fullSeconds : 0,
+            updateSeconds > 0 ? static_cast<double>(evaluations) / updateSeconds : 0);
+    return 2 * evaluations;
 }

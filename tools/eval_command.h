@@ -17,3 +17,7 @@ int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate);
 
 // The same bench for the modern evaluation.
 int64_t BenchModernEvaluations();
+// The network's bench on the same children: evaluations a second from a full refresh of the
+// accumulator and from an incremental update from the root's, printed while benchDetail is
+// set. Returns the evaluations of both (the same on every run), or -1 on failure.
+int64_t BenchNetworkEvaluations();

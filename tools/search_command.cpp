@@ -10,6 +10,7 @@
 #include "board/notation.h"
 #include "egtb/tablebase.h"
 #include "engine/settings.h"
+#include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "search/pv.h"
 #include "search/root.h"
@@ -163,6 +164,16 @@ int64_t BenchModern()
     AtomicExchange(searchKind, SEARCH_MODERN);
     const int64_t total = BenchSearches("modern", modernBenchPositions);
     AtomicExchange(searchKind, SEARCH_CLASSIC);
+    return total;
+}
+
+int64_t BenchModernNetwork()
+{
+    const int32_t kind = AtomicExchange(nnue::modernEvalKind, nnue::EVAL_NNUE);
+    AtomicExchange(searchKind, SEARCH_MODERN);
+    const int64_t total = BenchSearches("modernnnue", modernBenchPositions);
+    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(nnue::modernEvalKind, kind);
     return total;
 }
 

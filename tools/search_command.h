@@ -14,6 +14,8 @@ int RunSearchCommand(int argc, char** argv);
 int64_t BenchThink();
 // The same for the modern search, on its own positions and depths.
 int64_t BenchModern();
+// The same with the network in use as the modern search's evaluation.
+int64_t BenchModernNetwork();
 // The modern search's positions, THREADS_BENCH_EXTRA_DEPTH plies deeper, on 1, 2, 4 and 8
 // threads: for each count the time to the depths (the median of runs), the nodes and the nodes
 // per second, with their gains over one thread, and while benchDetail is set a line per

@@ -22,6 +22,7 @@
 #include "tools/book_command.h"
 #include "tools/epd_command.h"
 #include "tools/eval_command.h"
+#include "tools/nnue_command.h"
 #include "tools/probe_command.h"
 #include "tools/search_command.h"
 #include "tools/search_perft.h"
@@ -112,6 +113,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
         "or the one of FEN, with games, points, percentage and pick weight",
         2, BOOK_MAX_ARGUMENTS, RunBookCommand },
     { "tune", TUNE_ARGUMENTS, TUNE_SUMMARY, 1, TUNE_MAX_ARGUMENTS, RunTuneCommand },
+    { "nnue", NNUE_ARGUMENTS, NNUE_SUMMARY, 1, NNUE_MAX_ARGUMENTS, RunNnueCommand },
 };
 
 constexpr BenchPart BENCH_PARTS[] = {
@@ -121,6 +123,8 @@ constexpr BenchPart BENCH_PARTS[] = {
     { "evalmodern", BenchModernEvaluations },
     { "think", BenchThinkPart },
     { "modern", BenchModern },
+    { "nnue", BenchNetworkEvaluations },
+    { "modernnnue", BenchModernNetwork },
     { "tablebase", BenchTablebase },
     { "book", BenchBook },
 };

@@ -101,6 +101,17 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
     drawScore = 0;
     AtomicExchange(abortSearch, 0);
     std::fflush(stdout); // the thinking lines go straight to the output
+    if (AtomicRead(searchKind) == SEARCH_MODERN) {
+        modern::sharedTable.Clear();
+        modern::MainWorker().Clear();
+        modern::ClearHelpers();
+    }
+    return SearchGameOnTables(depth, seconds, post, nodes, 0);
+}
+
+ToolSearchResult SearchGameOnTables(
+    int depth, int seconds, bool post, uint64_t nodes, int64_t tableMegabytes)
+{
 
     // The plain iterative deepening on the game position, with no book and no ponder
     // carry-over; the repetition table comes from the game.
@@ -118,15 +129,14 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
     request.kind = AtomicRead(searchKind);
     if (request.kind == SEARCH_MODERN) {
         request.threads = toolSearchThreads;
-        modern::sharedTable.Clear();
-        modern::MainWorker().Clear();
-        modern::ClearHelpers();
+        request.tableMegabytes = tableMegabytes;
     }
     if (post)
         request.listener = { PrintThinkingLine, nullptr };
-    const uint32_t word = ThinkOfKind(request).word;
+    const SearchResult found = ThinkOfKind(request);
     AtomicExchange(abortSearch, 0);
-    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16), searchState->nodeCount };
+    return { found.word & MOVE_LOW_MASK, static_cast<int16_t>(found.word >> 16),
+        searchState->nodeCount, found.lastScore };
 }
 
 bool TakeThreadsOption(const char* command, int& argc, char**& argv)

@@ -11,6 +11,7 @@ struct ToolSearchResult {
     uint32_t move; // low half of the move played
     int score; // the root score from the side to move's view (SCORE_NONE: no iteration done)
     uint64_t nodes;
+    int rawScore; // the search's own score (1/400 pawn for the modern search; SCORE_NONE: none)
 };
 
 // Allocates the hash tables at the engine's default size unless they exist; false when memory
@@ -33,6 +34,10 @@ int RefuseSearchPosition(const char* command, const char* fen, int code);
 // with the modern search no further than nodes (0: no limit), printing the thinking lines when
 // post is set.
 ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t nodes = 0);
+// The same on the tables as they are (the caller clears them), with the modern search's table
+// of tableMegabytes (0: its default size).
+ToolSearchResult SearchGameOnTables(
+    int depth, int seconds, bool post, uint64_t nodes, int64_t tableMegabytes);
 
 // A leading --modern in the arguments: taken off, and the modern search chosen.
 bool TakeModernFlag(int& argc, char**& argv);

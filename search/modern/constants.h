@@ -12,6 +12,9 @@ constexpr int CP = 4; // score units per centipawn
 
 // The evaluation the search stands on: the modern one (eval/modern), or the classic one.
 constexpr bool MODERN_EVALUATION = true;
+// With the network (eval/nnue), whose inputs have no clock, the score fades towards a draw as
+// the fifty-move count grows: times (NETWORK_FADE_PLIES - halfmove clock) / NETWORK_FADE_PLIES.
+constexpr int NETWORK_FADE_PLIES = 200;
 
 // Aspiration windows: from this depth on, around the last score, widened by half on each fail.
 constexpr int ASPIRATION_DEPTH = 4;

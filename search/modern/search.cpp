@@ -14,6 +14,8 @@
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "eval/modern/evaluate_modern.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "platform/lock.h"
 #include "platform/ticks.h"
@@ -69,6 +71,7 @@ struct Context {
     int drawValue[2]; // by side to move
     bool tablebases;
     const Reporter* reporter; // the main thread's listener, or null
+    const nnue::Network* network; // the network the search evaluates with, or null
 };
 Context context {};
 
@@ -103,11 +106,15 @@ inline bool SkipsDepth(int index, int depth)
     return (depth + skipPhase[i]) / skipSize[i] % 2 != 0;
 }
 
-// The static evaluation for Us to move.
-template <int Us> inline int StaticEval(Position& p, const PieceSets& sets)
+// The static evaluation for Us to move at ply.
+template <int Us> inline int StaticEval(Worker& w, Position& p, int ply)
 {
+    if (context.network != nullptr)
+        return nnue::EvaluateAccumulator(*context.network, w.accumulators[ply], Us)
+            * (NETWORK_FADE_PLIES - std::min(p.halfmoveClock, FIFTY_MOVE_PLIES))
+            / NETWORK_FADE_PLIES;
     if constexpr (MODERN_EVALUATION)
-        return EvaluateModern(Us, p, sets);
+        return EvaluateModern(Us, p, w.sets[ply]);
     else
         return Evaluate(Us, p);
 }
@@ -358,6 +365,11 @@ bool PlayMove(
     });
     if (!legal)
         return false;
+    if (context.network != nullptr) {
+        nnue::UpdateAccumulator(
+            *context.network, w.sets[ply], sets, w.accumulators[ply], w.accumulators[ply + 1]);
+        assert(nnue::AccumulatorMatches(*context.network, sets, w.accumulators[ply + 1]));
+    }
     w.nodes += 1;
     // The child's entry is fetched while the rest of its bookkeeping is done.
     w.keys[ply + 1] = PositionKey(child.hashKey, U::them);
@@ -390,7 +402,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
         return context.drawValue[Us];
     const bool inCheck = w.stack[ply].inCheck;
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : StaticEval<Us>(p, w.sets[ply]);
+        return inCheck ? 0 : StaticEval<Us>(w, p, ply);
 
     const uint64_t key = w.keys[ply];
     TableHit hit {};
@@ -403,7 +415,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
     int best = -INF;
     int standPat = NO_EVAL;
     if (!inCheck) {
-        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p, w.sets[ply]);
+        standPat = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(w, p, ply);
         best = standPat;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > standPat ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -520,7 +532,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (IsDraw<Us>(w, p, ply))
         return context.drawValue[Us];
     if (ply >= MAX_PLY - 1)
-        return inCheck ? 0 : StaticEval<Us>(p, w.sets[ply]);
+        return inCheck ? 0 : StaticEval<Us>(w, p, ply);
     alpha = std::max(alpha, ply - SCORE_MATE);
     beta = std::min(beta, SCORE_MATE - ply - 1);
     if (alpha >= beta)
@@ -560,7 +572,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     if (inCheck) {
         ss.staticEval = NO_EVAL;
     } else {
-        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(p, w.sets[ply]);
+        ss.staticEval = ttHit && hit.eval != TT_NO_EVAL ? hit.eval : StaticEval<Us>(w, p, ply);
         eval = ss.staticEval;
         if (ttHit && !IsMate(hit.score)
             && (hit.bound & (hit.score > eval ? TT_BOUND_LOWER : TT_BOUND_UPPER)) != 0)
@@ -607,6 +619,8 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
             w.stack[ply + 1].inCheck = false;
             w.keys[ply + 1] = key ^ SIDE_KEY;
             w.sets[ply + 1] = w.sets[ply];
+            if (context.network != nullptr)
+                w.accumulators[ply + 1] = w.accumulators[ply];
             int s = -Node<Them>(w, child, ply + 1, depth - r, -beta, -beta + 1, !cutNode);
             if (w.stopped)
                 return 0;
@@ -830,7 +844,7 @@ int Root(Worker& w, Position& root, RootMove* moves, int count, int shown, int d
     constexpr int Them = U::them;
     w.pvLength[0] = 0;
     StackEntry& ss = w.stack[0];
-    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(root, w.sets[0]);
+    ss.staticEval = ss.inCheck ? NO_EVAL : StaticEval<Us>(w, root, 0);
     w.stack[2].killers[0] = w.stack[2].killers[1] = 0;
     w.stack[1].excluded = 0;
     w.stack[1].doubleExtensions = 0;
@@ -985,6 +999,8 @@ template <int Us> Result SearchSide(Worker& w, const Request& request)
     w.stack[0].inCheck = IsInCheck<Us>(root);
     w.keys[0] = PositionKey(root.hashKey, Us);
     w.sets[0] = BuildPieceSets(root);
+    if (context.network != nullptr)
+        nnue::RefreshAccumulator(*context.network, w.sets[0], w.accumulators[0]);
     root.ply = 0;
     result.move = moves[0].move;
 
@@ -1189,6 +1205,8 @@ Result Search(Worker& worker, const Request& request, const Reporter* reporter)
     context.drawValue[request.side ^ 1] = -draw;
     context.tablebases = TablebasesAvailable();
     context.reporter = reporter;
+    context.network
+        = AtomicRead(nnue::modernEvalKind) == nnue::EVAL_NNUE ? &nnue::ActiveNetwork() : nullptr;
     sharedTable.NextGeneration();
     StartHelpers(
         request,

@@ -10,6 +10,7 @@
 
 #include "board/types.h"
 #include "eval/modern/pieces.h"
+#include "eval/nnue/accumulator.h"
 #include "search/modern/constants.h"
 
 namespace modern {
@@ -73,6 +74,8 @@ struct Worker {
     StackEntry stack[MAX_PLY + 4] = {};
     uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)
     PieceSets sets[MAX_PLY + 4] = {}; // the pieces of the positions along the path
+    // The network's accumulators along the path, kept while the search evaluates with it.
+    nnue::Accumulator accumulators[MAX_PLY + 4] = {};
     Move pv[MAX_PLY + 1][MAX_PLY + 1] = {};
     int pvLength[MAX_PLY + 1] = {};
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <strings.h>
 
 #include "engine/settingtable.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/networkfile.h"
 #include "platform/atomic.h"
+#include "tests/engine/engineprocess.h"
 
 namespace {
 
@@ -36,8 +40,7 @@ TEST(Settings, TableRowsAreCompleteAndDistinct)
         SCOPED_TRACE(key + " -" + std::string(1, setting.switchLetter));
         for (const Setting& other : Settings())
             if (&other != &setting && other.configKey != nullptr && !key.empty()) {
-                EXPECT_NE(std::strncmp(other.configKey, key.c_str(), key.size()), 0)
-                    << other.configKey;
+                EXPECT_NE(strcasecmp(other.configKey, key.c_str()), 0) << other.configKey;
             }
         if (setting.switchLetter != 0) {
             EXPECT_TRUE(letters.insert(setting.switchLetter).second);
@@ -111,6 +114,46 @@ TEST(Settings, ConfigurationAndSwitchesReachTheirSetting)
     AtomicExchange(searchKind, SEARCH_CLASSIC);
     bookPath.clear();
     logPath.clear();
+}
+
+// EVAL= and EVALFILE= (whose keyword starts with EVAL's), -e and -n: each reaches its own
+// setting; a network file that cannot be read is said in one line and the network stays.
+TEST(Settings, EvaluationAndNetworkFileReachTheirSettings)
+{
+    const TempDir dir;
+    const std::string good = dir.File("good.nnue");
+    ASSERT_TRUE(nnue::WriteNetworkFile(good, nnue::BuiltinNetwork(), "copy"));
+    struct Case {
+        std::string piece; // a configuration piece, or a switch when it starts with '-'
+        int kind;
+        std::string network;
+    };
+    const Case cases[] = {
+        { "EVAL=NNUE\n", nnue::EVAL_NNUE, "built-in" },
+        { "  eval = nnue \r\n", nnue::EVAL_NNUE, "built-in" },
+        { "EVAL=fast\n", nnue::EVAL_HCE, "built-in" },
+        { "EVALFILE= " + good + " \n", nnue::EVAL_HCE, good },
+        { "evalfile=" + dir.File("none.nnue") + "\n", nnue::EVAL_HCE, "built-in" },
+        { "-eNNUE", nnue::EVAL_NNUE, "built-in" },
+        { "-ehce", nnue::EVAL_HCE, "built-in" },
+        { "-n" + good, nnue::EVAL_HCE, good },
+        { "-n" + good + "x", nnue::EVAL_HCE, "built-in" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        AtomicExchange(nnue::modernEvalKind, nnue::EVAL_HCE);
+        nnue::UseBuiltinNetwork();
+        if (c.piece[0] == '-') {
+            ReadSettingSwitch(c.piece.c_str(), true);
+            ReadSettingSwitch(c.piece.c_str(), false);
+        } else {
+            ReadConfigPiece(c.piece.c_str());
+        }
+        EXPECT_EQ(AtomicRead(nnue::modernEvalKind), c.kind);
+        EXPECT_EQ(nnue::ActiveNetworkName(), c.network);
+    }
+    AtomicExchange(nnue::modernEvalKind, nnue::EVAL_HCE);
+    nnue::UseBuiltinNetwork();
 }
 
 } // namespace

@@ -60,8 +60,7 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
     };
     const Case cases[] = {
         { "--help prints the usage and ends", "", "--help", "", {},
-            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-bFILE] "
-              "[-lFILE]" },
+            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-vNAME] [-nFILE]" },
             0 },
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
         { "words without a dash stay ignored; a switch that is none is said", "",

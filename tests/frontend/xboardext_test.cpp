@@ -23,7 +23,9 @@ const Lines FEATURES
           "feature option=\"LimitStrength -check 0\"",
           "feature option=\"Elo -spin 2500 1350 2500\"",
           "feature option=\"SkillLevel -spin 20 0 20\"",
-          "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" };
+          "feature option=\"Search -combo *CLASSIC /// MODERN\"",
+          "feature option=\"Eval -combo *HCE /// NNUE\"",
+          "feature option=\"EvalFile -path built-in\"", "feature done=1" };
 
 const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
     "pppppppp", "tcfdrfct" };
@@ -102,16 +104,19 @@ TEST(ExtendedXboard, Transcripts)
                     "feature option=\"LimitStrength -check 0\"",
                     "feature option=\"Elo -spin 2500 1350 2500\"",
                     "feature option=\"SkillLevel -spin 20 0 20\"",
-                    "feature option=\"Search -combo *CLASSIC /// MODERN\"", "feature done=1" }) },
+                    "feature option=\"Search -combo *CLASSIC /// MODERN\"",
+                    "feature option=\"Eval -combo *HCE /// NNUE\"",
+                    "feature option=\"EvalFile -path built-in\"", "feature done=1" }) },
         { "options and their errors (the older names with blanks read too)",
             { "option Resign=0", "option OwnBook=0", "option Ponder=1", "option Hash=-1",
                 "option Tablebase path=/somewhere else", "option Hash=big", "option Resign",
                 "option Colour=red", "option Search=modern", "option Search=fast",
                 "option LimitStrength=1", "option Elo=1200", "option Elo=1777", "option Elo=x",
-                "option SkillLevel=0", "option SkillLevel=21", "protover 2" },
+                "option SkillLevel=0", "option SkillLevel=21", "option Eval=nnue", "option Eval=fast",
+                "option EvalFile=/nowhere.nnue", "protover 2" },
             { "Error (bad option value): Hash=big", "Error (bad option value): Resign",
                 "Error (unknown option): Colour", "Error (bad option value): Search=fast",
-                "Error (bad option value): Elo=x",
+                "Error (bad option value): Elo=x", "Error (bad option value): Eval=fast",
                 "feature myname=\"Tolvane 0.01a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 "
                 "colors=0 memory=1 smp=1 exclude=1 egt=\"gaviota\" "
                 "variants=\"normal,fischerandom\"",
@@ -122,7 +127,9 @@ TEST(ExtendedXboard, Transcripts)
                 "feature option=\"LimitStrength -check 1\"",
                 "feature option=\"Elo -spin 1777 1350 2500\"",
                 "feature option=\"SkillLevel -spin 20 0 20\"",
-                "feature option=\"Search -combo CLASSIC /// *MODERN\"", "feature done=1" } },
+                "feature option=\"Search -combo CLASSIC /// *MODERN\"",
+                "feature option=\"Eval -combo HCE /// *NNUE\"",
+                "feature option=\"EvalFile -path built-in\"", "feature done=1" } },
         { "commands front ends send that need no answer",
             { "random", "computer", "hint", "bk", "draw", "rating 2000 1800", "ics -",
                 "rejected ping" },
@@ -168,8 +175,8 @@ TEST(ExtendedXboard, SearchChosenByConfigurationOrSwitch)
         process.SendLine("protover 2");
         EXPECT_EQ(process.Finish(), 0);
         const Lines lines = SplitLines(process.Output());
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], c.modern ? modern : classic);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[lines.size() - 4], c.modern ? modern : classic);
     }
 }
 

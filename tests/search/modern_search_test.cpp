@@ -12,6 +12,8 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "engine/game.h"
+#include "eval/nnue/network.h"
+#include "platform/atomic.h"
 #include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/see.h"
@@ -205,18 +207,25 @@ TEST_F(ModernSearch, FindsMatesAndPlaysLegalMoves)
         // In check with one way out.
         { "k7/8/8/8/8/8/6q1/7K w - - 0 1", 4, "h1g2", SCORE_NONE },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fen);
-        roottest::SetUpGame(c.fen);
-        const auto [move, score] = Think(c.depth);
-        EXPECT_TRUE(IsLegal(move)) << Text(move);
-        if (c.move != nullptr) {
-            EXPECT_EQ(Squares(move), c.move);
-        }
-        if (c.score != SCORE_NONE) {
-            EXPECT_EQ(score, c.score);
+    // With either evaluation (with the network, a debug build checks every accumulator the
+    // search keeps against a fresh one).
+    for (const int eval : { nnue::EVAL_HCE, nnue::EVAL_NNUE }) {
+        AtomicExchange(nnue::modernEvalKind, eval);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.fen) + (eval == nnue::EVAL_NNUE ? " network" : ""));
+            SetUp();
+            roottest::SetUpGame(c.fen);
+            const auto [move, score] = Think(c.depth);
+            EXPECT_TRUE(IsLegal(move)) << Text(move);
+            if (c.move != nullptr) {
+                EXPECT_EQ(Squares(move), c.move);
+            }
+            if (c.score != SCORE_NONE) {
+                EXPECT_EQ(score, c.score);
+            }
         }
     }
+    AtomicExchange(nnue::modernEvalKind, nnue::EVAL_HCE);
 }
 
 TEST_F(ModernSearch, AvoidsStalemateWhenWinning)

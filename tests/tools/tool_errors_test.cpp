@@ -44,8 +44,7 @@ TEST(ToolErrors, UsageAndInputErrorsExitWithTwoAndOneLine)
         { "bench all 101", "tolvane-tool: bench: runs '101': not a whole number from 1 to 100" },
         { "bench nonsense",
             "tolvane-tool: bench: unknown part 'nonsense' (all or perft search eval evalmodern "
-            "think modern "
-            "tablebase book threads)" },
+            "think modern nnue modernnnue tablebase book threads)" },
         { "bench threads 0", "tolvane-tool: bench: runs '0': not a whole number from 1 to 100" },
         { "book frob x", "tolvane-tool: book: unknown subcommand 'frob' (make or show)" },
         { "book show x y z", "tolvane-tool: book: wrong arguments" },

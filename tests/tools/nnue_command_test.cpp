@@ -1,0 +1,174 @@
+// tolvane-tool nnue, black-box on a tiny data set: gen plays games into whole records with its
+// recipe beside them, repeats itself for a seed and appends; train lowers the loss and writes a
+// network file the engine reads, its recipe naming the data's generator; bad arguments and data
+// get the tool's one-line errors. And the records' packing.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/game.h"
+#include "engine/gamesetup.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/networkfile.h"
+#include "tests/engine/engineprocess.h"
+#include "tests/tools/tool_run.h"
+#include "tools/trainingdata.h"
+
+namespace {
+
+constexpr const char* GEN = "nnue gen --games 6 --nodes 400 --threads 2 --random-plies 6";
+
+std::vector<TrainingRecord> ReadRecords(const std::string& name)
+{
+    std::vector<TrainingRecord> records;
+    std::string why;
+    EXPECT_TRUE(ReadTrainingFiles({ name }, records, why)) << why;
+    return records;
+}
+
+// The numbers of the lines "epoch N: train loss X, held-out loss Y, ...".
+std::vector<double> TrainLosses(const std::vector<std::string>& lines)
+{
+    std::vector<double> losses;
+    for (const std::string& line : lines) {
+        int epoch = 0;
+        double train = 0, held = 0;
+        if (std::sscanf(
+                line.c_str(), "epoch %d: train loss %lf, held-out loss %lf", &epoch, &train, &held)
+            == 3)
+            losses.push_back(train);
+    }
+    return losses;
+}
+
+TEST(NnueCommand, GenWritesRepeatableRecordsAndAppends)
+{
+    const TempDir dir;
+    const std::string a = dir.File("a.bin");
+    const std::string b = dir.File("b.bin");
+    const ToolRun first = RunTool(std::string(GEN) + " --seed 5 --out " + a);
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_FALSE(first.out.empty());
+    EXPECT_EQ(first.out.back().rfind("games 6 of 6, positions ", 0), 0u) << first.out.back();
+    const std::vector<TrainingRecord> records = ReadRecords(a);
+    ASSERT_GT(records.size(), 20u);
+    for (const TrainingRecord& r : records) {
+        RecordPiece pieces[32];
+        int count = 0;
+        ASSERT_TRUE(UnpackRecord(r, pieces, count));
+        EXPECT_GE(count, 3);
+    }
+    EXPECT_NE(dir.Read("a.bin.txt").find("nnue gen --games 6 --nodes 400"), std::string::npos);
+
+    // The same seed gives the same bytes; a second run appends its own.
+    ASSERT_EQ(RunTool(std::string(GEN) + " --seed 5 --out " + b).exitCode, 0);
+    EXPECT_EQ(dir.Read("a.bin"), dir.Read("b.bin"));
+    ASSERT_EQ(RunTool(std::string(GEN) + " --seed 6 --out " + b).exitCode, 0);
+    const std::string both = dir.Read("b.bin");
+    EXPECT_GT(both.size(), records.size() * sizeof(TrainingRecord));
+    EXPECT_EQ(both.substr(0, dir.Read("a.bin").size()), dir.Read("a.bin"));
+    EXPECT_FALSE(dir.Exists("b.bin.part0"));
+}
+
+TEST(NnueCommand, TrainLowersTheLossAndWritesANetworkWithItsRecipe)
+{
+    const TempDir dir;
+    const std::string data = dir.File("d.bin");
+    ASSERT_EQ(RunTool(std::string(GEN) + " --seed 9 --out " + data).exitCode, 0);
+    const std::string net = dir.File("n.nnue");
+    const ToolRun run = RunTool("nnue train " + data
+        + " --epochs 6 --batch 64 --lr 0.01 --threads 2 --holdout 10 --seed 3 --out " + net);
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<double> losses = TrainLosses(run.out);
+    ASSERT_EQ(losses.size(), 6u);
+    EXPECT_LT(losses.back(), losses.front() * 0.8);
+
+    auto network = std::make_unique<nnue::Network>();
+    std::string recipe, why;
+    ASSERT_TRUE(nnue::ReadNetworkFile(net, *network, recipe, why)) << why;
+    for (const char* part : { "trainer: tolvane-tool nnue train", "seed 3, epochs 6",
+             "generator: tolvane-tool nnue gen", "--seed 9", "final train loss" })
+        EXPECT_NE(recipe.find(part), std::string::npos) << part << " in\n" << recipe;
+    EXPECT_EQ(dir.Read("n.nnue.txt"), recipe);
+}
+
+TEST(NnueCommand, BadArgumentsAndDataAreRefused)
+{
+    const TempDir dir;
+    dir.Write("odd.bin", std::string(33, 'x'));
+    struct Case {
+        std::string arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        { "nnue", "tolvane-tool: nnue: wrong arguments" },
+        { "nnue show", "tolvane-tool: nnue: gen or train is needed" },
+        { "nnue gen --games 2", "tolvane-tool: nnue: gen: --out FILE is needed" },
+        { "nnue gen --out x --nodes 0",
+            "tolvane-tool: nnue: nodes '0': not a whole number from 1 to 10000000" },
+        { "nnue gen --out x --colour red", "tolvane-tool: nnue: gen: unknown option '--colour'" },
+        { "nnue train --out x.nnue",
+            "tolvane-tool: nnue: train: DATA... and --out FILE are needed" },
+        { "nnue train " + dir.File("none.bin") + " --out x.nnue",
+            "tolvane-tool: nnue: train: " + dir.File("none.bin") + ": cannot be read" },
+        { "nnue train " + dir.File("odd.bin") + " --out x.nnue",
+            "tolvane-tool: nnue: train: " + dir.File("odd.bin")
+                + ": 33 bytes, not a whole number of records" },
+        { "nnue train d --out x --lambda 2",
+            "tolvane-tool: nnue: train: lambda '2': not a number from 0 to 1" },
+    };
+    for (const Case& c : cases)
+        ExpectRefused(c.arguments, c.line);
+}
+
+TEST(TrainingRecord, PacksAndUnpacksThePieces)
+{
+    for (const char* fen : { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+             "8/8/8/4k3/8/8/8/4K3 w - - 0 1" }) {
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(SetupFromFen(engine, fen), 0);
+        engine.SaveToPosition();
+        const PieceSets sets = BuildPieceSets(engine.position);
+        const TrainingRecord r = PackRecord(sets, engine.sideToMove, -1234, RESULT_DRAW, 77);
+        RecordPiece pieces[32];
+        int count = 0;
+        ASSERT_TRUE(UnpackRecord(r, pieces, count));
+        EXPECT_EQ(count, std::popcount(sets.Occupied()));
+        EXPECT_EQ(RecordSets(pieces, count), sets);
+        EXPECT_EQ(r.score, -1234);
+        EXPECT_EQ(r.side, engine.sideToMove);
+        EXPECT_EQ(r.ply, 77);
+    }
+}
+
+TEST(TrainingRecord, RecordsOfNoPositionAreRefused)
+{
+    ASSERT_EQ(SetupFromFen(engine, "8/8/8/4k3/8/8/8/4K3 w - - 0 1"), 0);
+    engine.SaveToPosition();
+    const TrainingRecord good = PackRecord(BuildPieceSets(engine.position), 0, 0, 1, 0);
+    struct Case {
+        const char* name;
+        TrainingRecord record;
+    };
+    TrainingRecord result = good, side = good, nibble = good, noKing = good, crowd = good;
+    result.result = 3;
+    side.side = 2;
+    nibble.pieces[0] = 0xCC; // code 12: no kind
+    noKing.pieces[0] = 0x55; // two pawns where the kings were
+    crowd.occupied = ~uint64_t { 0 };
+    const Case cases[] = { { "result", result }, { "side", side }, { "nibble", nibble },
+        { "no king", noKing }, { "64 pieces", crowd } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordPiece pieces[32];
+        int count = 0;
+        EXPECT_FALSE(UnpackRecord(c.record, pieces, count));
+    }
+}
+
+} // namespace
