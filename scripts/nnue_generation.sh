@@ -12,8 +12,8 @@
 # --base: the evaluation the games are played with and the new network must beat (default hce,
 # the hand-made evaluation; builtin: the network built into the engine). Games N (default
 # 20000) at N nodes a move (default 5000) on N processes (default 8, also the trainer's
-# threads), seed S (default 1); the trainer's epochs (default 30), lambda (0.7) and learning
-# rate (0.001). DIR: where the data and the network go (default build-release/nnue). --no-gen
+# threads), seed S (default 1); the trainer's epochs (default 30), lambda (0.9) and learning
+# rate (0.003). DIR: where the data and the network go (default build-release/nnue). --no-gen
 # trains on DIR/NAME.bin as it is; --no-sprt stops after the training. The options after --
 # go to sprt.sh as they are (default --tc 5+0.05 --elo0 0 --elo1 10 --concurrency 4).
 set -euo pipefail
@@ -26,8 +26,8 @@ nodes=5000
 threads=8
 seed=1
 epochs=30
-lambda=0.7
-lr=0.001
+lambda=0.9
+lr=0.003
 build=$root/build-release
 data=
 generate=1

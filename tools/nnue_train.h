@@ -16,10 +16,10 @@
 struct TrainOptions {
     std::vector<std::string> data;
     std::string out;
-    int epochs = 20;
-    double lambda = 0.7; // weight of the score against the result
+    int epochs = 30;
+    double lambda = 0.9; // weight of the score against the result
     bool mirror = true; // train on the records' mirror images (files a to h) half the time
-    double learningRate = 0.001;
+    double learningRate = 0.003;
     int batch = 16384;
     int holdoutPercent = 5;
     int threads = 1;
