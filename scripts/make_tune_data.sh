@@ -1,40 +1,41 @@
 #!/bin/bash
-# Makes the data for `tolvane-tool tune fit`: quiet positions from fast self-play games of the
-# engine (tune play), each labelled with the chance of a White win from a reference engine's
-# score at a small fixed depth (Debian's Stockfish by default), 1 / (1 + 10^(-cp / 400)); a mate
-# score counts as a win or a loss. The data stays in the build folder.
+# Makes the data for `tolvane-tool tune fit` from the engine's own games alone: self-play of the
+# modern search at a fixed node count (tolvane-tool nnue gen, with the hand-made evaluation),
+# each kept position labelled with the chance of a White win from the search's own score,
+# 1 / (1 + 10^(-score / 1600)) in 1/400 pawn, blended with the game's result by lambda (nnue
+# fens). No other engine's judgement goes into the labels. The data stays in the build folder.
 #
-#   bash scripts/make_tune_data.sh [--games N] [--depth D] [--label-depth D] [--jobs J]
-#                                  [--max N] [--tool PATH] [--reference PATH] [--out DIR]
-#                                  [--no-games]
+#   bash scripts/make_tune_data.sh [--games N] [--nodes N] [--jobs J] [--seed S] [--lambda L]
+#                                  [--max N] [--tool PATH] [--out DIR] [--no-games]
 #
-# Games: N per job (default 600) at search depth D (default 4), J jobs at once (default 6).
-# Positions: duplicates dropped, shuffled, at most --max (default 400000) labelled. The result
-# is OUT/data.txt (default build-release/tune), one "FEN;P" line per position. --no-games labels
-# the games already in OUT (games*.txt) without playing new ones.
+# Games: N (default 6000) at N nodes a move (default 5000) on J processes (default 6), seed S
+# (default 1). Labels: the score's chance times L plus the result times 1 - L (default L 1).
+# Positions: duplicates dropped, shuffled, at most --max (default 400000). The result is
+# OUT/data.txt (default build-release/tune), one "FEN;P" line per position after "#" lines
+# naming how it was made. --no-games labels the games already in OUT/games.bin.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 arguments="$*"
-games=600
-depth=4
-label_depth=8
+games=6000
+nodes=5000
 jobs=6
+seed=1
+lambda=1
 max=400000
 tool=$root/build-release/tolvane-tool
-reference=/usr/games/stockfish
 out=$root/build-release/tune
 play=1
 
 while [ $# -gt 0 ]; do
     case $1 in
     --games) games=$2; shift 2 ;;
-    --depth) depth=$2; shift 2 ;;
-    --label-depth) label_depth=$2; shift 2 ;;
+    --nodes) nodes=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --lambda) lambda=$2; shift 2 ;;
     --max) max=$2; shift 2 ;;
     --tool) tool=$2; shift 2 ;;
-    --reference) reference=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --no-games) play=0; shift ;;
     *) echo "make_tune_data: unknown option '$1'" >&2; exit 2 ;;
@@ -42,90 +43,24 @@ while [ $# -gt 0 ]; do
 done
 
 [ -x "$tool" ] || { echo "make_tune_data: no tool at $tool (build first)" >&2; exit 2; }
-[ -x "$reference" ] || { echo "make_tune_data: no reference engine at $reference" >&2; exit 2; }
 mkdir -p "$out"
 
-# Step 1: the games, one file per job, each job with its own seed.
+# Step 1: the games (appended to OUT/games.bin; its .txt says how each run was made).
 if [ "$play" = 1 ]; then
-    pids=()
-    for ((j = 1; j <= jobs; ++j)); do
-        "$tool" tune play "$out/games$j.txt" "$games" "$depth" "$((j * 7919))" >"$out/play$j.log" &
-        pids+=($!)
-    done
-    for pid in "${pids[@]}"; do wait "$pid"; done
+    "$tool" nnue gen --out "$out/games.bin" --games "$games" --nodes "$nodes" --threads "$jobs" \
+        --seed "$seed" --eval hce --progress 60
 fi
 
-# Step 2: distinct positions (the result is dropped; a line cut short by a stopped game has
-# none and is left out), shuffled with a fixed seed, cut to max.
-grep -h ';' "$out"/games*.txt | cut -d';' -f1 | sort -u |
-    shuf --random-source=<(yes) | head -n "$max" >"$out/positions.txt"
-split -n "l/$jobs" -d "$out/positions.txt" "$out/part."
-
-# Step 3: the labels, one reference engine per part.
-label() {
-    python3 - "$reference" "$label_depth" "$1" "$1.labelled" <<'EOF'
-import math, subprocess, sys
-
-engine, depth, source, target = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
-p = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-
-def send(line):
-    p.stdin.write(line + "\n")
-
-def wait_for(prefix):
-    while True:
-        line = p.stdout.readline()
-        if not line:
-            sys.exit("the reference engine stopped")
-        if line.startswith(prefix):
-            return line
-
-send("uci"); wait_for("uciok")
-send("setoption name Threads value 1"); send("setoption name Hash value 16")
-send("isready"); wait_for("readyok")
-with open(source) as src, open(target, "w") as dst:
-    for fen in src:
-        fen = fen.strip()
-        if not fen:
-            continue
-        send("position fen " + fen); send("go depth " + depth)
-        score = None
-        while True:
-            line = p.stdout.readline()
-            if not line:
-                sys.exit("the reference engine stopped")
-            words = line.split()
-            if "score" in words:
-                i = words.index("score")
-                score = (words[i + 1], int(words[i + 2]))
-            if line.startswith("bestmove"):
-                break
-        if score is None:
-            continue
-        kind, value = score
-        if fen.split()[1] == "b":
-            value = -value
-        if kind == "mate":
-            chance = 1.0 if value > 0 else 0.0
-        else:
-            chance = 1.0 / (1.0 + 10.0 ** (-value / 400.0))
-        dst.write("%s;%.4f\n" % (fen, chance))
-send("quit")
-EOF
-}
-pids=()
-for part in "$out"/part.[0-9]*; do
-    case $part in *.labelled) continue ;; esac
-    label "$part" &
-    pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
-name=$(echo uci | "$reference" | sed -n 's/^id name //p' | head -n 1)
+# Step 2: the labelled positions; distinct positions (the first label kept), shuffled with a
+# fixed seed, cut to max.
+"$tool" nnue fens "$out/games.bin" --lambda "$lambda" --out "$out/labelled.txt" >/dev/null
 {
-    echo "# $(cat "$out"/part.*.labelled | wc -l) quiet positions of self-play games (tune play, depth" \
-        "$depth), labelled by ${name:-$reference} at depth $label_depth:"
+    echo "# $(grep -vc '^#' "$out/labelled.txt") positions labelled by the modern search's own" \
+        "scores (and results, lambda $lambda):"
     echo "#     bash scripts/make_tune_data.sh $arguments"
-    cat "$out"/part.*.labelled
+    grep '^#' "$out/labelled.txt"
+    grep -v '^#' "$out/labelled.txt" | sort -s -t';' -k1,1 -u |
+        shuf --random-source=<(yes) | head -n "$max"
 } >"$out/data.txt"
-rm -f "$out"/part.*
+rm -f "$out/labelled.txt"
 echo "make_tune_data: $(grep -vc '^#' "$out/data.txt") positions in $out/data.txt"

@@ -68,6 +68,38 @@ PieceSets RecordSets(const RecordPiece* pieces, int count)
     return s;
 }
 
+std::string RecordFen(const TrainingRecord& r, const RecordPiece* pieces, int count)
+{
+    constexpr const char* LETTERS = "kqrbnp";
+    char board[64] = {};
+    for (int i = 0; i < count; ++i) {
+        const char letter = LETTERS[pieces[i].kind];
+        board[pieces[i].square]
+            = static_cast<char>(pieces[i].colour == WHITE ? letter - 'a' + 'A' : letter);
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char c = board[MakeSquare(file, rank)];
+            if (c == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0)
+                fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty > 0)
+            fen += static_cast<char>('0' + empty);
+        if (rank > 0)
+            fen += '/';
+    }
+    fen += r.side == WHITE ? " w - - 0 " : " b - - 0 ";
+    return fen + std::to_string(r.ply / 2 + 1);
+}
+
 bool ReadTrainingFiles(
     const std::vector<std::string>& names, std::vector<TrainingRecord>& records, std::string& why)
 {

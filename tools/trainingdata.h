@@ -44,6 +44,10 @@ struct RecordPiece {
 // The piece sets of a record that unpacks.
 [[nodiscard]] PieceSets RecordSets(const RecordPiece* pieces, int count);
 
+// The position of a record as a FEN: no castling rights, no en-passant square, the halfmove
+// clock 0 and the move number from the ply.
+[[nodiscard]] std::string RecordFen(const TrainingRecord& r, const RecordPiece* pieces, int count);
+
 // Reads every record of the files into records (appended); false with the fault in why (a file
 // that cannot be read or whose size is no multiple of 32 bytes).
 [[nodiscard]] bool ReadTrainingFiles(

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,21 @@ TEST(NnueCommand, TrainLowersTheLossAndWritesANetworkWithItsRecipe)
              "generator: tolvane-tool nnue gen", "--seed 9", "final train loss" })
         EXPECT_NE(recipe.find(part), std::string::npos) << part << " in\n" << recipe;
     EXPECT_EQ(dir.Read("n.nnue.txt"), recipe);
+
+    // The same data as labelled positions for the tuner: a header naming the generator, then
+    // one "FEN;P" line a record.
+    ASSERT_EQ(
+        RunTool("nnue fens " + data + " --lambda 0.5 --out " + dir.File("f.txt")).exitCode, 0);
+    const std::string text = dir.Read("f.txt");
+    EXPECT_EQ(text.rfind("# ", 0), 0u);
+    EXPECT_NE(text.find("#     tolvane-tool nnue gen"), std::string::npos);
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find(';', at)) != std::string::npos; ++at) {
+        const double p = std::atof(text.c_str() + at + 1);
+        EXPECT_TRUE(p >= 0 && p <= 1) << p;
+        ++lines;
+    }
+    EXPECT_EQ(lines, ReadRecords(data).size());
 }
 
 TEST(NnueCommand, BadArgumentsAndDataAreRefused)
@@ -106,7 +122,8 @@ TEST(NnueCommand, BadArgumentsAndDataAreRefused)
     };
     const Case cases[] = {
         { "nnue", "tolvane-tool: nnue: wrong arguments" },
-        { "nnue show", "tolvane-tool: nnue: gen or train is needed" },
+        { "nnue show", "tolvane-tool: nnue: gen, train or fens is needed" },
+        { "nnue fens d.bin", "tolvane-tool: nnue: fens: DATA... and --out FILE are needed" },
         { "nnue gen --games 2", "tolvane-tool: nnue: gen: --out FILE is needed" },
         { "nnue gen --out x --nodes 0",
             "tolvane-tool: nnue: nodes '0': not a whole number from 1 to 10000000" },
@@ -143,6 +160,14 @@ TEST(TrainingRecord, PacksAndUnpacksThePieces)
         EXPECT_EQ(r.score, -1234);
         EXPECT_EQ(r.side, engine.sideToMove);
         EXPECT_EQ(r.ply, 77);
+        // Its FEN sets up the same pieces and side to move.
+        const std::string text = RecordFen(r, pieces, count);
+        EXPECT_EQ(text.substr(0, text.find(' ')), std::string(fen).substr(0, text.find(' ')));
+        EXPECT_EQ(text.substr(text.find(' ')),
+            engine.sideToMove == WHITE ? " w - - 0 39" : " b - - 0 39");
+        ASSERT_EQ(SetupFromFen(engine, text.c_str()), 0) << text;
+        engine.SaveToPosition();
+        EXPECT_EQ(BuildPieceSets(engine.position), sets);
     }
 }
 
