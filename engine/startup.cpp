@@ -55,7 +55,7 @@ constexpr const char* USAGE_TEXT
       "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -eN     the modern search plays at Elo N, 1350 to 2500; 0 for full strength (the\n"
       "          default)\n"
-      "  -vNAME  the modern search's evaluation: HCE (the default) or NNUE (the network)\n"
+      "  -vNAME  the modern search's evaluation: NNUE (the network, the default) or HCE\n"
       "  -nFILE  the network file for NNUE (default: the built-in network)\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"

@@ -128,6 +128,7 @@ TEST(Settings, EvaluationAndNetworkFileReachTheirSettings)
         int kind;
         std::string network;
     };
+    const int32_t kept = AtomicRead(nnue::modernEvalKind);
     const Case cases[] = {
         { "EVAL=NNUE\n", nnue::EVAL_NNUE, "built-in" },
         { "  eval = nnue \r\n", nnue::EVAL_NNUE, "built-in" },
@@ -152,7 +153,7 @@ TEST(Settings, EvaluationAndNetworkFileReachTheirSettings)
         EXPECT_EQ(AtomicRead(nnue::modernEvalKind), c.kind);
         EXPECT_EQ(nnue::ActiveNetworkName(), c.network);
     }
-    AtomicExchange(nnue::modernEvalKind, nnue::EVAL_HCE);
+    AtomicExchange(nnue::modernEvalKind, kept);
     nnue::UseBuiltinNetwork();
 }
 

@@ -209,6 +209,7 @@ TEST_F(ModernSearch, FindsMatesAndPlaysLegalMoves)
     };
     // With either evaluation (with the network, a debug build checks every accumulator the
     // search keeps against a fresh one).
+    const int32_t kept = AtomicRead(nnue::modernEvalKind);
     for (const int eval : { nnue::EVAL_HCE, nnue::EVAL_NNUE }) {
         AtomicExchange(nnue::modernEvalKind, eval);
         for (const auto& c : cases) {
@@ -225,7 +226,7 @@ TEST_F(ModernSearch, FindsMatesAndPlaysLegalMoves)
             }
         }
     }
-    AtomicExchange(nnue::modernEvalKind, nnue::EVAL_HCE);
+    AtomicExchange(nnue::modernEvalKind, kept);
 }
 
 TEST_F(ModernSearch, AvoidsStalemateWhenWinning)
