@@ -205,7 +205,7 @@ std::string EvalNow()
     return EvalKindName(AtomicRead(nnue::modernEvalKind));
 }
 
-// EVAL= and -e: HCE or NNUE in any case; another word is said and leaves the setting.
+// EVAL= and -w: HCE or NNUE in any case; another word is said and leaves the setting.
 void EvalAtStart(const SettingSource& source, const char* text)
 {
     const std::string word = Trimmed(text);
@@ -253,7 +253,7 @@ void EvalFileAtStart(const SettingSource& source, const char* text)
 {
     std::string why;
     if (!UseNetworkFile(source.fromSwitch ? std::string(text) : Trimmed(text), why))
-        Warn(source.label + why);
+        Warn(why + " (" + source.label + ")");
 }
 
 SettingOutcome SetEvalFile(const std::string& text)
@@ -653,7 +653,7 @@ constexpr Setting SETTINGS[] = {
         .apply = SetEvalFile },
     { .kind = K::Combo,
         .configKey = "EVAL",
-        .switchLetter = 'v',
+        .switchLetter = 'w',
         .uci = { "Eval", 32 },
         .xboard = { "Eval", 62 },
         .needsIdle = true,

@@ -40,7 +40,7 @@ constexpr const char* VERSION_TEXT = "Tolvane 0.01\n";
 
 // What --help prints.
 constexpr const char* USAGE_TEXT
-    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-vNAME] [-nFILE]\n"
+    = "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-wNAME] [-nFILE]\n"
       "               [-bFILE] [-lFILE] [-pFILE | -fFILE]\n"
       "       tolvane --help | --version\n"
       "A chess engine for a front end or a console: it reads commands on standard input and\n"
@@ -55,7 +55,7 @@ constexpr const char* USAGE_TEXT
       "  -cN     the modern search thinks on N threads, 1 (the default) to 64\n"
       "  -eN     the modern search plays at Elo N, 1350 to 2500; 0 for full strength (the\n"
       "          default)\n"
-      "  -vNAME  the modern search's evaluation: NNUE (the network, the default) or HCE\n"
+      "  -wNAME  the modern search's evaluation: NNUE (the network, the default) or HCE\n"
       "  -nFILE  the network file for NNUE (default: the built-in network)\n"
       "  -bFILE  the opening book (default Tolvane.bo2)\n"
       "  -lFILE  the game log (default: the program's name with .log)\n"
@@ -69,7 +69,8 @@ constexpr const char* USAGE_TEXT
       "Files: tolvane.cfg (HASHTABLE=, TABLEBASE=, EXTENDED=, SEARCH=, THREADS=, ELO=, EVAL=,\n"
       "EVALFILE=, BOOKFILE=, LOGFILE= lines) is read from the data folder (PREFIX/share/tolvane\n"
       "for PREFIX/bin/tolvane, else " TOLVANE_DATA_DIR "), then beside the program, then in the\n"
-      "current folder, each line overriding the same key before it. The book is the first Tolvane.bo2\n"
+      "current folder, each line overriding the same key before it. The book is the first "
+      "Tolvane.bo2\n"
       "of the current folder, the program's and the data folder. The log is the program's name\n"
       "with .log, else tolvane.log in the current folder, else in $XDG_STATE_HOME/tolvane\n"
       "(~/.local/state/tolvane); the UCI mode writes none.\n";

@@ -82,10 +82,10 @@ fi
 
 # Step 3: the new network against the evaluation it replaces, both under the modern search.
 case $base in
-hce) old="$build/tolvane -sMODERN -eHCE" ;;
-builtin) old="$build/tolvane -sMODERN -eNNUE" ;;
-*) old="$build/tolvane -sMODERN -eNNUE -n$base" ;;
+hce) old="$build/tolvane -sMODERN -wHCE" ;;
+builtin) old="$build/tolvane -sMODERN -wNNUE" ;;
+*) old="$build/tolvane -sMODERN -wNNUE -n$base" ;;
 esac
 [ ${#sprt_options[@]} -gt 0 ] || sprt_options=(--tc 5+0.05 --elo0 0 --elo1 10 --concurrency 4)
-bash "$root/scripts/sprt.sh" --new "$build/tolvane -sMODERN -eNNUE -n$data/$name.nnue" \
+bash "$root/scripts/sprt.sh" --new "$build/tolvane -sMODERN -wNNUE -n$data/$name.nnue" \
     --old "$old" "${sprt_options[@]}"

@@ -116,7 +116,7 @@ TEST(Settings, ConfigurationAndSwitchesReachTheirSetting)
     logPath.clear();
 }
 
-// EVAL= and EVALFILE= (whose keyword starts with EVAL's), -e and -n: each reaches its own
+// EVAL= and EVALFILE= (whose keyword starts with EVAL's), -w and -n: each reaches its own
 // setting; a network file that cannot be read is said in one line and the network stays.
 TEST(Settings, EvaluationAndNetworkFileReachTheirSettings)
 {
@@ -135,8 +135,8 @@ TEST(Settings, EvaluationAndNetworkFileReachTheirSettings)
         { "EVAL=fast\n", nnue::EVAL_HCE, "built-in" },
         { "EVALFILE= " + good + " \n", nnue::EVAL_HCE, good },
         { "evalfile=" + dir.File("none.nnue") + "\n", nnue::EVAL_HCE, "built-in" },
-        { "-eNNUE", nnue::EVAL_NNUE, "built-in" },
-        { "-ehce", nnue::EVAL_HCE, "built-in" },
+        { "-wNNUE", nnue::EVAL_NNUE, "built-in" },
+        { "-whce", nnue::EVAL_HCE, "built-in" },
         { "-n" + good, nnue::EVAL_HCE, good },
         { "-n" + good + "x", nnue::EVAL_HCE, "built-in" },
     };

@@ -60,12 +60,14 @@ TEST(StartMessages, SwitchesSettingsAndFiles)
     };
     const Case cases[] = {
         { "--help prints the usage and ends", "", "--help", "", {},
-            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-vNAME] [-nFILE]" },
+            { "usage: tolvane [-hN] [-tN] [-dPATH] [-x|-x0] [-sNAME] [-cN] [-eN] [-wNAME] "
+              "[-nFILE]" },
             0 },
         { "--version", "", "-h21 --version", "", {}, { "Tolvane 0.01" }, 0 },
         { "words without a dash stay ignored; a switch that is none is said", "",
             "help -- -version", "protover 2\n",
-            { "tolvane: -- is no switch; ignored (the switches: -h -s -c -e -d -x -b -l -t -p -f "
+            { "tolvane: -- is no switch; ignored (the switches: -h -s -n -w -c -e -d -x -b -l -t "
+              "-p -f "
               "--help --version)",
                 "tolvane: -version is no switch; ignored (nearest: --version)" },
             { BANNER }, 0 },
@@ -204,7 +206,7 @@ TEST(StartMessages, EveryMistakeIsOneLine)
         + SEARCH_DEFAULT + "; nearest: MODERN";
     const Case cases[] = {
         { "-z", nullptr,
-            "-z is no switch; ignored (the switches: -h -s -c -e -d -x -b -l -t -p -f --help "
+            "-z is no switch; ignored (the switches: -h -s -n -w -c -e -d -x -b -l -t -p -f --help "
             "--version)",
             BANNER },
         { "--foo", nullptr, "--foo is no switch; ignored (nearest: --help)", BANNER },
