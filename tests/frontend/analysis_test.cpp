@@ -20,17 +20,6 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The value after word in a UCI info line ("" when the word is missing).
-std::string Field(const std::string& line, const std::string& word)
-{
-    std::istringstream in(line);
-    std::string token;
-    while (in >> token)
-        if (token == word && in >> token)
-            return token;
-    return "";
-}
-
 bool HasWord(const std::string& line, const std::string& word)
 {
     std::istringstream in(line);
@@ -69,13 +58,13 @@ std::map<int, std::string> DeepestLines(const Lines& output)
         if (!StartsWith(line, "info depth") || HasWord(line, "lowerbound")
             || HasWord(line, "upperbound"))
             continue;
-        const int depth = std::stoi(Field(line, "depth"));
+        const int depth = std::stoi(WordAfter(line, "depth"));
         if (depth > deepest) {
             deepest = depth;
             lines.clear();
         }
         if (depth == deepest) {
-            const std::string rank = Field(line, "multipv");
+            const std::string rank = WordAfter(line, "multipv");
             lines[rank.empty() ? 0 : std::stoi(rank)] = line;
         }
     }
@@ -114,10 +103,10 @@ TEST(Analysis, SeveralLinesBestFirstToOneDepth)
         int previous = 1 << 30;
         for (const auto& [rank, line] : deepest) {
             EXPECT_EQ(rank, c.lines > 1 ? static_cast<int>(firstMoves.size()) + 1 : 0) << line;
-            firstMoves.push_back(Field(line, "pv"));
+            firstMoves.push_back(WordAfter(line, "pv"));
             // Scores fall from line to line (a mate stands above every other score).
             const int score
-                = Field(line, "score") == "mate" ? 1 << 20 : std::stoi(Field(line, "cp"));
+                = WordAfter(line, "score") == "mate" ? 1 << 20 : std::stoi(WordAfter(line, "cp"));
             EXPECT_LE(score, previous) << line;
             previous = score;
         }
@@ -208,12 +197,12 @@ TEST(Analysis, InfoLinesCarryWhatClientsRead)
         if (!StartsWith(line, "info depth"))
             continue;
         SCOPED_TRACE(line);
-        const int depth = std::stoi(Field(line, "depth"));
-        EXPECT_GE(std::stoi(Field(line, "seldepth")), depth);
-        const int hashfull = std::stoi(Field(line, "hashfull"));
+        const int depth = std::stoi(WordAfter(line, "depth"));
+        EXPECT_GE(std::stoi(WordAfter(line, "seldepth")), depth);
+        const int hashfull = std::stoi(WordAfter(line, "hashfull"));
         EXPECT_TRUE(hashfull >= 0 && hashfull <= 1000);
-        EXPECT_EQ(Field(line, "tbhits"), "0");
-        EXPECT_EQ(Field(line, "multipv"), "");
+        EXPECT_EQ(WordAfter(line, "tbhits"), "0");
+        EXPECT_EQ(WordAfter(line, "multipv"), "");
         // wdl W D L: three chances in permille that add up to a thousand.
         std::istringstream in(line.substr(line.find(" wdl ") + 5));
         int win = -1, draw = -1, loss = -1;
@@ -253,9 +242,9 @@ TEST(Analysis, CurrentMoveAfterTheFirstSecond)
         if (!HasWord(line, "currmove"))
             continue;
         shown += 1;
-        EXPECT_EQ(Field(line, "currmove").size(), 4u) << line;
-        EXPECT_GE(std::stoi(Field(line, "currmovenumber")), 1) << line;
-        EXPECT_LE(std::stoi(Field(line, "currmovenumber")), 20) << line;
+        EXPECT_EQ(WordAfter(line, "currmove").size(), 4u) << line;
+        EXPECT_GE(std::stoi(WordAfter(line, "currmovenumber")), 1) << line;
+        EXPECT_LE(std::stoi(WordAfter(line, "currmovenumber")), 20) << line;
     }
     EXPECT_GE(shown, 1) << testing::PrintToString(out);
 }
@@ -282,14 +271,14 @@ TEST(Analysis, SearchMovesLimitTheRoot)
                 "setoption name MultiPV value " + std::to_string(c.lines),
                 "position startpos moves e2e4 e7e5", c.go },
             "bestmove");
-        const std::string best = Field(out.back(), "bestmove");
+        const std::string best = WordAfter(out.back(), "bestmove");
         EXPECT_EQ(DeepestLines(out).size(), c.linesShown);
         if (c.allowed.empty())
             continue;
         EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << best;
         for (const std::string& line : out)
             if (StartsWith(line, "info depth") && !HasWord(line, "currmove")) {
-                const std::string first = Field(line, "pv");
+                const std::string first = WordAfter(line, "pv");
                 EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), first), c.allowed.end())
                     << line;
             }
