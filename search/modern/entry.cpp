@@ -164,7 +164,8 @@ size_t TableEntriesOf(int64_t megabytes)
 // Runs the modern search on root (side to move, legal moves) with the threads and table size
 // that asked names.
 modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
-    int depthLimit, modern::TimeBudget budget, const SearchListener& listener)
+    int depthLimit, modern::TimeBudget budget, const SearchListener& listener,
+    bool handMadeEval = false)
 {
     PrepareModern(asked.threads, asked.tableMegabytes);
     PrepareSearchRoot(root);
@@ -179,6 +180,7 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.nodeLimit = asked.nodeLimit;
     request.mainThreadNodes = asked.mainThreadNodes;
     request.multiPv = asked.multiPv;
+    request.handMadeEval = handMadeEval;
     request.abort = &abortSearch;
     request.gamePositions = gameRepetitionTable;
     currentListener = listener;
@@ -209,8 +211,11 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
     strength.shown = request.multiPv;
     strength.expected
         = std::min({ limited.multiPv, LegalCount(request.rootMoves), modern::STRENGTH_LINES });
+    // The plans below the top were measured against Stockfish with the hand-made evaluation,
+    // which they keep whatever Eval says; the top one is the full search (docs/strength.md).
+    const bool handMadeEval = plan.lines > 1;
     modern::Result found = RunSearch(limited, root, request.side, request.rootMoves,
-        request.depthLimit, BudgetOf(request), request.listener);
+        request.depthLimit, BudgetOf(request), request.listener, handMadeEval);
     strength.active = false;
     if (strength.count == 0)
         return found;

@@ -30,6 +30,8 @@ struct Request {
     bool mainThreadNodes = false;
     // The lines the main thread searches to each depth, best first (clamped to the moves).
     int multiPv = 1;
+    // The hand-made evaluation whatever the Eval setting (the strength plan was measured so).
+    bool handMadeEval = false;
     int32_t* abort = nullptr;
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;

@@ -1205,8 +1205,9 @@ Result Search(Worker& worker, const Request& request, const Reporter* reporter)
     context.drawValue[request.side ^ 1] = -draw;
     context.tablebases = TablebasesAvailable();
     context.reporter = reporter;
-    context.network
-        = AtomicRead(nnue::modernEvalKind) == nnue::EVAL_NNUE ? &nnue::ActiveNetwork() : nullptr;
+    const bool network
+        = !request.handMadeEval && AtomicRead(nnue::modernEvalKind) == nnue::EVAL_NNUE;
+    context.network = network ? &nnue::ActiveNetwork() : nullptr;
     sharedTable.NextGeneration();
     StartHelpers(
         request,

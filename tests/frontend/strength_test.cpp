@@ -185,4 +185,22 @@ TEST(Strength, FullStrengthIsTheSearchAsItIs)
     EXPECT_LT(std::stoi(limited), 9) << limited;
 }
 
+// Below the top Elo the plan's nodes were measured with the hand-made evaluation, which the
+// limited search keeps whichever evaluation Eval names: the same thinking lines either way.
+TEST(Strength, LimitedSearchKeepsTheHandMadeEvaluation)
+{
+    const auto thinking = [](const std::string& eval) {
+        const Lines out = UciRun({ "uci", "setoption name Eval value " + eval,
+            "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000",
+            std::string("position fen ") + MIDDLE_GAME, "go depth 6" });
+        Lines lines;
+        for (const std::string& line : Matching(out, "info depth "))
+            lines.push_back(line.substr(0, line.find(" nps ")) + line.substr(line.find(" pv ")));
+        return lines;
+    };
+    const Lines handMade = thinking("HCE");
+    ASSERT_FALSE(handMade.empty());
+    EXPECT_EQ(thinking("NNUE"), handMade);
+}
+
 } // namespace
