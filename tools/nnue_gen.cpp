@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int64_t GEN_TABLE_MEGABYTES = 16;
 constexpr int MAX_GAME_PLIES = 400;
 constexpr int MAX_START_TRIES = 50;
