@@ -7,7 +7,7 @@
 
 namespace nnue {
 
-int32_t modernEvalKind = EVAL_NNUE;
+int32_t modernEvalKind = EVAL_HCE;
 
 namespace {
 
