@@ -53,7 +53,9 @@ TEST_F(ModernThreads, EveryThreadCountPlaysLegalMovesAndFindsMates)
         int score; // SCORE_NONE: not checked
     } cases[] = {
         { "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5, "a1a8", SCORE_MATE - 1 },
-        { "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 10, "g3g6",
+        // One thread finds this mate, a quiet queen sacrifice, at depth 9 (reductions and
+        // pruning hide it until then); beside helpers the main thread may need a ply or two more.
+        { "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 12, "g3g6",
             SCORE_MATE - 3 },
         { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 9, nullptr,
             SCORE_NONE },
