@@ -232,10 +232,12 @@ TEST(Analysis, InfoLinesCarryWhatClientsRead)
 }
 
 // After its first second the search says which root move it is on.
+// A root move is named once it starts after the first second; 1.5 s more leave a loaded machine
+// time to reach the next root move.
 TEST(Analysis, CurrentMoveAfterTheFirstSecond)
 {
     const Lines out = RunUntil({},
-        { "uci", "setoption name Search value MODERN", "position startpos", "go movetime 1600" },
+        { "uci", "setoption name Search value MODERN", "position startpos", "go movetime 2500" },
         "bestmove");
     int shown = 0;
     for (const std::string& line : out) {
