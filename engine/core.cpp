@@ -1,6 +1,5 @@
 #include "engine/core.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,18 +102,16 @@ void StoreCarry(Engine& game, const PonderCarry& carry)
     game.ponderScore = carry.ponderScore;
 }
 
-// The request for a search of the game position; book is where the book query is kept while
-// the search runs.
+// The request for a search of the game position within limits; book is where the book query
+// is kept while the search runs.
 SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
-    const SearchListener& listener, bool skipBook = false)
+    const SearchLimits& limits, const SearchListener& listener, bool skipBook = false)
 {
     SearchRequest request;
     request.position = &game.position;
     request.side = game.sideToMove;
     request.rootMoves = game.moveList;
-    request.timeTarget = game.timeTarget;
-    request.timeLimit = game.timeLimit;
-    request.depthLimit = game.depthLimit;
+    request.limits = limits;
     request.lastGameMove = game.lastGameMove;
     request.carry = &carry;
     request.listener = listener;
@@ -131,42 +128,15 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     return request;
 }
 
-// The game clock in milliseconds for a search that plans its own time: the clock less the
-// margin the deadline keeps (not the deadline, which holds the classic budget's share of short
-// clocks), the increment with its fraction, and the moves to the control.
-void SetRequestClock(const Engine& game, SearchRequest& request)
-{
-    int64_t remaining = 0;
-    if (!ReadClockMilliseconds(TickCount(), remaining))
-        return;
-    const int64_t capped = std::clamp<int64_t>(remaining, 0, LONGEST_CLOCK_MS);
-    request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
-    request.incrementMs = incrementMilliseconds;
-    request.moveDelayMs = ClockLagMs();
-    if (movesPerControl > 0) {
-        const int fullMovesPlayed = game.gamePly < 0 ? 0 : game.gamePly / 2;
-        request.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;
-    }
-}
-
-// The same for a clock given with the search: what is left of it now, less the same margin.
-void SetGivenClock(const GivenLimits& given, SearchRequest& request)
-{
-    const int64_t remaining = given.clockMs - static_cast<int32_t>(TickCount() - given.readTick);
-    const int64_t capped = std::clamp<int64_t>(remaining, 0, LONGEST_CLOCK_MS);
-    request.clockMs = capped - DeadlineMargin(static_cast<int>(capped));
-    request.incrementMs = std::clamp<int64_t>(given.incrementMs, 0, LONGEST_CLOCK_MS);
-    request.movesToGo = std::max(given.movesToGo, 0);
-}
-
-// A search on the opponent's time from the game's expected move, with no deadline.
-void PonderForGame(Engine& game, const SearchListener& listener)
+// A search on the opponent's time from the game's expected move, with no clock; limits are the
+// last think's (its depth).
+void PonderForGame(Engine& game, const SearchLimits& limits, const SearchListener& listener)
 {
     if (game.gameOver != GAME_RUNNING)
         return;
     PonderCarry carry = CarryOf(game);
     BookQuery book {};
-    SearchRequest request = GameRequest(game, carry, book, listener);
+    SearchRequest request = GameRequest(game, carry, book, limits, listener);
     searchBackend.ponder(request);
     StoreCarry(game, carry);
 }
@@ -199,7 +169,7 @@ bool AnnounceMove(const char* text, int score)
 void PlayAndPonder()
 {
     std::srand(TickCount());
-    const uint32_t result = ThinkOnGame(currentJob.skipBook);
+    const uint32_t result = ThinkOnGame(currentJob.limits, currentJob.skipBook);
     if (result == NO_SEARCH_RESULT || AtomicRead(discardSearchMove) != 0)
         return;
     LogMove(result & MOVE_LOW_MASK, true);
@@ -230,15 +200,15 @@ void PlayAndPonder()
         AtomicExchange(abortSearch, 0);
         Move expected = engine.ponderMove & MOVE_LOW_MASK;
         if (AtomicRead(stopRequested) == 0)
-            PonderForGame(engine, { PostPonderingLine, &expected });
+            PonderForGame(engine, currentJob.limits, { PostPonderingLine, &expected });
     }
 }
 
 // Think without playing; the answer waits for a stop when the job says so.
 void Answer(const SearchJob& job)
 {
-    const uint32_t result = ThinkWithoutPlaying(
-        job.deadlineActive, job.deadlineTick, job.listener, job.skipBook, job.limits);
+    const uint32_t result
+        = ThinkWithoutPlaying(job.limits, job.listener, job.skipBook, job.rootMoves);
     const Move ponder = engine.ponderMove;
     while (job.holdAnswer && !searchInline && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
@@ -299,28 +269,19 @@ SearchListener PostedThinking()
     return { PostThinkingLine, nullptr };
 }
 
-SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, bool gameClock, const GivenLimits& given)
+SearchResult ThinkForGame(
+    Engine& game, const SearchLimits& limits, const SearchListener& listener, bool skipBook)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
     PonderCarry carry = CarryOf(game);
     BookQuery book {};
     game.SaveToPosition();
-    SearchRequest request = GameRequest(game, carry, book, listener, skipBook);
-    request.deadlineActive = deadlineActive;
-    request.deadlineTick = deadlineTick;
-    if (gameClock)
-        SetRequestClock(game, request);
-    else if (given.clockMs >= 0)
-        SetGivenClock(given, request);
-    request.nodeLimit = given.nodeLimit;
+    SearchRequest request = GameRequest(game, carry, book, limits, listener, skipBook);
     const SearchResult result = searchBackend.think(request);
     if (request.kind == SEARCH_MODERN && searchBackend.prepare != nullptr)
         NoteSearchShape(PreparedModern());
     StoreCarry(game, carry);
-    game.timeTarget = request.timeTarget;
-    game.timeLimit = request.timeLimit;
     game.lastScore = result.lastScore;
     return result;
 }
@@ -351,8 +312,14 @@ bool KeepRootMoves(Move* list, const Move* only)
     return true;
 }
 
-uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook, const GivenLimits& limits)
+bool LimitsEndSearch(const SearchLimits& limits, int side)
+{
+    return limits.time[side] >= 0 || limits.moveTime >= 0 || limits.depth > 0
+        || (limits.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN);
+}
+
+uint32_t ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& listener,
+    bool skipBook, const Move* rootMoves)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
@@ -360,26 +327,24 @@ uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     // The moves left out are marked for this search only: the list is put back after it.
-    if (limits.rootMoves != nullptr && AtomicRead(searchKind) == SEARCH_MODERN
-        && KeepRootMoves(engine.moveList, limits.rootMoves))
+    if (rootMoves != nullptr && AtomicRead(searchKind) == SEARCH_MODERN
+        && KeepRootMoves(engine.moveList, rootMoves))
         skipBook = true;
-    const uint32_t result
-        = ThinkForGame(engine, deadlineActive, deadlineTick, listener, skipBook, false, limits)
-              .word;
+    const uint32_t result = ThinkForGame(engine, limits, listener, skipBook).word;
     engine.position = position;
     std::memcpy(engine.moveList, moves, sizeof moves);
     return result;
 }
 
-uint32_t ThinkOnGame(bool skipBook)
+uint32_t ThinkOnGame(const SearchLimits& told, bool skipBook)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return NO_SEARCH_RESULT;
-    uint32_t deadline = 0;
-    const bool clocked = BeginClockedSearch(TickCount(), deadline);
-    const SearchResult result
-        = ThinkForGame(engine, clocked, deadline, PostedThinking(), skipBook, clocked);
-    EndClockedSearch(TickCount());
+    SearchLimits limits = told;
+    const bool clocked = StartClock(TickCount(), engine.sideToMove, limits);
+    const SearchResult result = ThinkForGame(engine, limits, PostedThinking(), skipBook);
+    if (clocked)
+        EndClockedSearch(TickCount());
     return result.word;
 }
 
@@ -407,9 +372,13 @@ bool StartSearch(const SearchJob& job)
             + std::to_string(INLINE_SEARCH_MS) + " ms where nothing else ends the search");
     inlineNoted = true;
     searchInline = true;
-    if (currentJob.mode == SearchMode::Answer && !currentJob.deadlineActive) {
-        currentJob.deadlineActive = true;
-        currentJob.deadlineTick = TickCount() + INLINE_SEARCH_MS;
+    SearchLimits& limits = currentJob.limits;
+    if (currentJob.mode == SearchMode::Answer
+        && (limits.infinite || limits.ponder
+            || (limits.time[engine.sideToMove] < 0 && limits.moveTime < 0))) {
+        limits.infinite = limits.ponder = false;
+        limits.moveTime = INLINE_SEARCH_MS;
+        limits.startTick = TickCount();
     }
     SearchThreadBody();
     searchInline = false;

@@ -17,6 +17,7 @@
 #include "board/types.h"
 #include "engine/game.h"
 #include "search/control.h"
+#include "search/limits.h"
 #include "search/modern/entry.h"
 #include "search/root.h"
 
@@ -66,43 +67,31 @@ void NoteSearchShape(const ModernShape& shape);
 // the second iteration on.
 [[nodiscard]] SearchListener PostedThinking();
 
-// What is handed over with a search (UCI's go) for a search that plans its own time: the side's
-// clock in milliseconds as it stood at readTick, its increment and the moves to the next
-// control (0 for sudden death), none when clockMs < 0; and the nodes it may search (0: no
-// limit), which only the modern search counts; and the root moves it may play (zero-terminated,
-// owned by the front end for the search's life; null: every move; none of them legal: every
-// move), which only the modern search keeps to.
-struct GivenLimits {
-    int64_t clockMs = -1;
-    int64_t incrementMs = 0;
-    int movesToGo = 0;
-    uint32_t readTick = 0;
-    uint64_t nodeLimit = 0;
-    const Move* rootMoves = nullptr;
-};
-
 // Marks every move of list that only does not name (by its low half) as illegal, unless that
 // leaves no legal move; true when it marked any.
 bool KeepRootMoves(Move* list, const Move* only);
 
-// Thinks on the game position (no move when the game is over); the game's ponder carry-over,
-// time budget and last score are updated. The book is asked when the engine may use its own
-// and skipBook is false. With gameClock the request also carries the game clock in milliseconds
-// (for the modern search); without it, the given clock when there is one.
-[[nodiscard]] SearchResult ThinkForGame(Engine& game, bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false, bool gameClock = false,
-    const GivenLimits& given = {});
-// A think that plays nothing (analysis, the UCI mode), with the deadline given (none when not
-// active), after which the working position and the move list, which the search uses as its
-// own, are put back so that the game stays consistent. NO_SEARCH_RESULT when the side to move
-// has no move. skipBook: the search never answers from the book; limits: the clock and nodes
-// given with it.
-[[nodiscard]] uint32_t ThinkWithoutPlaying(bool deadlineActive, uint32_t deadlineTick,
-    const SearchListener& listener, bool skipBook = false, const GivenLimits& limits = {});
-// The engine's move on the game clock's deadline, with POST's thinking lines; the search's
-// last score goes to the game for the log. NO_SEARCH_RESULT when the side to move has no move.
-// skipBook: the move is searched, never taken from the book.
-[[nodiscard]] uint32_t ThinkOnGame(bool skipBook = false);
+// Does the chosen search end by itself on limits for side (a clock, a time per move, a depth,
+// or nodes that it counts: the modern search counts them, the classic one does not)?
+[[nodiscard]] bool LimitsEndSearch(const SearchLimits& limits, int side);
+
+// Thinks on the game position within limits (no move when the game is over); the game's ponder
+// carry-over and last score are updated. The book is asked when the engine may use its own and
+// skipBook is false.
+[[nodiscard]] SearchResult ThinkForGame(Engine& game, const SearchLimits& limits,
+    const SearchListener& listener, bool skipBook = false);
+// A think that plays nothing (analysis, the UCI mode), after which the working position and the
+// move list, which the search uses as its own, are put back so that the game stays consistent.
+// NO_SEARCH_RESULT when the side to move has no move. skipBook: the search never answers from
+// the book; rootMoves: the root moves it may play (zero-terminated; null: every move; none of
+// them legal: every move), which only the modern search keeps to.
+[[nodiscard]] uint32_t ThinkWithoutPlaying(const SearchLimits& limits,
+    const SearchListener& listener, bool skipBook = false, const Move* rootMoves = nullptr);
+// The engine's move within told (the time control, ToldLimits, with what the front end set for
+// a move) on the game clock, with POST's thinking lines; the search's last score goes to the
+// game for the log. NO_SEARCH_RESULT when the side to move has no move. skipBook: the move is
+// searched, never taken from the book.
+[[nodiscard]] uint32_t ThinkOnGame(const SearchLimits& told, bool skipBook = false);
 
 // What a search thread is to do.
 enum class SearchMode {
@@ -112,15 +101,18 @@ enum class SearchMode {
 
 struct SearchJob {
     SearchMode mode = SearchMode::Play;
-    // Answer only: the deadline, whether the answer waits for a stop, the thinking lines and
+    // What the search keeps to: in Play, the told control (ToldLimits) with the depth and time
+    // per move the front end set, the game clock added as the search starts; in Answer, what
+    // the front end gave (UCI's go, or a search until stopped).
+    SearchLimits limits;
+    // Answer only: whether the answer waits for a stop, the root moves it may play (see
+    // ThinkWithoutPlaying; owned by the front end for the search's life), the thinking lines and
     // who gets the result (nobody when null; the ponder move is the one the search expects).
-    bool deadlineActive = false;
-    uint32_t deadlineTick = 0;
     bool holdAnswer = false;
+    const Move* rootMoves = nullptr;
     // The search never answers from the book (analysis; in Play, a move searched to the
     // depth or time per move the front end set).
     bool skipBook = false;
-    GivenLimits limits; // the clock and the nodes the go line gave (UCI)
     SearchListener listener;
     void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
     void* context = nullptr;

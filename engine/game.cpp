@@ -31,8 +31,6 @@ Engine::Engine()
     InitHashKeys();
     resetClearsHash = 0;
     NewGame();
-    timeTarget = 60;
-    timeLimit = 60;
 }
 
 Engine::~Engine()
@@ -70,7 +68,6 @@ void Engine::NewGame()
     position.halfmoveClock = 0;
 
     book.bookMissesLeft = BOOK_MISSES_AFTER_RESET;
-    depthLimit = DEPTH_UNLIMITED;
     lastGameMove = 0;
     ponderMove = 0;
     ponderSeconds = 0;

@@ -100,7 +100,6 @@ public:
     HistoryEntry* history = nullptr;
     int historyRoom = 0;
     int gamePly = -1;
-    int depthLimit = DEPTH_UNLIMITED;
     BookState book; // the opening book's state for this game
     int epSquare = 0;
     int32_t pieceSquare[32] = {};
@@ -113,8 +112,6 @@ public:
     MoveList moveList = {};
     Position position = {};
     int gameOver = GAME_RUNNING;
-    int timeTarget = 60;
-    int timeLimit = 60;
     int lowScoreCount = 0;
     int resetClearsHash = 0;
     Move lastGameMove = 0;

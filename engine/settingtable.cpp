@@ -13,6 +13,7 @@
 #include "engine/hashsize.h"
 #include "engine/output.h"
 #include "engine/settings.h"
+#include "engine/timecontrol.h"
 #include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
@@ -598,12 +599,12 @@ void MoveTimeAtStart(const SettingSource&, const char* text)
 {
     const int seconds = ReadLeadingNumber(text);
     if (seconds > 0) {
-        engine.timeTarget = engine.timeLimit = seconds;
+        batchSeconds = seconds;
         return;
     }
     SendOutput("temps??\n");
     Warn(std::string("-t") + text + " is no number of seconds above 0; a batch search keeps "
-        + std::to_string(engine.timeTarget) + " seconds a move");
+        + std::to_string(batchSeconds) + " seconds a move");
 }
 
 // ---- The table ----

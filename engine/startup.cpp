@@ -20,6 +20,7 @@
 #include "engine/positionfile.h"
 #include "engine/settings.h"
 #include "engine/settingtable.h"
+#include "engine/timecontrol.h"
 #include "platform/atomic.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -209,7 +210,7 @@ void RunBatch()
     tablebasesReady = 1;
     AtomicExchange(postEnabled, 1);
     if (searchBackend.think != nullptr) {
-        [[maybe_unused]] const uint32_t result = ThinkOnGame();
+        [[maybe_unused]] const uint32_t result = ThinkOnGame(BatchLimits(engine.gamePly));
     }
     SendOutput("");
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/game.h"
 #include "platform/lock.h"
 #include "platform/ticks.h"
 
@@ -14,6 +13,7 @@ int baseSeconds = 60;
 int incrementSeconds = 0;
 int ownClock = 0;
 int incrementMilliseconds = 0;
+int batchSeconds = 60;
 
 namespace {
 
@@ -31,37 +31,7 @@ GameClock gameClock;
 // lines of a game (under clockLock).
 int64_t clockLagMs = 0;
 
-// Where the budget's one-second floor asks for more than the clock can give (a clock of a few
-// seconds for many moves), one move may take at most this share of the clock left after the
-// margin: numerator over denominator, 0 over anything for no such cap. Written by
-// ComputeTimeBudget before the search starts, read when it starts.
-struct ClockShare {
-    int64_t numerator = 0;
-    int64_t denominator = 1;
-};
-ClockShare clockShare;
-
-// Sudden death without increment up to this base is played on a fixed share of the clock.
-constexpr int SHORT_BASE_SECONDS = 420;
-constexpr int SHORT_GAME_DIVISOR = 45;
-
-// Reserves kept back on the clock in the other games.
-constexpr int RESERVE_WITH_INCREMENT = 10;
-constexpr int RESERVE_SHORT_BASE = 65;
-constexpr int RESERVE_LONG_BASE = 110;
-constexpr int LONG_BASE_SECONDS = 900;
-
-// Without increment and under the floor, a move takes at most twice a 45th of the clock.
-constexpr ClockShare SHORT_CLOCK_SHARE { 2, SHORT_GAME_DIVISOR };
-
-void SetClockShare(ClockShare share)
-{
-    LockHolder holder(clockLock);
-    clockShare = share;
-}
-
-// Share of the base time per move, by tens of full moves played.
-constexpr int MOVE_DIVISORS[10] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 };
+constexpr int MILLISECONDS_PER_SECOND = 1000;
 
 int Clamp(int64_t value)
 {
@@ -215,42 +185,38 @@ void SetClockAt(const char* line, uint32_t tick)
     gameClock.runningSince = tick;
 }
 
-int DeadlineMargin(int clockMs)
+SearchLimits ToldLimits(int gamePly, int depthPerMove, int secondsPerMove)
 {
-    const int share = clockMs / DEADLINE_MARGIN_DIVISOR;
-    if (share < DEADLINE_MARGIN_MIN_MS)
-        return DEADLINE_MARGIN_MIN_MS;
-    return share > DEADLINE_MARGIN_MAX_MS ? DEADLINE_MARGIN_MAX_MS : share;
+    SearchLimits limits;
+    limits.depth = depthPerMove;
+    if (secondsPerMove > 0)
+        limits.moveTime = int64_t { secondsPerMove } * MILLISECONDS_PER_SECOND;
+    limits.control.told = true;
+    limits.control.moves = movesPerControl;
+    limits.control.baseMs = int64_t { baseSeconds } * MILLISECONDS_PER_SECOND;
+    limits.control.incrementMs = int64_t { incrementSeconds } * MILLISECONDS_PER_SECOND;
+    limits.control.clockMs = int64_t { ownClock } * MILLISECONDS_PER_SECOND;
+    limits.control.gamePly = gamePly;
+    limits.increment[0] = limits.increment[1] = incrementMilliseconds;
+    if (movesPerControl > 0) {
+        const int fullMovesPlayed = gamePly < 0 ? 0 : gamePly / 2;
+        limits.movesToGo = movesPerControl - fullMovesPlayed % movesPerControl;
+    }
+    return limits;
 }
 
-bool BeginClockedSearch(uint32_t now, uint32_t& deadline)
+bool StartClock(uint32_t now, int side, SearchLimits& limits)
 {
     LockHolder holder(clockLock);
+    limits.moveDelayMs = clockLagMs;
     if (!gameClock.known)
         return false;
     if (!gameClock.running) {
         gameClock.running = true;
         gameClock.runningSince = now;
     }
-    const int64_t remaining
-        = gameClock.remainingMs < LONGEST_CLOCK_MS ? gameClock.remainingMs : LONGEST_CLOCK_MS;
-    int64_t allowed = remaining - DeadlineMargin(static_cast<int>(remaining));
-    if (allowed < 0)
-        allowed = 0;
-    if (clockShare.numerator > 0)
-        allowed = allowed * clockShare.numerator / clockShare.denominator;
-    deadline = gameClock.runningSince + static_cast<uint32_t>(allowed);
-    return true;
-}
-
-bool ReadClockMilliseconds(uint32_t now, int64_t& remaining)
-{
-    LockHolder holder(clockLock);
-    if (!gameClock.known)
-        return false;
-    remaining = gameClock.remainingMs;
-    if (gameClock.running)
-        remaining -= static_cast<int32_t>(now - gameClock.runningSince);
+    limits.time[side] = std::max<int64_t>(gameClock.remainingMs, 0); // past its flag: nothing left
+    limits.startTick = gameClock.runningSince;
     return true;
 }
 
@@ -274,118 +240,10 @@ void ForgetClock()
 {
     LockHolder holder(clockLock);
     gameClock = GameClock {};
-    clockShare = ClockShare {};
     clockLagMs = 0;
 }
 
-void ComputeTimeBudget()
+SearchLimits BatchLimits(int gamePly)
 {
-    const int64_t moves = movesPerControl;
-    const int64_t base = baseSeconds;
-    const int64_t increment = incrementSeconds;
-    const int64_t clock = ownClock;
-    const int64_t fullMovesPlayed = engine.gamePly / 2; // 0 at the start (ply -1)
-    engine.depthLimit = DEPTH_UNLIMITED;
-    ClockShare share;
-
-    if (moves > 0) {
-        // Spread the clock over the moves left in this control.
-        const int64_t left = moves - (fullMovesPlayed % moves);
-        int64_t t = (clock - 1) / left;
-        if (t <= 1)
-            t = 1;
-        const int64_t cap = 2 * (base / moves);
-        if (t >= cap)
-            t = cap;
-        if (t <= 1) {
-            t = 1;
-            if ((clock - 1) / left < 1 || cap < 1)
-                share = { 1, left }; // less than a second a move: an even share to the control
-        }
-        SetClockShare(share);
-        engine.timeTarget = engine.timeLimit = Clamp(t);
-        if (left > 1)
-            engine.timeLimit = Clamp(t + t / 2);
-        return;
-    }
-
-    if (increment == 0 && base <= SHORT_BASE_SECONDS) {
-        int64_t t = clock / SHORT_GAME_DIVISOR;
-        if (t < 1)
-            share = SHORT_CLOCK_SHARE;
-        SetClockShare(share);
-        if (t <= 1)
-            t = 1;
-        engine.timeTarget = engine.timeLimit = Clamp(t);
-        if (t > 1)
-            engine.timeLimit = Clamp(t + t / 2 + 1);
-        return;
-    }
-
-    int64_t reserve = RESERVE_WITH_INCREMENT;
-    if (increment <= 0)
-        reserve = base < LONG_BASE_SECONDS ? RESERVE_SHORT_BASE : RESERVE_LONG_BASE;
-    const int64_t tens = fullMovesPlayed >= 100 ? 9 : fullMovesPlayed / 10;
-    int64_t t = (base - reserve) / MOVE_DIVISORS[tens];
-    if (t <= 1)
-        t = 1;
-    int64_t target = increment + t;
-    int64_t limit = target + target / 2 + 1;
-    if (limit >= clock - reserve) {
-        const int64_t rest = clock - reserve;
-        target = limit = rest > increment ? rest : increment;
-    }
-    if (clock <= reserve) {
-        target = limit = increment <= 1 ? 1 : increment;
-        if (increment == 0)
-            share = SHORT_CLOCK_SHARE; // a second a move from the reserve would run it out
-    }
-    SetClockShare(share);
-    engine.timeTarget = Clamp(target);
-    engine.timeLimit = Clamp(limit);
-}
-
-int SecondsOf(int64_t ms)
-{
-    const int64_t seconds = ms / 1000;
-    return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
-}
-
-void ComputeClockBudget(int64_t movesToGo, int64_t incrementMs, int64_t clockMs, int64_t baseMs)
-{
-    if (movesToGo > 0) {
-        const int64_t left = movesToGo;
-        int64_t t = (clockMs / 1000 - 1) / left;
-        if (t <= 1)
-            t = 1;
-        engine.timeTarget = engine.timeLimit = Clamp(t);
-        if (left > 1)
-            engine.timeLimit = Clamp(t + t / 2);
-        return;
-    }
-    movesPerControl = 0;
-    baseSeconds = SecondsOf(baseMs);
-    incrementSeconds = SecondsOf(incrementMs > 0 ? incrementMs : 0);
-    ownClock = SecondsOf(clockMs);
-    ComputeTimeBudget();
-}
-
-int64_t ClockShareMs(int64_t movesToGo, int64_t incrementMs, int64_t clockMs)
-{
-    int64_t parts = CLOCK_SHARE_PARTS;
-    if (movesToGo > 0 && movesToGo < parts)
-        parts = movesToGo < 2 ? 2 : movesToGo;
-    return clockMs / parts + (incrementMs > 0 ? incrementMs / 2 : 0);
-}
-
-uint32_t ClockDeadline(uint32_t startTick, int64_t ms, int64_t shareMs)
-{
-    if (ms > LONGEST_CLOCK_MS)
-        ms = LONGEST_CLOCK_MS;
-    int64_t allowed = ms - DeadlineMargin(static_cast<int>(ms));
-    if (allowed < ms / 4)
-        allowed = ms / 4;
-    if (shareMs < allowed)
-        allowed = shareMs;
-    return startTick + static_cast<uint32_t>(allowed);
+    return ToldLimits(gamePly, 0, batchSeconds);
 }

@@ -165,68 +165,58 @@ void SendBestMove(void*, uint32_t result, Move ponder)
     SendOutput(BestMoveLine(result, ponder));
 }
 
-// A deadline for the running search, ms from its start (see ClockDeadline).
-void SetDeadline(UciSession& session, int64_t ms, int64_t share)
+// The limits record of a go line for the game's side to move, its time running from startTick:
+// the clocks (with baseMs, the most clock seen in the game, as the control's base), the time per
+// move, the depth (at most DEPTH_UNLIMITED), the nodes and mate.
+SearchLimits LimitsOf(const UciGoRequest& go, int64_t baseMs, uint32_t startTick)
 {
-    session.deadlineActive = true;
-    session.deadlineTick = ClockDeadline(session.searchStartTick, ms, share);
-}
-
-// Does the search count the go line's nodes? The modern search does; the classic one counts none.
-bool CountsNodes(const UciGoRequest& go)
-{
-    return go.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN;
+    SearchLimits limits;
+    limits.startTick = startTick;
+    for (const int side : { WHITE, BLACK }) {
+        limits.time[side] = go.time[side];
+        limits.increment[side] = go.increment[side];
+    }
+    limits.movesToGo = static_cast<int>(std::clamp<int64_t>(go.movesToGo, 0, INT_MAX));
+    limits.moveTime = go.moveTime;
+    limits.depth = static_cast<int>(std::min<int64_t>(go.depth, DEPTH_UNLIMITED));
+    limits.nodes = static_cast<uint64_t>(go.nodes);
+    limits.mate = static_cast<int>(std::min<int64_t>(go.mate, INT_MAX));
+    limits.infinite = go.infinite;
+    limits.ponder = go.ponder;
+    const int side = engine.sideToMove;
+    limits.control.moves = 0;
+    limits.control.baseMs = baseMs;
+    limits.control.incrementMs = std::max<int64_t>(go.increment[side], 0);
+    limits.control.clockMs = go.time[side];
+    limits.control.gamePly = engine.gamePly;
+    return limits;
 }
 
 // Does the go line give a limit that ends the search by itself?
 bool SetsLimit(const UciGoRequest& go)
 {
-    return go.time[engine.sideToMove] >= 0 || go.moveTime >= 0 || go.depth > 0 || CountsNodes(go);
+    return LimitsEndSearch(LimitsOf(go, 0, 0), engine.sideToMove);
 }
 
 void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
     engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
-    engine.depthLimit = DEPTH_UNLIMITED;
-    engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
-    session.deadlineActive = false;
     session.searchStartTick = TickCount();
-    const int side = engine.sideToMove;
-    const bool clocked = go.time[side] >= 0;
-    const bool timed = !go.infinite && !go.ponder && (clocked || go.moveTime >= 0);
-    GivenLimits limits; // the raw clock and the nodes, for a search that plans its own time
-    if (timed && go.moveTime >= 0) {
-        const int seconds = SecondsOf(go.moveTime + 999);
-        engine.timeTarget = engine.timeLimit = seconds < 1 ? 1 : seconds;
-        SetDeadline(session, go.moveTime, go.moveTime);
-    } else if (timed) {
-        const int64_t clockMs = go.time[side];
-        if (clockMs > session.gameBaseMs)
-            session.gameBaseMs = clockMs;
-        ComputeClockBudget(go.movesToGo, go.increment[side], clockMs, session.gameBaseMs);
-        SetDeadline(session, clockMs, ClockShareMs(go.movesToGo, go.increment[side], clockMs));
-        limits = { clockMs, go.increment[side],
-            static_cast<int>(std::clamp<int64_t>(go.movesToGo, 0, INT_MAX)),
-            session.searchStartTick };
-    }
-    if (go.depth > 0)
-        engine.depthLimit
-            = go.depth < DEPTH_UNLIMITED ? static_cast<int>(go.depth) : DEPTH_UNLIMITED;
-    // A ponder search runs until the opponent moves: its nodes count from the ponderhit.
-    if (!go.ponder && CountsNodes(go))
-        limits.nodeLimit = static_cast<uint64_t>(go.nodes);
+    const int64_t clockMs = go.time[engine.sideToMove];
+    const bool clocked = clockMs >= 0;
+    // The control's base is the most clock a search on the clock has seen in this game.
+    if (!go.infinite && !go.ponder && go.moveTime < 0 && clockMs > session.gameBaseMs)
+        session.gameBaseMs = clockMs;
+    SearchJob job;
+    job.mode = SearchMode::Answer;
+    job.limits = LimitsOf(go, session.gameBaseMs, session.searchStartTick);
     session.searchMoves = go.searchMoves;
     if (!session.searchMoves.empty()) {
         session.searchMoves.push_back(0);
-        limits.rootMoves = session.searchMoves.data();
+        job.rootMoves = session.searchMoves.data();
     }
     // With no limit at all the search runs until "stop", as "go infinite" does.
-    const bool unlimited = !timed && go.depth <= 0 && limits.nodeLimit == 0;
-    SearchJob job;
-    job.mode = SearchMode::Answer;
-    job.deadlineActive = session.deadlineActive;
-    job.deadlineTick = session.deadlineTick;
-    job.holdAnswer = go.infinite || go.ponder || unlimited;
+    job.holdAnswer = go.infinite || go.ponder || !LimitsEndSearch(job.limits, engine.sideToMove);
     job.listener = { SendThinking, &session, SendRootMove };
     job.answer = SendBestMove;
     // Only a game's move, on its clock, may come from the book: a search with a depth, nodes, a
@@ -234,7 +224,6 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     // searches.
     job.skipBook = AtomicRead(analyseMode) != 0 || !clocked || go.moveTime >= 0 || go.depth > 0
         || go.nodes > 0 || go.mate > 0 || go.infinite || !go.searchMoves.empty();
-    job.limits = limits;
     session.pondering = go.ponder;
     if (session.pondering)
         session.ponderRequest = go;

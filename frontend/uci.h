@@ -56,9 +56,7 @@ struct UciSession {
     UciGoRequest ponderRequest;
     // The root moves the running search keeps to (zero-terminated; empty: every move).
     std::vector<Move> searchMoves;
-    // The running search's deadline and start, written before it starts.
-    bool deadlineActive = false;
-    uint32_t deadlineTick = 0;
+    // The running search's start, written before it starts: its clock and time run from it.
     uint32_t searchStartTick = 0;
 };
 

@@ -64,9 +64,11 @@ void GoStep(XboardSession& session)
     session.forceMode = 0;
     AtomicExchange(abortSearch, 0);
     session.engineSide = engine.sideToMove;
-    ComputeTimeBudget();
+    int depth = 0;
+    int seconds = 0;
     SearchJob job;
-    job.skipBook = ApplySearchLimits(session.extended);
+    job.skipBook = PerMoveLimits(session.extended, depth, seconds);
+    job.limits = ToldLimits(engine.gamePly, depth, seconds);
     [[maybe_unused]] const bool started = StartSearch(job);
 }
 

@@ -66,8 +66,6 @@ void StartAnalysis(ExtendedSession& session)
         session.restricted = false;
     if (session.restricted && session.analysed.size() <= 1)
         return; // every move excluded: nothing to analyse
-    engine.timeTarget = engine.timeLimit = PONDER_SECONDS;
-    engine.depthLimit = DEPTH_UNLIMITED;
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
     ClearRootProgress();
     session.analysisStart = TickCount();
@@ -76,10 +74,11 @@ void StartAnalysis(ExtendedSession& session)
     SearchJob job;
     job.mode = SearchMode::Answer;
     job.holdAnswer = true;
+    job.limits.infinite = true;
     job.listener = PostedThinking();
     job.skipBook = true; // a search to watch: no answer from the book
     if (session.restricted)
-        job.limits.rootMoves = session.analysed.data();
+        job.rootMoves = session.analysed.data();
     [[maybe_unused]] const bool started = StartSearch(job);
 }
 
@@ -397,14 +396,12 @@ void AfterCommand(ExtendedSession& session)
         StartAnalysis(session);
 }
 
-bool ApplySearchLimits(const ExtendedSession& session)
+bool PerMoveLimits(const ExtendedSession& session, int& depth, int& seconds)
 {
     if (extendedMode == 0)
         return false;
-    if (session.depthPerMove > 0)
-        engine.depthLimit = session.depthPerMove;
-    if (session.secondsPerMove > 0)
-        engine.timeTarget = engine.timeLimit = session.secondsPerMove;
+    depth = session.depthPerMove;
+    seconds = session.secondsPerMove;
     return session.depthPerMove > 0 || session.secondsPerMove > 0;
 }
 

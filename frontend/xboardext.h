@@ -34,10 +34,10 @@ struct ExtendedSession {
 // After the command loop handled a line: an analysis that the line stopped resumes on the
 // game as it now stands.
 void AfterCommand(ExtendedSession& session);
-// After the time budget of a search is computed: the depth (sd) and time (st) set for moves.
-// True when either is set: the move is then searched, not taken from the book (a front end
-// that asks for a depth or a time per move wants the search's answer).
-[[nodiscard]] bool ApplySearchLimits(const ExtendedSession& session);
+// The depth (sd) and seconds (st) set for each move, 0 for none (left as they are outside the
+// extended mode). True when either is set: the move is then searched, not taken from the book
+// (a front end that asks for a depth or a time per move wants the search's answer).
+[[nodiscard]] bool PerMoveLimits(const ExtendedSession& session, int& depth, int& seconds);
 
 // Is analysis mode on? (main thread)
 [[nodiscard]] bool Analysing(const ExtendedSession& session);

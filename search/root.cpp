@@ -13,6 +13,7 @@
 #include "platform/atomic.h"
 #include "platform/lock.h"
 #include "platform/ticks.h"
+#include "search/budget.h"
 #include "search/control.h"
 #include "search/ordering.h"
 #include "search/pv.h"
@@ -385,14 +386,15 @@ SearchResult Think(SearchRequest& request)
     int prevScore = ROOT_UNSEARCHED;
     int startDepth = 1;
     bool fresh = true;
-    int depth = request.depthLimit;
+    ClassicBudget budget = ClassicBudgetOf(request.limits, request.side);
+    int depth = budget.depth;
 
     if (request.lastGameMove != 0 && request.lastGameMove == carry.ponderMove) {
         carry.ponderMove = 0;
         if (carry.ponderReply != 0) {
-            if (carry.ponderSeconds < request.timeTarget) {
-                request.timeLimit -= carry.ponderSeconds;
-                request.timeTarget -= carry.ponderSeconds;
+            if (carry.ponderSeconds < budget.targetSeconds) {
+                budget.limitSeconds -= carry.ponderSeconds;
+                budget.targetSeconds -= carry.ponderSeconds;
                 fresh = false;
                 startDepth = ClampStartDepth(carry.ponderDepth, ITERATION_LIMIT);
                 if (std::abs(carry.ponderScore) < ORDINARY_LIMIT)
@@ -415,9 +417,9 @@ SearchResult Think(SearchRequest& request)
         SetLastScore(SCORE_NONE);
         return result;
     }
-    SetSearchDeadline(request.deadlineActive, request.deadlineTick);
+    SetSearchDeadline(budget.deadlineActive, budget.deadlineTick);
     const int score = IterativeDeepening(request.side, request.rootMoves, prevScore, ROOT_WINDOW,
-        startDepth, request.timeTarget, request.timeLimit, depth, fresh, *request.position,
+        startDepth, budget.targetSeconds, budget.limitSeconds, depth, fresh, *request.position,
         request.book, request.listener);
     SetSearchDeadline(false, 0);
     result.lastScore = AtomicRead(lastScore);
@@ -438,7 +440,7 @@ void Ponder(SearchRequest& request)
     bool fresh = true;
     int startDepth = 1;
     int prevScore = ROOT_UNSEARCHED;
-    int depth = request.depthLimit;
+    int depth = ClassicBudgetOf(request.limits, request.side).depth;
     if (!ContainsMove(request.rootMoves, carry.ponderMove))
         return;
     const int irreversible = IsIrreversible(carry.ponderMove, p);

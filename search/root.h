@@ -11,13 +11,14 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "book/book.h"
+#include "search/budget.h"
+#include "search/limits.h"
 #include "search/searchstate.h"
 
 constexpr int ROOT_WINDOW = 200; // aspiration half-width, half a pawn
 constexpr int ROOT_UNSEARCHED = -32767;
 constexpr int ITERATION_LIMIT_ONE_MOVE = 3;
 constexpr int EASY_MOVE_MARGIN = 2000; // five pawns
-constexpr int PONDER_SECONDS = 2592000; // thirty days: the clock never ends a ponder search
 
 // Where the engine's search is, for a status line (RootProgress in search/searchstate.h): the
 // record of mainSearch, written by the search at each root move, read from any thread.
@@ -31,9 +32,6 @@ constexpr int SCORE_BOOK_MOVE = 1;
 constexpr int SCORE_NO_CLOCK = -32767; // the search's clock could not be started: no search
 // A result with no move: the game is over, or the side to move has no legal move.
 constexpr uint32_t NO_SEARCH_RESULT = 0xFFFFFFFF;
-
-// A request's depth limit when the search may go as deep as it likes.
-constexpr int DEPTH_UNLIMITED = 999;
 
 // The searches a request can ask for.
 constexpr int SEARCH_CLASSIC = 0;
@@ -90,7 +88,8 @@ struct SearchListener {
 };
 
 // A search to run. The search works on position and rootMoves as its own (the root list ends
-// sorted, best first); the time budget and the ponder carry-over are read and written back.
+// sorted, best first); the ponder carry-over is read and written back. Each search makes its
+// own budget of limits (the classic one search/budget.h, the modern one its time plan).
 struct SearchRequest {
     int kind = SEARCH_CLASSIC;
     // For the modern search: its threads, and its table's size in megabytes (0: half as many
@@ -100,20 +99,8 @@ struct SearchRequest {
     Position* position = nullptr; // the root position (placement saved, side to move)
     int side = WHITE;
     Move* rootMoves = nullptr; // the legal moves of the root, zero-terminated
-    int timeTarget = 0; // seconds the search aims to spend
-    int timeLimit = 0; // seconds after which it is aborted
-    bool deadlineActive = false; // abort at deadlineTick (a TickCount value) in any case
-    uint32_t deadlineTick = 0;
-    // The game clock in milliseconds for a search that plans its own time (the modern one):
-    // what may be used of it (its margin taken off; -1 when no clock is known), the increment
-    // and the moves to the next control (0 for sudden death).
-    int64_t clockMs = -1;
-    int64_t incrementMs = 0;
-    int movesToGo = 0;
-    int64_t moveDelayMs = 0; // what a move was seen to cost the clock beyond its search
-    int depthLimit = DEPTH_UNLIMITED;
-    uint64_t nodeLimit = 0; // the modern search only: stop past this many nodes (0: no limit)
-    bool mainThreadNodes = false; // the limit counts the main thread's nodes alone, not all
+    SearchLimits limits;
+    bool mainThreadNodes = false; // the node limit counts the main thread's nodes alone, not all
     int multiPv = 1; // the modern search only: the lines it searches to each depth
     // The modern search only: the Elo it plays at (search/modern/strength.h), 0 for full strength.
     int strengthElo = 0;

@@ -12,6 +12,7 @@
 #include "platform/atomic.h"
 #include "platform/output.h"
 #include "search/control.h"
+#include "search/limits.h"
 #include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
@@ -121,9 +122,8 @@ ToolSearchResult SearchGameOnTables(
     request.position = &engine.position;
     request.side = engine.sideToMove;
     request.rootMoves = engine.moveList;
-    request.timeTarget = request.timeLimit = seconds;
-    request.depthLimit = depth;
-    request.nodeLimit = nodes;
+    request.limits = FixedLimits(depth, seconds);
+    request.limits.nodes = nodes;
     request.mainThreadNodes = true; // so that one thread gives the same answers on any load
     request.carry = &carry;
     request.kind = AtomicRead(searchKind);

@@ -115,5 +115,8 @@ constexpr int TIME_DROP_PERCENT_PER_PAWN = 60; // added per pawn the score fell
 constexpr int TIME_MAX_SCALE_PERCENT = 250;
 constexpr int TIME_NEXT_ITERATION_PERCENT = 55; // no new iteration past this share of the target
 constexpr int TIME_FORCED_MS = 50; // one legal move
+// A told time control with no clock known: a move takes this long, or the increment when that
+// is longer and the control has no moves per control.
+constexpr int64_t TIME_NO_CLOCK_MS = 1000;
 
 } // namespace modern

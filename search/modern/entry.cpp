@@ -129,27 +129,25 @@ uint32_t ResultWord(int score, Move move)
     return static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16 | (move & MOVE_LOW_MASK);
 }
 
-// The budget of a request: its game clock when it has one; else its deadline bounds the
-// search and its target seconds are the soft target; else its limit in seconds is the time.
+// The depth of a request's limits: as deep as the search goes when they give none.
+int DepthOf(const SearchRequest& request)
+{
+    return request.limits.depth > 0 ? request.limits.depth : modern::MAX_DEPTH;
+}
+
+// The plan of a request's limits, from now.
 modern::TimeBudget BudgetOf(const SearchRequest& request)
 {
-    if (request.clockMs >= 0) {
-        modern::ClockState clock;
-        clock.clocked = true;
-        clock.clockMs = request.clockMs;
-        clock.incrementMs = request.incrementMs;
-        clock.movesToGo = request.movesToGo;
-        clock.moveDelayMs = request.moveDelayMs;
-        clock.legalMoves = LegalCount(request.rootMoves);
-        return modern::PlanTime(clock);
-    }
-    modern::TimeBudget budget { 0, int64_t { request.timeLimit } * MILLISECONDS_PER_SECOND };
-    if (request.deadlineActive) {
-        const int64_t left = std::max(static_cast<int32_t>(request.deadlineTick - TickCount()), 1);
-        const int64_t target = int64_t { request.timeTarget } * MILLISECONDS_PER_SECOND;
-        budget = { target < left ? target : 0, left };
-    }
-    return budget;
+    return modern::PlanLimits(
+        request.limits, request.side, LegalCount(request.rootMoves), TickCount());
+}
+
+// The nodes a request's limits give the search: none on the opponent's time (they count from
+// the ponder hit), and none for the classic search chosen, which counts none (a strength below
+// the full one is searched here all the same, within its plan's nodes).
+uint64_t GivenNodes(const SearchRequest& request)
+{
+    return request.limits.ponder || request.kind != SEARCH_MODERN ? 0 : request.limits.nodes;
 }
 
 // The entries of the modern table within megabytes, or by default half as many as the classic
@@ -162,9 +160,9 @@ size_t TableEntriesOf(int64_t megabytes)
 }
 
 // Runs the modern search on root (side to move, legal moves) with the threads and table size
-// that asked names.
+// that asked names, within the budget, depthLimit and nodeLimit (0: none).
 modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
-    int depthLimit, modern::TimeBudget budget, const SearchListener& listener,
+    int depthLimit, uint64_t nodeLimit, modern::TimeBudget budget, const SearchListener& listener,
     bool handMadeEval = false)
 {
     PrepareModern(asked.threads, asked.tableMegabytes);
@@ -177,7 +175,7 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.depthLimit = std::clamp(depthLimit, 1, modern::MAX_DEPTH);
     request.softMs = budget.softMs;
     request.hardMs = budget.hardMs;
-    request.nodeLimit = asked.nodeLimit;
+    request.nodeLimit = nodeLimit;
     request.mainThreadNodes = asked.mainThreadNodes;
     request.multiPv = asked.multiPv;
     request.handMadeEval = handMadeEval;
@@ -202,8 +200,8 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
     const modern::StrengthPlan plan = modern::PlanStrength(request.strengthElo);
     SearchRequest limited = request;
     limited.threads = 1;
-    limited.nodeLimit
-        = request.nodeLimit != 0 ? std::min(request.nodeLimit, plan.nodes) : plan.nodes;
+    const uint64_t given = GivenNodes(request);
+    const uint64_t nodes = given != 0 ? std::min(given, plan.nodes) : plan.nodes;
     limited.multiPv = std::max(request.multiPv, plan.lines);
     limited.mainThreadNodes = true;
     strength = {};
@@ -215,7 +213,7 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
     // which they keep whatever Eval says; the top one is the full search (docs/strength.md).
     const bool handMadeEval = plan.lines > 1;
     modern::Result found = RunSearch(limited, root, request.side, request.rootMoves,
-        request.depthLimit, BudgetOf(request), request.listener, handMadeEval);
+        DepthOf(request), nodes, BudgetOf(request), request.listener, handMadeEval);
     strength.active = false;
     if (strength.count == 0)
         return found;
@@ -254,8 +252,8 @@ SearchResult ThinkModern(SearchRequest& request)
     }
     const modern::Result found = request.strengthElo > 0
         ? SearchBelowFullStrength(request, root)
-        : RunSearch(request, root, request.side, request.rootMoves, request.depthLimit,
-            BudgetOf(request), request.listener);
+        : RunSearch(request, root, request.side, request.rootMoves, DepthOf(request),
+            GivenNodes(request), BudgetOf(request), request.listener);
     Move move = found.move;
     for (const Move* m = request.rootMoves; move == 0 && *m != 0; ++m)
         if ((*m & MOVE_ILLEGAL) == 0)
@@ -281,7 +279,8 @@ void PonderModern(SearchRequest& request)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
-    RunSearch(request, p, request.side ^ 1, replies, modern::MAX_DEPTH, { 0, 0 }, request.listener);
+    RunSearch(
+        request, p, request.side ^ 1, replies, modern::MAX_DEPTH, 0, { 0, 0 }, request.listener);
 }
 
 ModernShape PrepareModern(int threads, int64_t tableMegabytes)

@@ -32,4 +32,31 @@ TimeBudget PlanTime(const ClockState& clock)
     return { std::min(soft, hard), hard };
 }
 
+TimeBudget PlanLimits(const SearchLimits& limits, int side, int legalMoves, uint32_t now)
+{
+    if (limits.infinite || limits.ponder)
+        return { 0, 0 };
+    const TimeControl& control = limits.control;
+    ClockState clock;
+    if ((control.told || limits.moveTime < 0) && ClockLeftMs(limits, side, now, clock.clockMs)) {
+        clock.clocked = true;
+        clock.incrementMs = std::clamp<int64_t>(limits.increment[side], 0, LONGEST_CLOCK_MS);
+        clock.movesToGo = std::max(limits.movesToGo, 0);
+        clock.moveDelayMs = limits.moveDelayMs;
+        clock.legalMoves = legalMoves;
+        return PlanTime(clock);
+    }
+    if (limits.moveTime >= 0 && control.told)
+        return { 0, limits.moveTime };
+    if (limits.moveTime >= 0) {
+        const uint32_t deadline = ClockDeadline(limits.startTick, limits.moveTime, limits.moveTime);
+        return { 0, std::max(static_cast<int32_t>(deadline - now), 1) };
+    }
+    if (control.told)
+        return { 0,
+            control.moves <= 0 && control.incrementMs > TIME_NO_CLOCK_MS ? control.incrementMs
+                                                                         : TIME_NO_CLOCK_MS };
+    return { 0, 0 };
+}
+
 } // namespace modern

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "search/limits.h"
+
 namespace modern {
 
 struct ClockState {
@@ -25,5 +27,14 @@ struct TimeBudget {
 };
 
 [[nodiscard]] TimeBudget PlanTime(const ClockState& clock);
+
+// The plan for side's move on a limits record, at tick now, with legalMoves to choose from:
+// the clock's plan when the record has one (with a told control, whatever its time per move);
+// else a time per move bounds the search (a told one as it is, a given one less the margin of
+// the clock, from the record's start); else a told control without a clock gives a second a
+// move, or the increment of a game without moves per control; else nothing bounds the search.
+// A search run until stopped has no time.
+[[nodiscard]] TimeBudget PlanLimits(
+    const SearchLimits& limits, int side, int legalMoves, uint32_t now);
 
 } // namespace modern

@@ -426,7 +426,6 @@ TEST_F(Game, NewGameResetsTheGameState)
         engine.epSquare = E3;
         engine.book.lastBookPly = 7;
         engine.lowScoreCount = 2;
-        engine.depthLimit = 5;
         engine.ponderMove = Mv("e7e5");
         engine.ponderSeconds = 9;
         engine.position.halfmoveClock = 42;
@@ -441,7 +440,6 @@ TEST_F(Game, NewGameResetsTheGameState)
         EXPECT_EQ(engine.epSquare, 0);
         EXPECT_EQ(engine.book.lastBookPly, -1);
         EXPECT_EQ(engine.lowScoreCount, 0);
-        EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.ponderMove, 0u);
         EXPECT_EQ(engine.ponderSeconds, 0);

@@ -389,7 +389,7 @@ TEST_F(SearchThreadTest, AnAnswerOutsidePlayComesFromTheStandIn)
     };
     const Position before = engine.position;
     const Move firstListed = engine.moveList[0];
-    const uint32_t result = ThinkWithoutPlaying(false, 0, PostedThinking());
+    const uint32_t result = ThinkWithoutPlaying({}, PostedThinking());
     EXPECT_EQ(result, FirstLegalMove(-7));
     EXPECT_NE(result, 0u);
     EXPECT_EQ(engine.moveList[0], firstListed);

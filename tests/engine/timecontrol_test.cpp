@@ -5,17 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game.h"
+#include "board/types.h"
+#include "search/budget.h"
+#include "search/limits.h"
 
 namespace {
 
-// Saves and restores the settings and the engine fields a budget test touches.
+// Saves and restores the settings a budget test touches.
 class TimeControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = { movesPerControl, baseSeconds, incrementSeconds, ownClock, engine.gamePly,
-            engine.timeTarget, engine.timeLimit, engine.depthLimit };
+        saved = { movesPerControl, baseSeconds, incrementSeconds, ownClock };
         ForgetClock();
     }
     void TearDown() override
@@ -24,16 +25,25 @@ protected:
         baseSeconds = saved[1];
         incrementSeconds = saved[2];
         ownClock = saved[3];
-        engine.gamePly = saved[4];
-        engine.timeTarget = saved[5];
-        engine.timeLimit = saved[6];
-        engine.depthLimit = saved[7];
         ForgetClock();
     }
 
 private:
-    std::array<int, 8> saved {};
+    std::array<int, 4> saved {};
 };
+
+// The classic search's deadline for a search of White's move starting at now on the told
+// control and the clock; false when no clock is known.
+bool ClassicDeadline(uint32_t now, uint32_t& deadline)
+{
+    SearchLimits limits = ToldLimits(-1);
+    if (!StartClock(now, WHITE, limits))
+        return false;
+    const ClassicBudget budget = ClassicBudgetOf(limits, WHITE);
+    EXPECT_TRUE(budget.deadlineActive);
+    deadline = budget.deadlineTick;
+    return true;
+}
 
 TEST_F(TimeControlTest, BudgetOfEachKindOfControl)
 {
@@ -80,12 +90,11 @@ TEST_F(TimeControlTest, BudgetOfEachKindOfControl)
         ASSERT_EQ(SetLevel(c.level), 0);
         ownClock = 0;
         SetClock(c.time);
-        engine.gamePly = c.gamePly;
-        engine.depthLimit = 0;
-        ComputeTimeBudget();
-        EXPECT_EQ(engine.timeTarget, c.target);
-        EXPECT_EQ(engine.timeLimit, c.limit);
-        EXPECT_EQ(engine.depthLimit, DEPTH_UNLIMITED);
+        const ClassicBudget budget = ClassicBudgetOf(ToldLimits(c.gamePly), WHITE);
+        EXPECT_EQ(budget.targetSeconds, c.target);
+        EXPECT_EQ(budget.limitSeconds, c.limit);
+        EXPECT_EQ(budget.depth, DEPTH_UNLIMITED);
+        EXPECT_FALSE(budget.deadlineActive) << "no clock put into the record";
     }
 }
 
@@ -190,65 +199,150 @@ TEST_F(TimeControlTest, DeadlineKeepsTheSearchWithinTheClock)
         ForgetClock();
         ASSERT_EQ(SetLevel(c.level), 0);
         SetClockAt(c.time, arrival);
-        engine.gamePly = -1;
-        ComputeTimeBudget();
-        EXPECT_EQ(engine.timeTarget, c.target);
-        EXPECT_EQ(engine.timeLimit, c.limit);
-        uint32_t deadline = 0;
-        ASSERT_TRUE(BeginClockedSearch(arrival + 4, deadline));
-        EXPECT_EQ(static_cast<int32_t>(deadline - arrival), c.deadlineMs);
+        SearchLimits limits = ToldLimits(-1);
+        ASSERT_TRUE(StartClock(arrival + 4, WHITE, limits));
+        const ClassicBudget budget = ClassicBudgetOf(limits, WHITE);
+        EXPECT_EQ(budget.targetSeconds, c.target);
+        EXPECT_EQ(budget.limitSeconds, c.limit);
+        ASSERT_TRUE(budget.deadlineActive);
+        EXPECT_EQ(static_cast<int32_t>(budget.deadlineTick - arrival), c.deadlineMs);
     }
 }
 
 TEST_F(TimeControlTest, ClockRunsOnlyWhileTheEngineIsToMove)
 {
+    ASSERT_EQ(SetLevel("0 2 1"), 0); // an increment: the deadline is the clock's, with no share
     uint32_t deadline = 0;
-    EXPECT_FALSE(BeginClockedSearch(1000, deadline)); // no TIME line yet
+    EXPECT_FALSE(ClassicDeadline(1000, deadline)); // no TIME line yet
     SetClockAt("OTIM 5000", 1000);
     SetClockAt("TIME 0", 1000);
-    EXPECT_FALSE(BeginClockedSearch(1000, deadline));
+    EXPECT_FALSE(ClassicDeadline(1000, deadline));
 
     SetClockAt("TIME 1200", 1000); // 12 s from tick 1000
-    ASSERT_TRUE(BeginClockedSearch(1010, deadline));
+    ASSERT_TRUE(ClassicDeadline(1010, deadline));
     EXPECT_EQ(deadline, 1000u + 12000 - 600);
     EndClockedSearch(3000); // the search took 2 s of it
     // A later search without a new TIME line: the 10 s left run from its own start.
-    ASSERT_TRUE(BeginClockedSearch(9000, deadline));
+    ASSERT_TRUE(ClassicDeadline(9000, deadline));
     EXPECT_EQ(deadline, 9000u + 10000 - 500);
     EndClockedSearch(9500);
     // A new TIME line replaces what was counted.
     SetClockAt("TIME 300", 20000);
-    ASSERT_TRUE(BeginClockedSearch(20001, deadline));
+    ASSERT_TRUE(ClassicDeadline(20001, deadline));
     EXPECT_EQ(deadline, 20000u + 3000 - 150);
     EndClockedSearch(20100);
     ForgetClock(); // a new game
-    EXPECT_FALSE(BeginClockedSearch(30000, deadline));
+    EXPECT_FALSE(ClassicDeadline(30000, deadline));
 }
 
 // What a move cost the front end's clock beyond the engine's count of it is the delay the modern
 // search plans with; it fades, and a new control's time is no delay.
 TEST_F(TimeControlTest, DelaySeenOnTheClock)
 {
-    uint32_t deadline = 0;
+    SearchLimits limits;
     ASSERT_EQ(SetLevel("0 1 0"), 0); // no increment
     SetClockAt("TIME 1000", 0);
     EXPECT_EQ(ClockLagMs(), 0);
-    ASSERT_TRUE(BeginClockedSearch(0, deadline));
+    ASSERT_TRUE(StartClock(0, WHITE, limits));
     EndClockedSearch(200); // 9800 ms by the engine's count
     SetClockAt("TIME 970", 5000); // the front end's clock: 100 ms more
     EXPECT_EQ(ClockLagMs(), 100);
-    ASSERT_TRUE(BeginClockedSearch(5000, deadline));
+    ASSERT_TRUE(StartClock(5000, WHITE, limits));
     EndClockedSearch(5100);
     SetClockAt("TIME 959", 9000); // 10 ms more: the larger fades by a quarter
     EXPECT_EQ(ClockLagMs(), 75);
     SetClockAt("TIME 900", 9500); // no search between: no sample
     EXPECT_EQ(ClockLagMs(), 75);
-    ASSERT_TRUE(BeginClockedSearch(9500, deadline));
+    ASSERT_TRUE(StartClock(9500, WHITE, limits));
     EndClockedSearch(9600);
     SetClockAt("TIME 6000", 12000); // a new control's time
     EXPECT_EQ(ClockLagMs(), 57);
     ForgetClock();
     EXPECT_EQ(ClockLagMs(), 0);
+}
+
+// The told control's record: the level and the last TIME as the budget counts them, the moves
+// to the control, the depth and seconds per move; the clock goes in as the search starts, from
+// the tick it runs from.
+TEST_F(TimeControlTest, ToldRecord)
+{
+    ASSERT_EQ(SetLevel(" 40 5 2.5"), 0);
+    SetClockAt("TIME 30055", 700);
+    SearchLimits limits = ToldLimits(79, 6, 3);
+    EXPECT_TRUE(limits.control.told);
+    EXPECT_EQ(limits.control.moves, 40);
+    EXPECT_EQ(limits.control.baseMs, 300000);
+    EXPECT_EQ(limits.control.incrementMs, 2000) << "the whole seconds of the increment";
+    EXPECT_EQ(limits.control.clockMs, 300000) << "the whole seconds of the clock";
+    EXPECT_EQ(limits.increment[WHITE], 2500);
+    EXPECT_EQ(limits.movesToGo, 40 - 39);
+    EXPECT_EQ(limits.depth, 6);
+    EXPECT_EQ(limits.moveTime, 3000);
+    EXPECT_EQ(limits.time[BLACK], -1) << "no clock before the search starts";
+    ASSERT_TRUE(StartClock(900, BLACK, limits));
+    EXPECT_EQ(limits.time[BLACK], 300550);
+    EXPECT_EQ(limits.startTick, 700u) << "the clock runs from its TIME line";
+    // The seconds per move set both budgets; the deadline stays the clock's.
+    const ClassicBudget budget = ClassicBudgetOf(limits, BLACK);
+    EXPECT_EQ(budget.targetSeconds, 3);
+    EXPECT_EQ(budget.limitSeconds, 3);
+    EXPECT_EQ(budget.depth, 6);
+    EXPECT_EQ(budget.deadlineTick, 700u + 300550 - 1000);
+    EndClockedSearch(1000);
+    EXPECT_EQ(ToldLimits(0).movesToGo, 40);
+    EXPECT_EQ(BatchLimits(0).moveTime, int64_t { batchSeconds } * 1000);
+}
+
+// A clock given with the search (UCI): a time per move in seconds rounded up, with a deadline
+// within it; moves to go spread the clock over them; otherwise the control of the most clock
+// seen, on the told control's rules; a search until stopped or with no clock has no end of its
+// own but its depth.
+TEST(GivenClockBudget, EachKindOfGoLine)
+{
+    struct Case {
+        const char* name;
+        int64_t clockMs, incrementMs;
+        int movesToGo;
+        int64_t moveTime, baseMs;
+        bool infinite, ponder;
+        int target, limit;
+        int deadlineMs; // from the start; -1 for none
+    };
+    const Case cases[] = {
+        { "movetime rounds up", -1, 0, 0, 2500, 0, false, false, 3, 3, 2375 },
+        { "movetime under a second", -1, 0, 0, 300, 0, false, false, 1, 1, 200 },
+        { "movetime before the clock", 60000, 0, 0, 2000, 60000, false, false, 2, 2, 1900 },
+        { "moves to go", 60000, 0, 20, -1, 60000, false, false, 2, 3, 6000 },
+        { "one move to go", 10000, 0, 1, -1, 10000, false, false, 9, 9, 5000 },
+        { "sudden death, a 45th", 300000, 0, 0, -1, 300000, false, false, 6, 10, 30000 },
+        { "increment", 120000, 12000, 0, -1, 120000, false, false, 15, 23, 18000 },
+        { "the base is the most clock seen", 600000, 0, 0, -1, 3600000, false, false, 116, 175,
+            60000 },
+        { "infinite", 60000, 0, 0, -1, 60000, true, false, PONDER_SECONDS, PONDER_SECONDS, -1 },
+        { "ponder", 60000, 0, 0, -1, 60000, false, true, PONDER_SECONDS, PONDER_SECONDS, -1 },
+        { "no clock", -1, 0, 0, -1, 0, false, false, PONDER_SECONDS, PONDER_SECONDS, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchLimits limits;
+        limits.startTick = 1000;
+        limits.time[BLACK] = c.clockMs;
+        limits.increment[BLACK] = c.incrementMs;
+        limits.movesToGo = c.movesToGo;
+        limits.moveTime = c.moveTime;
+        limits.infinite = c.infinite;
+        limits.ponder = c.ponder;
+        limits.depth = 1234;
+        limits.control = { false, 0, c.baseMs, c.incrementMs, c.clockMs, -1 };
+        const ClassicBudget budget = ClassicBudgetOf(limits, BLACK);
+        EXPECT_EQ(budget.targetSeconds, c.target);
+        EXPECT_EQ(budget.limitSeconds, c.limit);
+        EXPECT_EQ(budget.depth, DEPTH_UNLIMITED);
+        EXPECT_EQ(budget.deadlineActive, c.deadlineMs >= 0);
+        if (c.deadlineMs >= 0) {
+            EXPECT_EQ(budget.deadlineTick, 1000u + static_cast<uint32_t>(c.deadlineMs));
+        }
+    }
 }
 
 // A UCI clock: a move's share of the clock, and the deadline within it that keeps the margin

@@ -137,13 +137,13 @@ TEST_F(FrontEndSession, ExtendedSessionLimitsAreTheSessionsOwn)
         XboardSession limited;
         EXPECT_EQ(
             Xboard(limited, { "ping 3", "sd 4", "st 7", "go" }), (Lines { "pong 3", "move b1c3" }));
-        EXPECT_EQ(lastRequest.depthLimit, 4);
-        EXPECT_EQ(lastRequest.timeTarget, 7);
+        EXPECT_EQ(lastRequest.limits.depth, 4);
+        EXPECT_EQ(lastRequest.limits.moveTime, 7000);
     }
     XboardSession fresh;
     EXPECT_EQ(Xboard(fresh, { "new", "go" }), (Lines { "move b1c3" }));
-    EXPECT_EQ(lastRequest.depthLimit, DEPTH_UNLIMITED);
-    EXPECT_NE(lastRequest.timeTarget, 7);
+    EXPECT_EQ(lastRequest.limits.depth, 0);
+    EXPECT_EQ(lastRequest.limits.moveTime, -1);
 }
 
 // Analysis answers nothing, restarts on a move played during it and ends with "exit"; the

@@ -40,9 +40,8 @@ inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit
     request.position = &root;
     request.side = engine.sideToMove;
     request.rootMoves = moves;
-    request.timeTarget = request.timeLimit = roottest::NEVER_SECONDS;
-    request.depthLimit = depth;
-    request.nodeLimit = nodeLimit;
+    request.limits = FixedLimits(depth, roottest::NEVER_SECONDS);
+    request.limits.nodes = nodeLimit;
     request.mainThreadNodes = mainThreadNodes;
     request.listener = listener;
     request.carry = &carry;

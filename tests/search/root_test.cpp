@@ -151,12 +151,13 @@ TEST_F(RootSearch, FixedDepthIsDeterministic)
     EXPECT_GT(a.nodes, 1000u);
 }
 
-// The engine core's think on the game, with the engine's search behind it.
-uint32_t ThinkWord()
+// The engine core's think on the game to depth, with the engine's search behind it.
+uint32_t ThinkWord(int depth)
 {
     const SearchBackend saved = searchBackend;
     LinkSearch();
-    const uint32_t word = ThinkForGame(engine, false, 0, {}).word;
+    const uint32_t word
+        = ThinkForGame(engine, FixedLimits(depth, roottest::NEVER_SECONDS), {}).word;
     searchBackend = saved;
     return word;
 }
@@ -188,9 +189,7 @@ TEST_F(RootSearch, NoLegalMove)
         SCOPED_TRACE(fen);
         roottest::ClearSearchState();
         roottest::SetUpGame(fen);
-        engine.depthLimit = 5;
-        engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-        EXPECT_EQ(ThinkWord(), 0xFFFFFFFFu);
+        EXPECT_EQ(ThinkWord(5), 0xFFFFFFFFu);
         EXPECT_EQ(lastScore, SCORE_NONE);
         EXPECT_EQ(roottest::SearchGame(5).score, SCORE_NONE);
     }
@@ -201,7 +200,6 @@ TEST_F(RootSearch, NoLegalMove)
                   roottest::NEVER_SECONDS, roottest::NEVER_SECONDS, depth, true, root),
         SCORE_NONE);
     AtomicExchange(abortSearch, 0);
-    engine.depthLimit = 999;
 }
 
 // Think's word: the move in the low half, the root score in the high half; the variation's
@@ -209,9 +207,7 @@ TEST_F(RootSearch, NoLegalMove)
 TEST_F(RootSearch, ThinkWordAndPonderPreparation)
 {
     roottest::SetUpGame("q3k3/8/8/3N4/8/8/4P3/4K3 w - - 0 1");
-    engine.depthLimit = 4;
-    engine.timeTarget = engine.timeLimit = roottest::NEVER_SECONDS;
-    const uint32_t word = ThinkWord();
+    const uint32_t word = ThinkWord(4);
     EXPECT_EQ(Text(word & MOVE_LOW_MASK), "d5c7");
     EXPECT_EQ(static_cast<int16_t>(word >> 16), lastScore);
     EXPECT_EQ(engine.lastScore, lastScore);
@@ -220,7 +216,6 @@ TEST_F(RootSearch, ThinkWordAndPonderPreparation)
     EXPECT_EQ(engine.ponderDepth, 3);
     EXPECT_EQ(engine.ponderScore, ROOT_UNSEARCHED);
     AtomicExchange(abortSearch, 0);
-    engine.depthLimit = 999;
 }
 
 // The root list's operations, each on a small list (entry = score << 16 | move).
