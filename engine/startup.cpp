@@ -206,8 +206,7 @@ bool ReadConfigFile(const std::string& name)
 void RunBatch()
 {
     NoteThreadsWithoutEffect();
-    TablebaseStartup(tablebasePath.c_str());
-    tablebasesReady = 1;
+    StartTablebases();
     AtomicExchange(postEnabled, 1);
     if (searchBackend.think != nullptr) {
         [[maybe_unused]] const uint32_t result = ThinkOnGame(BatchLimits(engine.gamePly));
@@ -398,4 +397,18 @@ void ShowBanner()
     const size_t length = text.size() < ENGINE_NAME_LENGTH ? text.size() : ENGINE_NAME_LENGTH;
     std::memcpy(engineName, text.data(), length);
     engineName[length] = '\0';
+}
+
+void StartTablebases()
+{
+    TablebaseStartup(tablebasePath.c_str());
+    tablebasesReady = 1;
+}
+
+void EndTablebases()
+{
+    if (tablebasesReady == 1) {
+        TablebaseShutdown();
+        tablebasesReady = 0;
+    }
 }

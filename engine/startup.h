@@ -56,3 +56,8 @@ std::string UnscrambleText(const unsigned char* scrambled);
 std::string ScrambleText(const std::string& text);
 // The stored banner, scrambled and zero-terminated.
 extern const unsigned char scrambledBanner[];
+
+// Starts the tablebase kit on the tablebase folders (tablebasePath), and shuts a started one
+// down before the process ends.
+void StartTablebases();
+void EndTablebases();

@@ -1,6 +1,5 @@
 // The tolvane engine: an xboard (protocol 2) console program. Start-up, then the command loop.
 #include "board/notation.h"
-#include "egtb/tablebase.h"
 #include "engine/core.h"
 #include "engine/game.h"
 #include "engine/gamebook.h"
@@ -10,19 +9,6 @@
 #include "engine/settings.h"
 #include "engine/startup.h"
 #include "frontend/xboard.h"
-
-namespace {
-
-// The tablebase kit, once started, is shut down before the process ends.
-void EndTablebases()
-{
-    if (tablebasesReady == 1) {
-        TablebaseShutdown();
-        tablebasesReady = 0;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,8 +25,7 @@ int main(int argc, char** argv)
         return status;
     }
     ShowBanner();
-    TablebaseStartup(tablebasePath.c_str());
-    tablebasesReady = 1;
+    StartTablebases();
     CommandLoop();
     StopSearch();
     EndTablebases();

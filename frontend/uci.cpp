@@ -16,6 +16,7 @@
 #include "engine/gamesetup.h"
 #include "engine/input.h"
 #include "engine/output.h"
+#include "engine/searchview.h"
 #include "engine/settings.h"
 #include "engine/settingtable.h"
 #include "engine/startup.h"
@@ -24,11 +25,6 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "search/modern/threads.h"
-#include "search/modern/wdl.h"
-#include "search/pv.h"
-#include "search/root.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -109,8 +105,9 @@ std::string BestMoveLine(uint32_t result, Move ponder)
 
 std::string ScoreText(int score)
 {
-    if (IsMateScore(score))
-        return "mate " + std::to_string(MateMoves(score));
+    const int mate = MateInMoves(score);
+    if (mate != 0)
+        return "mate " + std::to_string(mate);
     if (score > SCORE_MATE_BOUND || score < -SCORE_MATE_BOUND)
         score = 0; // no score yet
     return "cp " + std::to_string(score / 4);
@@ -122,8 +119,6 @@ void SendThinking(void* context, const ThinkingReport& report)
     const uint64_t nodes = report.nodes;
     const uint32_t ms = TickCount() - session.searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
-    Move pv[PV_LINE_WORDS];
-    CopyLinePv(report.pv, pv);
     std::string line = "info depth " + std::to_string(report.iteration);
     if (report.selDepth > 0)
         line += " seldepth " + std::to_string(report.selDepth);
@@ -131,7 +126,7 @@ void SendThinking(void* context, const ThinkingReport& report)
         line += " multipv " + std::to_string(report.rank);
     line += " score " + ScoreText(report.score);
     if (AtomicRead(showWdl) != 0 && AtomicRead(searchKind) == SEARCH_MODERN) {
-        const modern::WdlChances wdl = modern::WdlOf(report.score, session.rootPly);
+        const modern::WdlChances wdl = ScoreChances(report.score, session.rootPly);
         line += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " "
             + std::to_string(wdl.loss);
     }
@@ -144,9 +139,9 @@ void SendThinking(void* context, const ThinkingReport& report)
         line += " hashfull " + std::to_string(report.hashfull) + " tbhits "
             + std::to_string(report.tablebaseHits);
     line += " time " + std::to_string(ms) + " pv";
-    for (int i = 0; i < PV_LINE_WORDS && pv[i] != 0; ++i) {
+    for (const Move move : ReportedVariation(report)) {
         line += ' ';
-        line += MoveText(pv[i]);
+        line += MoveText(move);
     }
     SendOutput(line + "\n");
 }

@@ -10,15 +10,14 @@
 #include "engine/input.h"
 #include "engine/output.h"
 #include "engine/positionfile.h"
+#include "engine/searchview.h"
 #include "engine/settings.h"
 #include "engine/settingtable.h"
 #include "engine/startup.h"
 #include "engine/timecontrol.h"
-#include "eval/evaluate.h"
 #include "frontend/uci.h"
 #include "frontend/xboardext.h"
 #include "platform/atomic.h"
-#include "search/tt.h"
 
 XboardSession xboardSession;
 
@@ -62,7 +61,6 @@ void GoStep(XboardSession& session)
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
         return;
     session.forceMode = 0;
-    AtomicExchange(abortSearch, 0);
     session.engineSide = engine.sideToMove;
     int depth = 0;
     int seconds = 0;
@@ -221,7 +219,7 @@ Outcome Reset(Command&)
 {
     StopSearch();
     if (engine.resetClearsHash == 1)
-        ClearHashTable();
+        ClearClassicHash();
     return Outcome::Done;
 }
 
@@ -412,5 +410,5 @@ void CheckOpponentName(const char* text)
     UpperCase(name);
     for (const char* program : { "CRAFTY", "ANMON", "YACE" })
         if (std::strstr(name, program) != nullptr)
-            AtomicExchange(drawScore, 100);
+            SetDrawScore(100);
 }

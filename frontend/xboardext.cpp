@@ -12,6 +12,7 @@
 #include "engine/gamelog.h"
 #include "engine/gamesetup.h"
 #include "engine/output.h"
+#include "engine/searchview.h"
 #include "engine/settings.h"
 #include "engine/settingtable.h"
 #include "engine/startup.h"
@@ -19,8 +20,6 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "search/control.h"
-#include "search/root.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ void StartAnalysis(ExtendedSession& session)
     if (session.restricted && session.analysed.size() <= 1)
         return; // every move excluded: nothing to analyse
     engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
-    ClearRootProgress();
+    ClearSearchProgress();
     session.analysisStart = TickCount();
     // Thinks on the game position without a clock until stopped; plays and announces nothing.
     // Until then GO waits, as during any search of the engine's move.
@@ -124,7 +123,7 @@ void StopAnalysis()
 // ".": "stat01: time nodes depth moves-left moves-total move", the move being searched.
 void SendStatus(const ExtendedSession& session)
 {
-    const RootProgress progress = ReadRootProgress();
+    const RootProgress progress = SearchProgress();
     const uint32_t centiseconds = (TickCount() - session.analysisStart) / 10;
     std::string line = "stat01: " + std::to_string(centiseconds) + " "
         + std::to_string(progress.nodes) + " " + std::to_string(progress.iteration) + " "

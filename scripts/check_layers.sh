@@ -6,7 +6,8 @@
 #      eval, egtb, book   board, platform (none of the three includes another)
 #      search    eval, egtb, book, board, platform
 #      engine    search and everything under it
-#      frontend  engine and everything under it
+#      frontend  engine, board, platform (the front ends speak to the engine, not to the
+#                search, the evaluation, the book or the tablebases)
 #      tools     frontend and everything under it
 #    tests/ and fuzz/ stand over all of them;
 #  - no circle of includes between units (a unit is x.h together with x.cpp).
@@ -42,6 +43,7 @@ function rank(f) {
 }
 function allowed(from, to) {
     if (from == to) return 1
+    if (from == "frontend") return to == "engine" || to == "board" || to == "platform"
     return rank(to) < rank(from)
 }
 {
