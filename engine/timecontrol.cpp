@@ -1,11 +1,11 @@
 #include "engine/timecontrol.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/lock.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 
 int movesPerControl = 6;
@@ -32,15 +32,6 @@ GameClock gameClock;
 int64_t clockLagMs = 0;
 
 constexpr int MILLISECONDS_PER_SECOND = 1000;
-
-int Clamp(int64_t value)
-{
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // A cursor over a settings text with the reading rules of a "%d" conversion: leading white
 // space skipped, an optional sign, at least one digit. Numbers too large for an int are
@@ -70,7 +61,7 @@ struct NumberReader {
                 value = value * 10 + (*p - '0');
             ++p;
         }
-        out = Clamp(negative ? -value : value);
+        out = ClampToInt(negative ? -value : value);
         at = p;
         return true;
     }
@@ -142,12 +133,12 @@ int SetLevel(const char* text)
     incrementMilliseconds = 0;
     int minutes = 0;
     if (Contains(text, ':') && ReadMinutesSeconds(text, minutes) >= 3) {
-        baseSeconds = Clamp(int64_t { minutes } * 60 + baseSeconds);
+        baseSeconds = ClampToInt(int64_t { minutes } * 60 + baseSeconds);
         incrementMilliseconds = ReadIncrementMilliseconds(text);
         return 0;
     }
     if (ReadMinutes(text, minutes) >= 2) {
-        baseSeconds = Clamp(int64_t { minutes } * 60);
+        baseSeconds = ClampToInt(int64_t { minutes } * 60);
         incrementMilliseconds = ReadIncrementMilliseconds(text);
         return 0;
     }

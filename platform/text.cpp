@@ -47,7 +47,11 @@ bool ReadClampedNumber(const std::string& text, int64_t low, int64_t high, int64
 int ReadLeadingNumber(const char* text)
 {
     errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
+    return ClampToInt(std::strtol(text, nullptr, 10));
+}
+
+int ClampToInt(int64_t value)
+{
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

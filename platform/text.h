@@ -21,6 +21,9 @@
 // first other character), clamped to an int; 0 when there is none.
 [[nodiscard]] int ReadLeadingNumber(const char* text);
 
+// value cut into the range of an int.
+[[nodiscard]] int ClampToInt(int64_t value);
+
 // The words of text: its runs of characters between blanks (spaces, tabs, line ends).
 [[nodiscard]] std::vector<std::string> SplitWords(const std::string& text);
 

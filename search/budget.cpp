@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/text.h"
+
 namespace {
 
 // Where the one-second floor asks for more than the clock can give (a clock of a few seconds
@@ -29,15 +31,6 @@ constexpr ClockShare SHORT_CLOCK_SHARE { 2, SHORT_GAME_DIVISOR };
 // Share of the base time per move, by tens of full moves played.
 constexpr int MOVE_DIVISORS[10] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 };
 
-int Clamp(int64_t value)
-{
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // The budget of a time control: moves per control, base, increment and clock in whole seconds,
 // the share of the clock a move may take where the floor asks too much.
 ClockShare ControlBudget(const TimeControl& control, ClassicBudget& budget)
@@ -63,9 +56,9 @@ ClockShare ControlBudget(const TimeControl& control, ClassicBudget& budget)
             if ((clock - 1) / left < 1 || cap < 1)
                 share = { 1, left }; // less than a second a move: an even share to the control
         }
-        budget.targetSeconds = budget.limitSeconds = Clamp(t);
+        budget.targetSeconds = budget.limitSeconds = ClampToInt(t);
         if (left > 1)
-            budget.limitSeconds = Clamp(t + t / 2);
+            budget.limitSeconds = ClampToInt(t + t / 2);
         return share;
     }
 
@@ -75,9 +68,9 @@ ClockShare ControlBudget(const TimeControl& control, ClassicBudget& budget)
             share = SHORT_CLOCK_SHARE;
         if (t <= 1)
             t = 1;
-        budget.targetSeconds = budget.limitSeconds = Clamp(t);
+        budget.targetSeconds = budget.limitSeconds = ClampToInt(t);
         if (t > 1)
-            budget.limitSeconds = Clamp(t + t / 2 + 1);
+            budget.limitSeconds = ClampToInt(t + t / 2 + 1);
         return share;
     }
 
@@ -99,8 +92,8 @@ ClockShare ControlBudget(const TimeControl& control, ClassicBudget& budget)
         if (increment == 0)
             share = SHORT_CLOCK_SHARE; // a second a move from the reserve would run it out
     }
-    budget.targetSeconds = Clamp(target);
-    budget.limitSeconds = Clamp(limit);
+    budget.targetSeconds = ClampToInt(target);
+    budget.limitSeconds = ClampToInt(limit);
     return share;
 }
 
@@ -126,9 +119,9 @@ void GivenClockBudget(const SearchLimits& limits, int side, ClassicBudget& budge
         int64_t t = (clockMs / 1000 - 1) / left;
         if (t <= 1)
             t = 1;
-        budget.targetSeconds = budget.limitSeconds = Clamp(t);
+        budget.targetSeconds = budget.limitSeconds = ClampToInt(t);
         if (left > 1)
-            budget.limitSeconds = Clamp(t + t / 2);
+            budget.limitSeconds = ClampToInt(t + t / 2);
     } else {
         [[maybe_unused]] const ClockShare share = ControlBudget(limits.control, budget);
     }
