@@ -14,7 +14,7 @@
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "search/modern/entry.h"
-#include "search/pv.h"
+#include "search/classic/pv.h"
 
 int32_t searchRunning = 0;
 int32_t stopRequested = 0;

@@ -19,7 +19,7 @@
 #include "search/control.h"
 #include "search/limits.h"
 #include "search/modern/entry.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
 extern int32_t searchRunning; // a search thread exists

@@ -7,7 +7,7 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 Engine engine;
 

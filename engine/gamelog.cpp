@@ -5,7 +5,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
-#include "search/pv.h"
+#include "search/classic/pv.h"
 
 Move loggedPv[PV_LINE_WORDS] = {};
 

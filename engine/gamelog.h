@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/types.h"
-#include "search/pv.h"
+#include "search/classic/pv.h"
 
 // The variation as last written to the log; zero at start and not cleared by a new game.
 extern Move loggedPv[PV_LINE_WORDS];

@@ -13,7 +13,7 @@
 #include "engine/gamefault.h"
 #include "eval/evaluate.h"
 #include "search/recordcheck.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace {
 

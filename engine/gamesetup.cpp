@@ -14,7 +14,7 @@
 #include "engine/game.h"
 #include "eval/evaluate.h"
 #include "platform/text.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace {
 

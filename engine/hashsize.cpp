@@ -10,7 +10,7 @@
 #include "platform/atomic.h"
 #include "platform/memory.h"
 #include "search/modern/table.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/settings.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 // The modern search's table has a size of its own (engine/settings.h); the classic tables
 // keep their own sizes, up to 98 MB.

@@ -2,8 +2,8 @@
 
 #include "eval/evaluate.h"
 #include "platform/atomic.h"
-#include "search/pv.h"
-#include "search/tt.h"
+#include "search/classic/pv.h"
+#include "search/classic/tt.h"
 
 std::vector<Move> ReportedVariation(const ThinkingReport& report)
 {

@@ -9,7 +9,7 @@
 
 #include "search/modern/strength.h"
 #include "search/modern/threads.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 
 // ---- The values ----
 
@@ -17,7 +17,7 @@
 extern int32_t ownBookEnabled;
 // 1: three hopeless scores in a row make the engine resign.
 extern int32_t resignEnabled;
-// Which search thinks: SEARCH_CLASSIC (the default) or SEARCH_MODERN (search/root.h).
+// Which search thinks: SEARCH_CLASSIC (the default) or SEARCH_MODERN (search/classic/root.h).
 extern int32_t searchKind;
 // Whether the configuration or a switch named the search; until then the UCI mode takes the
 // modern search (TakeUciSearch in engine/settingtable.h).

@@ -19,7 +19,7 @@
 #include "platform/text.h"
 #include "search/modern/request.h"
 #include "search/modern/threads.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace {
 

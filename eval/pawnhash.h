@@ -1,7 +1,7 @@
 #pragma once
 // The pawn hash table: packed 9-byte records keyed by the pawn key's check word, with the
 // kings and piece counts they were scored for. Allocated with the transposition table, at one
-// eighth of its entry count (AllocateHashTables in search/tt.h), and cleared with it.
+// eighth of its entry count (AllocateHashTables in search/classic/tt.h), and cleared with it.
 
 #include <cstdint>
 

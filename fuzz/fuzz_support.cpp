@@ -19,7 +19,7 @@
 #include "eval/evaluate.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace {
 

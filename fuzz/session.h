@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/types.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 
 // Drawn from each session's input, so that the stand-in's choices repeat with the input.
 extern uint32_t sessionSeed;

@@ -20,7 +20,7 @@
 #include "board/types.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 struct SearchMoveResult {
     int moved; // the moving slot

@@ -3,7 +3,7 @@
 #include "board/placementcheck.h"
 #include "board/sidetraits.h"
 #include "eval/prepare.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 void ComputeSearchTotals(Position& p)
 {

@@ -12,7 +12,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "platform/file.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"
 

@@ -12,7 +12,7 @@
 #include "egtb/tablebase.h"
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"
 #include "tools/tooltablebases.h"

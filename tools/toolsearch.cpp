@@ -17,12 +17,12 @@
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
-#include "search/ordering.h"
-#include "search/pv.h"
-#include "search/root.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/ordering.h"
+#include "search/classic/pv.h"
+#include "search/classic/root.h"
+#include "search/classic/search.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 #include "tools/toolreport.h"
 
 int toolSearchThreads = 1;

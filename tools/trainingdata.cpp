@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/types.h"
-#include "eval/modern/bitboard.h"
+#include "board/bitboard.h"
 #include "eval/nnue/architecture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 
 struct TrainingRecord {
     uint64_t occupied;

@@ -17,7 +17,7 @@
 #include "eval/modern/evaluate_modern.h"
 #include "eval/modern/weights.h"
 #include "eval/prepare.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 #include "search/searchroot.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"

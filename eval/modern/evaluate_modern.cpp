@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/sidetraits.h"
-#include "eval/modern/bitboard.h"
+#include "board/bitboard.h"
 
 namespace {
 

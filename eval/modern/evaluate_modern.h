@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 #include "eval/modern/weights.h"
 
 // The game phase at its fullest (all pieces on the board) and the endgame scale of an ordinary

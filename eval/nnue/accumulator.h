@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 #include "eval/nnue/architecture.h"
 
 namespace nnue {

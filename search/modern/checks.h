@@ -9,8 +9,8 @@
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "board/types.h"
-#include "eval/modern/bitboard.h"
-#include "eval/modern/pieces.h"
+#include "board/bitboard.h"
+#include "board/pieces.h"
 
 namespace modern {
 

@@ -17,10 +17,10 @@
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
 #include "search/modern/timeplan.h"
-#include "search/pv.h"
+#include "search/classic/pv.h"
 #include "search/searchroot.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "search/root.h"
+#include "search/classic/root.h"
 
 // The modern search on the request: the book first when the request has one, then the search
 // (at the request's strength). Below full strength it does not ponder.

@@ -7,7 +7,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "search/modern/constants.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace modern {
 

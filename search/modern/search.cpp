@@ -21,13 +21,13 @@
 #include "platform/ticks.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
-#include "search/modern/piecesets.h"
+#include "board/piecesets.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 #include "search/searchgen.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace modern {
 
@@ -359,7 +359,7 @@ bool PlayMove(
     const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& played) {
         assert(sets == BuildPieceSets(played));
         const bool attacked = IsMoverKingAttackedWith<Us>(played, m, inCheck, looked,
-            [&](int square) { return AttackedBy<U::them, true>(sets, square); });
+            [&](int square) { return AttackedOnSets<U::them, true>(sets, square); });
         assert(attacked == IsMoverKingAttacked<Us>(played, m, inCheck, looked));
         return attacked;
     });
@@ -379,7 +379,7 @@ bool PlayMove(
     StackEntry& ss = w.stack[ply];
     ss.move = m;
     ss.pieceSquare = PieceIndex(Us, kind) * 64 + MoveTo(m);
-    w.stack[ply + 1].inCheck = AttackedBy<Us, false>(sets, child.pieceSquare[T::kingSlot]);
+    w.stack[ply + 1].inCheck = AttackedOnSets<Us, false>(sets, child.pieceSquare[T::kingSlot]);
     assert(w.stack[ply + 1].inCheck == IsInCheck<U::them>(child));
     return true;
 }

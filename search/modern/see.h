@@ -10,7 +10,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 
 namespace modern {
 

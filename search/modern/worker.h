@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "board/types.h"
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 #include "eval/nnue/accumulator.h"
 #include "search/modern/constants.h"
 

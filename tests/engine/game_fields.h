@@ -13,7 +13,7 @@
 #include "board/fen.h"
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 #include "tests/board/hand_position.h"
 
 namespace gametest {

@@ -10,7 +10,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "eval/evaluate.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 #include "tests/engine/game_fields.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
-#include "search/pv.h"
-#include "search/searchstate.h"
+#include "search/classic/pv.h"
+#include "search/classic/searchstate.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {

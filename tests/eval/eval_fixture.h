@@ -13,7 +13,7 @@
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
 #include "search/searchroot.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 namespace evaltest {
 

@@ -13,7 +13,7 @@
 
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "eval/modern/pieces.h"
+#include "board/pieces.h"
 #include "eval/nnue/accumulator.h"
 #include "eval/nnue/builtin.h"
 #include "eval/nnue/network.h"

@@ -10,7 +10,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "search/modern/entry.h"
-#include "search/root.h"
+#include "search/classic/root.h"
 #include "tests/search/root_fixture.h"
 
 namespace moderntest {

@@ -19,7 +19,7 @@
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/timeplan.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"

@@ -15,7 +15,7 @@
 #include "engine/game.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
-#include "search/modern/piecesets.h"
+#include "board/piecesets.h"
 #include "search/modern/see.h"
 #include "search/searchgen.h"
 #include "search/searchroot.h"
@@ -52,11 +52,11 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
         alignas(POSITION_ALIGNMENT) Position child;
         CopyPosition(child, p);
         PieceSets played {};
-        modern::PlayOnSets<Us>(played, sets, p, m);
+        PlayOnSets<Us>(played, sets, p, m);
         bool setsSay = false;
         const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& c) {
             setsSay = IsMoverKingAttackedWith<Us>(c, m, inCheck, looked,
-                [&](int square) { return modern::AttackedBy<Us ^ 1, true>(played, square); });
+                [&](int square) { return AttackedOnSets<Us ^ 1, true>(played, square); });
             return IsMoverKingAttacked<Us>(c, m, inCheck, looked);
         });
         ASSERT_EQ(played, BuildPieceSets(child));
@@ -67,7 +67,7 @@ template <int Us> void CompareMoves(const Position& p, int plies, Tally& tally)
         }
         const bool gaveCheck = IsInCheck<Us ^ 1>(child);
         const int theirKing = child.pieceSquare[SideTraits<Us ^ 1>::kingSlot];
-        ASSERT_EQ((modern::AttackedBy<Us, false>(played, theirKing)), gaveCheck);
+        ASSERT_EQ((AttackedOnSets<Us, false>(played, theirKing)), gaveCheck);
         // The walk counts castling and en passant as checks; every other answer is exact.
         if (MoveKind(m) != MOVE_CASTLE_SHORT && MoveKind(m) != MOVE_CASTLE_LONG
             && MoveKind(m) != MOVE_EN_PASSANT) {

@@ -18,8 +18,8 @@
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
-#include "search/pv.h"
-#include "search/searchstate.h"
+#include "search/classic/pv.h"
+#include "search/classic/searchstate.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 

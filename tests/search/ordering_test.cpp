@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 #include "search/searchgen.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 #include "tests/search/search_fixture.h"
 
 namespace {

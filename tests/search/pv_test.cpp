@@ -1,4 +1,4 @@
-#include "search/pv.h"
+#include "search/classic/pv.h"
 
 #include <cstring>
 #include <string>
@@ -11,9 +11,9 @@
 #include "engine/core.h"
 #include "engine/game.h"
 #include "platform/atomic.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/search.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"
 

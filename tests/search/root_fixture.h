@@ -16,12 +16,12 @@
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
-#include "search/ordering.h"
-#include "search/pv.h"
-#include "search/root.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/ordering.h"
+#include "search/classic/pv.h"
+#include "search/classic/root.h"
+#include "search/classic/search.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 
 namespace roottest {
 

@@ -14,7 +14,7 @@
 #include "board/notation.h"
 #include "engine/core.h"
 #include "platform/thread.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"

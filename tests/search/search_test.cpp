@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "search/makemove.h"
-#include "search/search.h"
-#include "search/searchstate.h"
+#include "search/classic/search.h"
+#include "search/classic/searchstate.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"

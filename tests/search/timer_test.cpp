@@ -1,4 +1,4 @@
-#include "search/timer.h"
+#include "search/classic/timer.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include "board/tables.h"
 #include "eval/pawnhash.h"
-#include "search/tt.h"
+#include "search/classic/tt.h"
 #include "tests/board/hand_position.h"
 
 namespace {

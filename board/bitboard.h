@@ -1,7 +1,7 @@
 #pragma once
-// Bitboards for the modern evaluation: bit s stands for square s (a1 = 0). The attack sets are
-// built at compile time; sliding pieces use ray tables cut at the first blocker, which costs
-// one bit scan per direction.
+// Bitboards, for the modern evaluation and search: bit s stands for square s (a1 = 0). The
+// attack sets are built at compile time; sliding pieces use ray tables cut at the first blocker,
+// which costs one bit scan per direction.
 
 #include <array>
 #include <bit>

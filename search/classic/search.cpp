@@ -1,4 +1,4 @@
-#include "search/search.h"
+#include "search/classic/search.h"
 
 #include <cassert>
 
@@ -9,11 +9,11 @@
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "search/makemove.h"
-#include "search/ordering.h"
-#include "search/pv.h"
+#include "search/classic/ordering.h"
+#include "search/classic/pv.h"
 #include "search/searchgen.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include "board/types.h"
 #include "book/book.h"
 #include "search/budget.h"
+#include "search/classic/searchstate.h"
 #include "search/limits.h"
-#include "search/searchstate.h"
 
 constexpr int ROOT_WINDOW = 200; // aspiration half-width, half a pawn
 constexpr int ROOT_UNSEARCHED = -32767;
 constexpr int ITERATION_LIMIT_ONE_MOVE = 3;
 constexpr int EASY_MOVE_MARGIN = 2000; // five pawns
 
-// Where the engine's search is, for a status line (RootProgress in search/searchstate.h): the
+// Where the engine's search is, for a status line (RootProgress in search/classic/searchstate.h): the
 // record of mainSearch, written by the search at each root move, read from any thread.
 [[nodiscard]] RootProgress ReadRootProgress();
 void ClearRootProgress();

@@ -1,16 +1,15 @@
 #pragma once
-// The piece sets of each ply of the modern search, made from its parent's with the move played,
-// and the attack test read from them: what the exchange test, the tests of check and legality
-// and the evaluation read instead of walking the board square by square.
+// Piece sets (board/pieces.h) made from a parent's with the move played, and the attack test
+// read from them: what the modern search keeps for each ply of its path, so that its exchange
+// test, its tests of check and legality and the evaluation need not walk the board square by
+// square.
 
 #include "board/castling.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/types.h"
-#include "eval/modern/bitboard.h"
-#include "eval/modern/pieces.h"
-
-namespace modern {
+#include "board/bitboard.h"
+#include "board/pieces.h"
 
 // The sets after Us plays m (pseudo-legal) in p, whose sets are s.
 template <int Us>
@@ -55,7 +54,7 @@ inline void PlayOnSets(PieceSets& child, const PieceSets& s, const Position& p, 
 
 // Is square attacked by a piece of By (its king too when WithKing)? The board's attack test read
 // from the sets of the position.
-template <int By, bool WithKing> inline bool AttackedBy(const PieceSets& s, int square)
+template <int By, bool WithKing> inline bool AttackedOnSets(const PieceSets& s, int square)
 {
     using B = SideTraits<By>;
     const Bitboard theirs = s.side[By];
@@ -69,5 +68,3 @@ template <int By, bool WithKing> inline bool AttackedBy(const PieceSets& s, int 
     return (BishopAttacks(square, occupied) & theirs & (s.kind[BISHOP] | queens)) != 0
         || (RookAttacks(square, occupied) & theirs & (s.kind[ROOK] | queens)) != 0;
 }
-
-} // namespace modern

@@ -8,14 +8,14 @@
 // Frontier nodes (one or two plies left) keep only the few moves SelectFrontierMoves retains.
 //
 // The tables hold one set per side to move (0 White, 1 Black) in the search's record
-// (search/searchstate.h); the node procedure writes them on cut-offs and best moves. The functions
+// (search/classic/searchstate.h); the node procedure writes them on cut-offs and best moves. The functions
 // below work on the record of the calling thread.
 
 #include <cstdint>
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 
 constexpr uint32_t ORDER_TABLE_MOVE = 65535;
 constexpr uint32_t ORDER_PROMOTION_BASE = 65536 - 6; // minus (move / 4096): queen 65526

@@ -1,4 +1,4 @@
-#include "search/timer.h"
+#include "search/classic/timer.h"
 
 #include "platform/atomic.h"
 #include "platform/timer.h"

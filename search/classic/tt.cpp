@@ -1,4 +1,4 @@
-#include "search/tt.h"
+#include "search/classic/tt.h"
 
 #include <cassert>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "search/pv.h"
+#include "search/classic/pv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "board/movegen.h"
 #include "board/movelist.h"
 #include "board/notation.h"
-#include "search/searchstate.h"
-#include "search/tt.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/tt.h"
 
 namespace {
 

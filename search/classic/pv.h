@@ -4,7 +4,7 @@
 // entry by exchanging tails of equal length, so no array is copied inside the tree. pvLine is
 // the published variation from the root move on (at most 39 moves and a 0), shownPv its copy for
 // the thinking line and the game log; pvLock guards both against the log's reading. The chains
-// and both lines belong to the search's record (search/searchstate.h); the functions below work
+// and both lines belong to the search's record (search/classic/searchstate.h); the functions below work
 // on the record of the calling thread.
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 
 // Links the 820 nodes of the calling thread's record into their chains in order, every move 0
 // (ResetPvChains of the record); tests call it for a clean start.

@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "eval/modern/bitboard.h"
+#include "board/bitboard.h"
 
 struct PieceSets {
     Bitboard side[2]; // by colour

@@ -1,4 +1,4 @@
-#include "search/root.h"
+#include "search/classic/root.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,12 +15,12 @@
 #include "platform/ticks.h"
 #include "search/budget.h"
 #include "search/control.h"
-#include "search/ordering.h"
-#include "search/pv.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/timer.h"
-#include "search/tt.h"
+#include "search/classic/ordering.h"
+#include "search/classic/pv.h"
+#include "search/classic/search.h"
+#include "search/classic/searchstate.h"
+#include "search/classic/timer.h"
+#include "search/classic/tt.h"
 
 int32_t abortSearch = 0;
 int32_t lastScore = SCORE_NONE;

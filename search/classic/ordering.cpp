@@ -1,4 +1,4 @@
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #include "board/castling.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
-#include "search/searchstate.h"
+#include "search/classic/searchstate.h"
 
 namespace {
 
