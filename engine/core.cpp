@@ -6,6 +6,7 @@
 #include "board/notation.h"
 #include "engine/gamebook.h"
 #include "engine/gamelog.h"
+#include "engine/gamepositions.h"
 #include "engine/output.h"
 #include "engine/settings.h"
 #include "engine/timecontrol.h"
@@ -113,6 +114,7 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.rootMoves = game.moveList;
     request.limits = limits;
     request.lastGameMove = game.lastGameMove;
+    request.gamePositions = gameRepetitionTable;
     request.carry = &carry;
     request.listener = listener;
     request.kind = AtomicRead(searchKind);

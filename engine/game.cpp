@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "board/movegen.h"
+#include "board/repetition.h"
 #include "board/tables.h"
+#include "engine/gamepositions.h"
 #include "eval/evaluate.h"
 #include "search/classic/tt.h"
 
@@ -76,8 +78,7 @@ void Engine::NewGame()
 
     if (transpositionTable && resetClearsHash == 0)
         ClearHashTable();
-    if (gameRepetitionTable)
-        ClearRepetitionTable(gameRepetitionTable);
+    ClearRepetitionTable(gameRepetitionTable);
     book.lastBookPly = -1;
     lowScoreCount = 0;
     SeedRandom();

@@ -11,10 +11,11 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
+#include "board/repetition.h"
 #include "engine/game.h"
+#include "engine/gamepositions.h"
 #include "eval/evaluate.h"
 #include "platform/text.h"
-#include "search/classic/tt.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "engine/hashsize.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "engine/output.h"
 #include "engine/settings.h"
@@ -99,15 +97,9 @@ bool ResizeHashTables(int64_t megabytes)
     int oldBits = 0;
     while (oldBits < 31 && (uint32_t { 1 } << oldBits) - 1 < oldMask)
         ++oldBits;
-    // Sizing clears the game's repetition table too: it must keep the positions of the game.
-    std::vector<RepetitionEntry> kept;
-    if (gameRepetitionTable != nullptr)
-        kept.assign(gameRepetitionTable, gameRepetitionTable + REPETITION_ENTRIES);
     bool done = SizeHashTables(bits) >= 0;
     if (!done) [[maybe_unused]]
         const bool back = AllocateHashTables(oldBits) >= 0;
-    if (!kept.empty() && gameRepetitionTable != nullptr)
-        std::memcpy(gameRepetitionTable, kept.data(), kept.size() * sizeof(RepetitionEntry));
     hashBits = bits;
     return done;
 }

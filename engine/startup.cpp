@@ -24,7 +24,6 @@
 #include "platform/atomic.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "search/classic/tt.h"
 
 char engineName[ENGINE_NAME_LENGTH + 1] = "";
 

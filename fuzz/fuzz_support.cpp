@@ -13,9 +13,11 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "board/repetition.h"
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/gamefault.h"
+#include "engine/gamepositions.h"
 #include "eval/evaluate.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
@@ -189,10 +191,9 @@ Fingerprint GameFingerprint()
     add("lastBookPly", engine.book.lastBookPly);
     add("lowScoreCount", engine.lowScoreCount);
     add("rootSide", rootSide);
-    if (gameRepetitionTable != nullptr)
-        out.push_back({ "gameRepetitionTable",
-            std::string(reinterpret_cast<const char*>(gameRepetitionTable),
-                REPETITION_ENTRIES * sizeof(RepetitionEntry)) });
+    out.push_back({ "gameRepetitionTable",
+        std::string(reinterpret_cast<const char*>(gameRepetitionTable),
+            REPETITION_ENTRIES * sizeof(RepetitionEntry)) });
     return out;
 }
 

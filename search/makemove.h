@@ -13,6 +13,7 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
+#include "board/hashkeys.h"
 #include "board/position.h"
 #include "board/positioncopy.h"
 #include "board/sidetraits.h"
@@ -20,7 +21,6 @@
 #include "board/types.h"
 #include "eval/prepare.h"
 #include "search/recordcheck.h"
-#include "search/classic/tt.h"
 
 struct SearchMoveResult {
     int moved; // the moving slot

@@ -1,9 +1,9 @@
 #include "search/recordcheck.h"
 
+#include "board/hashkeys.h"
 #include "board/placementcheck.h"
 #include "board/sidetraits.h"
 #include "eval/prepare.h"
-#include "search/classic/tt.h"
 
 void ComputeSearchTotals(Position& p)
 {

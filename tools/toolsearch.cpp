@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game.h"
+#include "engine/gamepositions.h"
 #include "engine/gamesetup.h"
 #include "engine/settings.h"
 #include "eval/evaluate.h"
@@ -122,6 +123,7 @@ ToolSearchResult SearchGameOnTables(
     request.position = &engine.position;
     request.side = engine.sideToMove;
     request.rootMoves = engine.moveList;
+    request.gamePositions = gameRepetitionTable;
     request.limits = FixedLimits(depth, seconds);
     request.limits.nodes = nodes;
     request.mainThreadNodes = true; // so that one thread gives the same answers on any load

@@ -47,7 +47,7 @@ bool EnPassantFits(Move move, const Position& position)
 // The table entry of position (keys computed) and side now points at move, without a score.
 void StoreMoveOnly(const Position& position, int side, Move move)
 {
-    TtEntry& entry = transpositionTable[TtIndex(position.hashKey, side, ttMask)];
+    TtEntry& entry = transpositionTable[KeySlot(position.hashKey, side, ttMask)];
     entry.info = static_cast<uint16_t>((entry.info & ~7u) | BOUND_MOVE_ONLY);
     entry.check = position.hashKey[1];
     entry.move = static_cast<uint16_t>(move & MOVE_LOW_MASK);

@@ -7,6 +7,7 @@
 #include "board/moveeffect.h"
 #include "board/movegen.h"
 #include "board/movelist.h"
+#include "board/repetition.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
@@ -411,7 +412,7 @@ SearchResult Think(SearchRequest& request)
         }
     }
 
-    CopyRepetitionTable(searchState->repetitions);
+    CopyRepetitionTable(searchState->repetitions, request.gamePositions);
     if (!HasLegalMove(request.rootMoves)) {
         // Mate or stalemate on the board: there is nothing to search and nothing to play.
         SetLastScore(SCORE_NONE);
@@ -450,7 +451,7 @@ void Ponder(SearchRequest& request)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     side ^= 1;
-    CopyRepetitionTable(searchState->repetitions);
+    CopyRepetitionTable(searchState->repetitions, request.gamePositions);
     const int seen = RecordGamePosition(searchState->repetitions, side, irreversible, p);
     if (seen == 3 || seen == 100)
         return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/repetition.h"
 #include "board/types.h"
 #include "book/book.h"
 #include "search/budget.h"
@@ -105,6 +106,8 @@ struct SearchRequest {
     // The modern search only: the Elo it plays at (search/modern/strength.h), 0 for full strength.
     int strengthElo = 0;
     const BookQuery* book = nullptr; // the book to ask first; none when null
+    // The game's positions since its last irreversible move (a repetition table), or null.
+    const RepetitionEntry* gamePositions = nullptr;
     Move lastGameMove = 0; // the opponent's last move, to recognise a ponder hit
     PonderCarry* carry = nullptr;
     SearchListener listener;

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "board/movegen.h"
+#include "board/repetition.h"
 #include "board/sidetraits.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
@@ -338,7 +339,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
         // mark alone, its children test and mark as usual.
         Search<Us>(move, (flags & ~NODE_CHECK_LEGAL) | NODE_IID | NODE_IID_ENTRY,
             depthArg - IID_REDUCTION, alpha, beta, parent);
-        bestMove = transpositionTable[TtIndex(p.hashKey, Us, ttMask)].move;
+        bestMove = transpositionTable[KeySlot(p.hashKey, Us, ttMask)].move;
     }
 
     // Ordering; frontier nodes stand pat and keep only a few moves.

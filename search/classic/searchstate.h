@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "board/repetition.h"
 #include "board/types.h"
 #include "platform/lock.h"
-#include "search/classic/tt.h"
 
 constexpr int HISTORY_ENTRIES = 4096; // indexed by move AND 0xFFF
 constexpr int KILLER_PLIES = 40; // one word per ply, plies 0..39

@@ -180,7 +180,7 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.multiPv = asked.multiPv;
     request.handMadeEval = handMadeEval;
     request.abort = &abortSearch;
-    request.gamePositions = gameRepetitionTable;
+    request.gamePositions = asked.gamePositions;
     currentListener = listener;
     AtomicExchange(lastScore, SCORE_NONE);
     const modern::Reporter reporter { ReportLine, ReportRootMove };

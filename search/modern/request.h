@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/repetition.h"
 #include "board/types.h"
 #include "search/modern/constants.h"
-#include "search/classic/tt.h"
 
 namespace modern {
 

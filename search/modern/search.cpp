@@ -10,6 +10,7 @@
 #include "board/castling.h"
 #include "board/movegen.h"
 #include "board/positioncopy.h"
+#include "board/repetition.h"
 #include "board/sidetraits.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"

@@ -12,6 +12,7 @@
 
 #include "board/fen.h"
 #include "engine/game.h"
+#include "engine/gamepositions.h"
 #include "engine/gamesetup.h"
 #include "search/classic/tt.h"
 #include "tests/board/hand_position.h"
@@ -80,10 +81,10 @@ inline std::unique_ptr<char[]> ExactCopy(const char* text)
     return copy;
 }
 
-// The repetition table must exist for PlayMove to count repetitions.
+// The hash tables for the tests that search as well as play.
 inline void EnsureHashTables()
 {
-    if (!gameRepetitionTable) {
+    if (!transpositionTable) {
         ASSERT_GE(AllocateHashTables(TT_MIN_BITS), 0);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
+#include "engine/gamepositions.h"
 #include "search/modern/entry.h"
 #include "search/classic/root.h"
 #include "tests/search/root_fixture.h"
@@ -40,6 +41,7 @@ inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit
     request.position = &root;
     request.side = engine.sideToMove;
     request.rootMoves = moves;
+    request.gamePositions = gameRepetitionTable;
     request.limits = FixedLimits(depth, roottest::NEVER_SECONDS);
     request.limits.nodes = nodeLimit;
     request.mainThreadNodes = mainThreadNodes;

@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "board/fen.h"
+#include "board/repetition.h"
 #include "engine/core.h"
 #include "engine/game.h"
+#include "engine/gamepositions.h"
 #include "engine/gamesetup.h"
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
@@ -73,7 +75,7 @@ inline Result SearchGame(int iterations)
     MoveList list;
     std::memcpy(list, engine.moveList, sizeof list);
     Position root = engine.position;
-    CopyRepetitionTable(searchState->repetitions);
+    CopyRepetitionTable(searchState->repetitions, gameRepetitionTable);
     int depth = iterations;
     const int score = IterativeDeepening(engine.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
         NEVER_SECONDS, NEVER_SECONDS, depth, true, root);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/repetition.h"
 #include "search/makemove.h"
 #include "search/classic/search.h"
 #include "search/classic/searchstate.h"

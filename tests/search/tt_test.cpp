@@ -49,7 +49,6 @@ TEST_F(HashTables, AllocationClampsTheRequestedSize)
         ASSERT_NE(pawnHashTable, nullptr);
         EXPECT_EQ(TtBound(transpositionTable[ttMask]), BOUND_NONE);
         EXPECT_EQ(+pawnHashTable[pawnHashMask].check, 0u);
-        EXPECT_EQ(gameRepetitionTable[REPETITION_MASK].ply, REPETITION_FREE);
     }
 }
 
@@ -85,7 +84,6 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
         { "room for a pawn table of 2^15", false, 0, 0, sizeof(PawnHashEntry) << 15, 18 },
         { "no transposition table fits", false, 0, sizeof(TtEntry), 0, -1 },
         { "no pawn hash table", false, 0, sizeof(PawnHashEntry), 0, -1 },
-        { "no repetition table", true, REPETITION_ENTRIES * sizeof(RepetitionEntry) - 1, 0, 0, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +104,6 @@ TEST_F(HashTables, AllocationFallsBackToSmallerTablesAndReportsFailure)
     FreeHashTables();
     EXPECT_EQ(transpositionTable, nullptr);
     EXPECT_EQ(pawnHashTable, nullptr);
-    EXPECT_EQ(gameRepetitionTable, nullptr);
 }
 
 TEST_F(HashTables, ProbeFindsOnlyTheStoredPositionAndSide)
@@ -151,7 +148,7 @@ TEST_F(HashTables, StoreReplacesEmptyShallowerOrOlderEntries)
         ClearHashTable();
         NextGeneration();
         TableStore(key, BLACK, 100, MakeMove(D2, D4), BOUND_EXACT, c.firstDepth, 3);
-        transpositionTable[TtIndex(key, BLACK, ttMask)].info |= TT_INFO_KEPT;
+        transpositionTable[KeySlot(key, BLACK, ttMask)].info |= TT_INFO_KEPT;
         if (c.newSearch)
             NextGeneration();
         TableStore(key, BLACK, 200, MakeMove(C2, C4), BOUND_UPPER, c.secondDepth, 4);
@@ -254,69 +251,7 @@ TEST_F(HashTables, KeysDependOnPlacementNotOnSlotOrder)
     EXPECT_NE(kp.pawnHashKey[1], ka.pawnHashKey[1]);
     EXPECT_NE(kc.hashKey[1], ka.hashKey[1]);
     EXPECT_EQ(kc.pawnHashKey[1], ka.pawnHashKey[1]);
-    EXPECT_EQ(TtIndex(ka.hashKey, BLACK, ttMask), TtIndex(ka.hashKey, WHITE, ttMask) | 1);
-}
-
-TEST_F(HashTables, RepetitionsCountUntilAnIrreversibleMove)
-{
-    // A game in which the white rook shuttles between h1 and h2.
-    Position game
-        = MakePosition({ { 0, KING, E1 }, { SLOT_ROOK_SHORT, ROOK, H1 }, { B, KING, E8 } });
-    auto rookTo = [&game](int square) {
-        game.board[game.pieceSquare[SLOT_ROOK_SHORT]] = EMPTY;
-        game.pieceSquare[SLOT_ROOK_SHORT] = square;
-        game.board[square] = SLOT_ROOK_SHORT;
-    };
-    auto record = [&game](int side, int irreversible) {
-        return RecordGamePosition(gameRepetitionTable, side, irreversible, game);
-    };
-
-    EXPECT_EQ(record(WHITE, 1), 1);
-    EXPECT_EQ(game.halfmoveClock, 0);
-    rookTo(H2);
-    EXPECT_EQ(record(BLACK, 0), 1);
-    rookTo(H1);
-    EXPECT_EQ(record(WHITE, 0), 2);
-    EXPECT_EQ(record(BLACK, 0), 1); // the same placement with the other side to move
-    EXPECT_EQ(record(WHITE, 0), 3);
-    EXPECT_EQ(game.halfmoveClock, 4);
-
-    const RepetitionEntry& entry = gameRepetitionTable[RepetitionIndex(game.hashKey, WHITE)];
-    EXPECT_EQ(+entry.check, game.hashKey[1]);
-    EXPECT_EQ(entry.ply, 0);
-    RepetitionEntry copy[REPETITION_ENTRIES];
-    CopyRepetitionTable(copy);
-    EXPECT_EQ(copy[RepetitionIndex(game.hashKey, WHITE)].count, 3);
-
-    // An irreversible move forgets every position before it.
-    EXPECT_EQ(record(WHITE, 1), 1);
-    EXPECT_EQ(game.halfmoveClock, 0);
-    rookTo(H2);
-    EXPECT_EQ(record(BLACK, 0), 1);
-
-    // The hundredth reversible half-move outranks the count.
-    game.halfmoveClock = 98;
-    rookTo(H1);
-    EXPECT_EQ(record(WHITE, 0), 2);
-    rookTo(H2);
-    EXPECT_EQ(record(BLACK, 0), 100);
-
-    ClearRepetitionTable(gameRepetitionTable);
-    for (int i = 0; i < REPETITION_ENTRIES; i += 4095) {
-        EXPECT_EQ(+gameRepetitionTable[i].check, 0u);
-        EXPECT_EQ(gameRepetitionTable[i].count, 0);
-        EXPECT_EQ(gameRepetitionTable[i].ply, REPETITION_FREE);
-    }
-}
-
-TEST_F(HashTables, RecordingWithoutATableOnlyKeepsTheClock)
-{
-    Position p = MakePosition({ { 0, KING, E1 }, { B, KING, E8 } });
-    p.halfmoveClock = 99;
-    EXPECT_EQ(RecordGamePosition(nullptr, WHITE, 0, p), RECORD_FIFTY_MOVES);
-    EXPECT_EQ(RecordGamePosition(nullptr, WHITE, 1, p), 1);
-    EXPECT_EQ(p.halfmoveClock, 0);
-    EXPECT_NE(p.hashKey[1], 0u);
+    EXPECT_EQ(KeySlot(ka.hashKey, BLACK, ttMask), KeySlot(ka.hashKey, WHITE, ttMask) | 1);
 }
 
 } // namespace
