@@ -2,9 +2,9 @@
 // The pieces of a position as bit sets (bit s for square s, a1 = 0), by colour and by kind. The
 // modern evaluation starts from them; the modern search keeps one for each ply of its path.
 
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
-#include "board/bitboard.h"
 
 struct PieceSets {
     Bitboard side[2]; // by colour

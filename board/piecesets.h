@@ -4,12 +4,12 @@
 // test, its tests of check and legality and the evaluation need not walk the board square by
 // square.
 
+#include "board/bitboard.h"
 #include "board/castling.h"
+#include "board/pieces.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/types.h"
-#include "board/bitboard.h"
-#include "board/pieces.h"
 
 // The sets after Us plays m (pseudo-legal) in p, whose sets are s.
 template <int Us>

@@ -14,7 +14,6 @@
 #include "platform/output.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "search/modern/entry.h"
 #include "search/classic/pv.h"
 
 int32_t searchRunning = 0;
@@ -52,7 +51,7 @@ bool inlineNoted = false;
 std::string ThinkingExtras(const ThinkingReport& report)
 {
     const uint64_t nps = report.milliseconds == 0 ? 0 : report.nodes * 1000 / report.milliseconds;
-    return std::to_string(report.selDepth > 0 ? report.selDepth : report.iteration) + " "
+    return std::to_string(report.selDepth > 0 ? report.selDepth : report.depth) + " "
         + std::to_string(nps) + " " + std::to_string(report.tablebaseHits);
 }
 
@@ -62,19 +61,17 @@ std::string ThinkingExtras(const ThinkingReport& report)
 void PostLine(const ThinkingReport& report, Move expected)
 {
     const bool extended = extendedMode != 0;
-    if (AtomicRead(postEnabled) == 0 || report.iteration < (extended ? 1 : 2)
+    if (AtomicRead(postEnabled) == 0 || report.depth < (extended ? 1 : 2)
         || report.bound != ScoreBound::Exact)
         return;
-    Move pv[PV_LINE_WORDS];
-    CopyLinePv(report.pv, pv);
     // The extended mode shows the real time, its mates in moves and the extra fields; the plain
     // mode its whole seconds.
     if (extended)
-        SendOutput(ThinkingLine(report.score, report.nodes, report.milliseconds / 10u,
-            report.iteration, expected, pv, MateShown::InMoves, ThinkingExtras(report)));
+        SendOutput(ThinkingLine(report.score, report.nodes, report.milliseconds / 10u, report.depth,
+            expected, report.pv, MateShown::InMoves, ThinkingExtras(report)));
     else
-        SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.seconds),
-            report.iteration, expected, pv));
+        SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.Seconds()),
+            report.depth, expected, report.pv));
 }
 
 void PostThinkingLine(void*, const ThinkingReport& report)
@@ -166,23 +163,23 @@ bool AnnounceMove(const char* text, int score)
     return false;
 }
 
-// Think, log, play and announce the move, then ponder when enabled. A think result of
-// NO_SEARCH_RESULT, or a discarded one, ends it without a word.
+// Think, log, play and announce the move, then ponder when enabled. A think result with no
+// move, or a discarded one, ends it without a word.
 void PlayAndPonder()
 {
     std::srand(TickCount());
-    const uint32_t result = ThinkOnGame(currentJob.limits, currentJob.skipBook);
-    if (result == NO_SEARCH_RESULT || AtomicRead(discardSearchMove) != 0)
+    const SearchResult result = ThinkOnGame(currentJob.limits, currentJob.skipBook);
+    if (result.move == 0 || AtomicRead(discardSearchMove) != 0)
         return;
-    LogMove(result & MOVE_LOW_MASK, true);
-    const int code = engine.PlayMove(result & MOVE_LOW_MASK);
+    LogEngineMove(result);
+    const int code = engine.PlayMove(result.move);
     AtomicExchange(searchMovePlayed, 1);
     char text[MOVE_TEXT_SIZE];
-    MoveToText(result, text);
+    MoveToText(result.move, text);
     // Pondering only while the game goes on: not after a resignation or a result line.
     bool gameGoesOn = code == PLAY_OK;
     if (code == PLAY_OK) {
-        gameGoesOn = !AnnounceMove(text, static_cast<int16_t>(result >> 16));
+        gameGoesOn = !AnnounceMove(text, result.score);
     } else if (code == PLAY_NO_ROOM) {
         ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
     } else if (code > 0) {
@@ -209,15 +206,14 @@ void PlayAndPonder()
 // Think without playing; the answer waits for a stop when the job says so.
 void Answer(const SearchJob& job)
 {
-    const uint32_t result
+    const SearchResult result
         = ThinkWithoutPlaying(job.limits, job.listener, job.skipBook, job.rootMoves);
-    const Move ponder = engine.ponderMove;
     while (job.holdAnswer && !searchInline && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     // Raised before the answer leaves: a search started after it must wait for this one's end.
     AtomicExchange(searchMovePlayed, 1);
     if (AtomicRead(discardSearchMove) == 0 && job.answer != nullptr)
-        job.answer(job.context, result, ponder);
+        job.answer(job.context, result);
 }
 
 // The one body of every search thread.
@@ -234,7 +230,7 @@ void SearchThreadBody()
 
 void LinkSearch()
 {
-    searchBackend = { ThinkOfKind, PonderOfKind, PrepareModern };
+    searchBackend = { ThinkOfKind, PonderOfKind, PrepareSearchThreads };
 }
 
 void PrepareSearch()
@@ -284,7 +280,6 @@ SearchResult ThinkForGame(
     if (request.kind == SEARCH_MODERN && searchBackend.prepare != nullptr)
         NoteSearchShape(PreparedModern());
     StoreCarry(game, carry);
-    game.lastScore = result.lastScore;
     return result;
 }
 
@@ -320,11 +315,11 @@ bool LimitsEndSearch(const SearchLimits& limits, int side)
         || (limits.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN);
 }
 
-uint32_t ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& listener,
+SearchResult ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& listener,
     bool skipBook, const Move* rootMoves)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
-        return NO_SEARCH_RESULT;
+        return {};
     const Position position = engine.position;
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
@@ -332,22 +327,22 @@ uint32_t ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& l
     if (rootMoves != nullptr && AtomicRead(searchKind) == SEARCH_MODERN
         && KeepRootMoves(engine.moveList, rootMoves))
         skipBook = true;
-    const uint32_t result = ThinkForGame(engine, limits, listener, skipBook).word;
+    const SearchResult result = ThinkForGame(engine, limits, listener, skipBook);
     engine.position = position;
     std::memcpy(engine.moveList, moves, sizeof moves);
     return result;
 }
 
-uint32_t ThinkOnGame(const SearchLimits& told, bool skipBook)
+SearchResult ThinkOnGame(const SearchLimits& told, bool skipBook)
 {
     if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
-        return NO_SEARCH_RESULT;
+        return {};
     SearchLimits limits = told;
     const bool clocked = StartClock(TickCount(), engine.sideToMove, limits);
     const SearchResult result = ThinkForGame(engine, limits, PostedThinking(), skipBook);
     if (clocked)
         EndClockedSearch(TickCount());
-    return result.word;
+    return result;
 }
 
 bool StartSearch(const SearchJob& job)
@@ -423,7 +418,7 @@ std::optional<int> PlayUserMove(const std::string& upper)
     StopSearch();
     text = upper;
     const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move, false);
+    LogMove(move);
     const int code = engine.PlayMove(move);
     if (code != PLAY_OK)
         ReportMoveResult(code, upper.c_str());

@@ -16,10 +16,10 @@
 
 #include "board/types.h"
 #include "engine/game.h"
+#include "search/backend.h"
 #include "search/control.h"
 #include "search/limits.h"
-#include "search/modern/entry.h"
-#include "search/classic/root.h"
+#include "search/request.h"
 
 // Shared flags: 32-bit ints changed with the interlocked operations of platform/atomic.h.
 extern int32_t searchRunning; // a search thread exists
@@ -76,22 +76,21 @@ bool KeepRootMoves(Move* list, const Move* only);
 [[nodiscard]] bool LimitsEndSearch(const SearchLimits& limits, int side);
 
 // Thinks on the game position within limits (no move when the game is over); the game's ponder
-// carry-over and last score are updated. The book is asked when the engine may use its own and
+// carry-over is updated. The book is asked when the engine may use its own and
 // skipBook is false.
 [[nodiscard]] SearchResult ThinkForGame(Engine& game, const SearchLimits& limits,
     const SearchListener& listener, bool skipBook = false);
 // A think that plays nothing (analysis, the UCI mode), after which the working position and the
 // move list, which the search uses as its own, are put back so that the game stays consistent.
-// NO_SEARCH_RESULT when the side to move has no move. skipBook: the search never answers from
-// the book; rootMoves: the root moves it may play (zero-terminated; null: every move; none of
-// them legal: every move), which only the modern search keeps to.
-[[nodiscard]] uint32_t ThinkWithoutPlaying(const SearchLimits& limits,
+// No move when the side to move has none. skipBook: the search never answers from the book;
+// rootMoves: the root moves it may play (zero-terminated; null: every move; none of them legal:
+// every move), which only the modern search keeps to.
+[[nodiscard]] SearchResult ThinkWithoutPlaying(const SearchLimits& limits,
     const SearchListener& listener, bool skipBook = false, const Move* rootMoves = nullptr);
 // The engine's move within told (the time control, ToldLimits, with what the front end set for
-// a move) on the game clock, with POST's thinking lines; the search's last score goes to the
-// game for the log. NO_SEARCH_RESULT when the side to move has no move. skipBook: the move is
-// searched, never taken from the book.
-[[nodiscard]] uint32_t ThinkOnGame(const SearchLimits& told, bool skipBook = false);
+// a move) on the game clock, with POST's thinking lines. No move when the side to move has
+// none. skipBook: the move is searched, never taken from the book.
+[[nodiscard]] SearchResult ThinkOnGame(const SearchLimits& told, bool skipBook = false);
 
 // What a search thread is to do.
 enum class SearchMode {
@@ -107,14 +106,14 @@ struct SearchJob {
     SearchLimits limits;
     // Answer only: whether the answer waits for a stop, the root moves it may play (see
     // ThinkWithoutPlaying; owned by the front end for the search's life), the thinking lines and
-    // who gets the result (nobody when null; the ponder move is the one the search expects).
+    // who gets the result (nobody when null).
     bool holdAnswer = false;
     const Move* rootMoves = nullptr;
     // The search never answers from the book (analysis; in Play, a move searched to the
     // depth or time per move the front end set).
     bool skipBook = false;
     SearchListener listener;
-    void (*answer)(void* context, uint32_t result, Move ponderMove) = nullptr;
+    void (*answer)(void* context, const SearchResult& result) = nullptr;
     void* context = nullptr;
 };
 

@@ -120,7 +120,6 @@ public:
     int ponderSeconds = 0;
     int ponderDepth = 0;
     int ponderScore = 0;
-    int lastScore = 0;
     // The game's first position (with its halfmove clock and hash key) and side to move, and
     // whether that position still counts as an earlier occurrence: it does until the first
     // irreversible move.

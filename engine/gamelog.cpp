@@ -7,7 +7,7 @@
 #include "engine/game.h"
 #include "search/classic/pv.h"
 
-Move loggedPv[PV_LINE_WORDS] = {};
+Move loggedPv[VARIATION_WORDS] = {};
 
 namespace {
 
@@ -44,7 +44,10 @@ void CloseGameLog()
     logFile = nullptr;
 }
 
-void LogMove(Move move, bool engineMove)
+namespace {
+
+// The line of move with braced between its braces.
+void LogMoveLine(Move move, const std::string& braced)
 {
     std::string line = std::to_string((engine.gamePly + 1) / 2 + 1);
     line += engine.sideToMove == BLACK ? "... " : ".   ";
@@ -52,10 +55,21 @@ void LogMove(Move move, bool engineMove)
     MoveToSan(san, sizeof san, move & MOVE_LOW_MASK, engine.moveList, engine.position);
     line += san;
     line += '{';
-    if (engineMove)
-        line += PvLogText();
+    line += braced;
     line += "}\n";
     WriteLog(line);
+}
+
+} // namespace
+
+void LogMove(Move move)
+{
+    LogMoveLine(move, "");
+}
+
+void LogEngineMove(const SearchResult& result)
+{
+    LogMoveLine(result.move, PvLogText(result.lastScore, result.pv));
 }
 
 void LogNewGame()
@@ -63,22 +77,20 @@ void LogNewGame()
     WriteLog("----\n");
 }
 
-std::string PvLogText()
+std::string PvLogText(int score, const Move* pv)
 {
     std::string text;
-    Move shown[PV_LINE_WORDS];
-    CopyShownPv(shown);
-    if (std::memcmp(shown, loggedPv, sizeof shown) == 0)
+    if (std::memcmp(pv, loggedPv, sizeof loggedPv) == 0)
         return text;
-    char score[SCORE_TEXT_SIZE] = "";
-    FormatScore(score, engine.lastScore);
-    text = score;
-    for (int i = 0; i < PV_LINE_WORDS && shown[i] != 0; ++i) {
+    char scoreText[SCORE_TEXT_SIZE] = "";
+    FormatScore(scoreText, score);
+    text = scoreText;
+    for (int i = 0; i < VARIATION_WORDS && pv[i] != 0; ++i) {
         char move[MOVE_TEXT_SIZE];
-        MoveToText(shown[i], move);
+        MoveToText(pv[i], move);
         text += move;
         text += ' ';
     }
-    std::memcpy(loggedPv, shown, sizeof shown);
+    std::memcpy(loggedPv, pv, sizeof loggedPv);
     return text;
 }

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/types.h"
-#include "search/classic/pv.h"
+#include "search/request.h"
 
 // The variation as last written to the log; zero at start and not cleared by a new game.
-extern Move loggedPv[PV_LINE_WORDS];
+extern Move loggedPv[VARIATION_WORDS];
 
 // Opens (creates or empties) programName + ".log". Returns whether a log is open.
 bool OpenGameLog(const char* programName);
@@ -22,14 +22,15 @@ bool OpenGameLogFile(const std::string& name);
 void CloseGameLog();
 
 // Writes the line of a move about to be played in the game position: number and side marker,
-// the move in SAN (empty when the move is not among the legal moves) and, for an engine move,
-// its score and variation between the braces.
-void LogMove(Move move, bool engineMove);
+// the move in SAN (empty when the move is not among the legal moves) and braces, which for the
+// engine's move hold the score and variation of the search that found it (PvLogText).
+void LogMove(Move move);
+void LogEngineMove(const SearchResult& result);
 
 // Writes the line that separates games.
 void LogNewGame();
 
-// The text between the braces of an engine move: empty when the displayed variation equals
-// the one last logged, else the score text of lastScore and each move of the variation in
-// coordinate notation followed by a blank.
-std::string PvLogText();
+// The text between the braces of an engine move: empty when its variation pv (zero-terminated,
+// VARIATION_WORDS words) equals the one last logged, else the score text of score and each move
+// of the variation in coordinate notation followed by a blank.
+std::string PvLogText(int score, const Move* pv);

@@ -14,8 +14,8 @@
 #include "engine/gamefault.h"
 #include "engine/gamepositions.h"
 #include "eval/evaluate.h"
-#include "search/recordcheck.h"
 #include "search/classic/tt.h"
+#include "search/recordcheck.h"
 
 namespace {
 

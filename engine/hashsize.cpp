@@ -7,8 +7,8 @@
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
 #include "platform/memory.h"
-#include "search/modern/table.h"
 #include "search/classic/tt.h"
+#include "search/modern/table.h"
 
 namespace {
 

@@ -3,15 +3,14 @@
 #include "eval/evaluate.h"
 #include "platform/atomic.h"
 #include "search/classic/pv.h"
+#include "search/classic/root.h"
 #include "search/classic/tt.h"
 
 std::vector<Move> ReportedVariation(const ThinkingReport& report)
 {
-    Move line[PV_LINE_WORDS];
-    CopyLinePv(report.pv, line);
     std::vector<Move> moves;
-    for (int i = 0; i < PV_LINE_WORDS && line[i] != 0; ++i)
-        moves.push_back(line[i]);
+    for (int i = 0; i < VARIATION_WORDS && report.pv[i] != 0; ++i)
+        moves.push_back(report.pv[i]);
     return moves;
 }
 

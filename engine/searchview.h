@@ -8,7 +8,8 @@
 
 #include "board/types.h"
 #include "search/modern/wdl.h"
-#include "search/classic/root.h"
+#include "search/progress.h"
+#include "search/request.h"
 
 // The variation of a thinking report, first move first (empty when there is none).
 [[nodiscard]] std::vector<Move> ReportedVariation(const ThinkingReport& report);

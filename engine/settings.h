@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "search/classic/root.h"
 #include "search/modern/strength.h"
 #include "search/modern/threads.h"
-#include "search/classic/root.h"
 
 // ---- The values ----
 

@@ -17,9 +17,9 @@
 #include "eval/nnue/network.h"
 #include "platform/atomic.h"
 #include "platform/text.h"
+#include "search/classic/tt.h"
 #include "search/modern/request.h"
 #include "search/modern/threads.h"
-#include "search/classic/tt.h"
 
 namespace {
 

@@ -208,7 +208,7 @@ void RunBatch()
     StartTablebases();
     AtomicExchange(postEnabled, 1);
     if (searchBackend.think != nullptr) {
-        [[maybe_unused]] const uint32_t result = ThinkOnGame(BatchLimits(engine.gamePly));
+        [[maybe_unused]] const SearchResult result = ThinkOnGame(BatchLimits(engine.gamePly));
     }
     SendOutput("");
 }

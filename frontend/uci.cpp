@@ -88,9 +88,8 @@ bool IsLegalReply(Move best, Move reply)
 }
 
 // "bestmove": the search's move when it is legal here, else the first legal move, else 0000.
-std::string BestMoveLine(uint32_t result, Move ponder)
+std::string BestMoveLine(Move best, Move ponder)
 {
-    Move best = result == NO_SEARCH_RESULT ? 0 : result & MOVE_LOW_MASK & ~MOVE_ILLEGAL;
     if (best == 0 || !IsListedLegal(engine.moveList, best))
         best = FirstLegal(engine.moveList);
     if (best == 0 || engine.gameOver != GAME_RUNNING)
@@ -119,7 +118,7 @@ void SendThinking(void* context, const ThinkingReport& report)
     const uint64_t nodes = report.nodes;
     const uint32_t ms = TickCount() - session.searchStartTick;
     const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
-    std::string line = "info depth " + std::to_string(report.iteration);
+    std::string line = "info depth " + std::to_string(report.depth);
     if (report.selDepth > 0)
         line += " seldepth " + std::to_string(report.selDepth);
     if (report.rank > 0)
@@ -155,9 +154,9 @@ void SendRootMove(void*, const RootMoveReport& report)
 
 // ---- The search ----
 
-void SendBestMove(void*, uint32_t result, Move ponder)
+void SendBestMove(void*, const SearchResult& result)
 {
-    SendOutput(BestMoveLine(result, ponder));
+    SendOutput(BestMoveLine(result.move, result.ponderMove));
 }
 
 // The limits record of a go line for the game's side to move, its time running from startTick:
@@ -225,7 +224,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     if (!StartSearch(job)) {
         session.pondering = false;
         SendInfo("the search could not be started");
-        SendOutput(BestMoveLine(NO_SEARCH_RESULT, 0));
+        SendOutput(BestMoveLine(0, 0));
     }
 }
 

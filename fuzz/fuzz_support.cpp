@@ -19,9 +19,9 @@
 #include "engine/gamefault.h"
 #include "engine/gamepositions.h"
 #include "eval/evaluate.h"
+#include "search/classic/tt.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
-#include "search/classic/tt.h"
 
 namespace {
 

@@ -44,7 +44,8 @@ SearchResult FakeThink(SearchRequest&)
     const int16_t score = FAKE_SCORES[(sessionSeed + static_cast<uint32_t>(engine.gamePly + 1))
         % (sizeof FAKE_SCORES / sizeof FAKE_SCORES[0])];
     SearchResult result;
-    result.word = chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    result.move = chosen;
+    result.score = score;
     result.lastScore = score;
     return result;
 }

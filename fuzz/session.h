@@ -10,13 +10,13 @@
 #include <string>
 
 #include "board/types.h"
-#include "search/classic/root.h"
+#include "search/request.h"
 
 // Drawn from each session's input, so that the stand-in's choices repeat with the input.
 extern uint32_t sessionSeed;
 
-// The stand-in's pick in the game position: a legal move and a score, packed as the search's
-// result, or NO_SEARCH_RESULT when there is none.
+// The stand-in's pick in the game position: a legal move and a score, as the search's result
+// (no move when there is none).
 SearchResult FakeThink(SearchRequest& request);
 
 // Once per process: the fixture files, the log, the stand-in search, the start clock settings.

@@ -64,7 +64,7 @@ SearchResult FakeThinkAside(SearchRequest&)
         const std::lock_guard<std::mutex> guard(askedLock);
         asked.push_back(legalTexts);
     }
-    uint32_t result = NO_SEARCH_RESULT;
+    SearchResult answer;
     int legal = 0;
     for (int i = 0; engine.moveList[i] != 0; ++i)
         legal += (engine.moveList[i] & MOVE_ILLEGAL) == 0;
@@ -79,11 +79,10 @@ SearchResult FakeThinkAside(SearchRequest&)
             FuzzFail("the stand-in found no legal move to answer with");
         const int16_t score
             = FAKE_SCORES[sessionSeed % (sizeof FAKE_SCORES / sizeof FAKE_SCORES[0])];
-        result = chosen | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+        answer.move = chosen;
+        answer.score = score;
     }
     thinksEnded.fetch_add(1);
-    SearchResult answer;
-    answer.word = result;
     return answer;
 }
 

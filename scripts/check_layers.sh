@@ -10,6 +10,8 @@
 #                search, the evaluation, the book or the tablebases)
 #      tools     frontend and everything under it
 #    tests/ and fuzz/ stand over all of them;
+#  - the two searches are siblings: a file of search/classic/ includes nothing of
+#    search/modern/ and the reverse (what both use is at the top of search/);
 #  - no circle of includes between units (a unit is x.h together with x.cpp).
 # Run from anywhere: bash scripts/check_layers.sh. Exit status 0 when all holds, 1 otherwise.
 
@@ -46,9 +48,22 @@ function allowed(from, to) {
     if (from == "frontend") return to == "engine" || to == "board" || to == "platform"
     return rank(to) < rank(from)
 }
+# The sub-folder of search/ a file is in ("classic", "modern"), or "" at the top of search/ or
+# outside it.
+function searchPart(path) {
+    if (path !~ /^search\/[^\/]+\//) return ""
+    sub(/^search\//, "", path)
+    sub(/\/.*/, "", path)
+    return path
+}
 {
     if (!allowed(folder($1), folder($2))) {
         printf "check_layers: %s includes %s\n", $1, $2
+        bad = 1
+    }
+    from = searchPart($1); to = searchPart($2)
+    if (from != "" && to != "" && from != to) {
+        printf "check_layers: %s includes %s (the searches are siblings)\n", $1, $2
         bad = 1
     }
     a = unit($1); b = unit($2)

@@ -12,9 +12,9 @@
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
 #include "platform/output.h"
+#include "search/backend.h"
 #include "search/control.h"
 #include "search/limits.h"
-#include "search/modern/entry.h"
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
@@ -37,12 +37,10 @@ constexpr int TOOL_HASH_BITS = 0;
 // The thinking lines of a search with POST: every new best move from the second iteration on.
 void PrintThinkingLine(void*, const ThinkingReport& report)
 {
-    if (report.iteration <= 1)
+    if (report.depth <= 1)
         return;
-    Move pv[PV_LINE_WORDS];
-    CopyShownPv(pv);
-    SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.seconds),
-        report.iteration, 0, pv, MateShown::AsWords));
+    SendOutput(ThinkingLine(report.score, report.nodes, WholeSecondsField(report.Seconds()),
+        report.depth, 0, report.pv, MateShown::AsWords));
 }
 
 } // namespace
@@ -137,8 +135,7 @@ ToolSearchResult SearchGameOnTables(
         request.listener = { PrintThinkingLine, nullptr };
     const SearchResult found = ThinkOfKind(request);
     AtomicExchange(abortSearch, 0);
-    return { found.word & MOVE_LOW_MASK, static_cast<int16_t>(found.word >> 16),
-        searchState->nodeCount, found.lastScore };
+    return { found.move, found.score, found.nodes, found.lastScore };
 }
 
 bool TakeThreadsOption(const char* command, int& argc, char**& argv)

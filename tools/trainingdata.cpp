@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/types.h"
 #include "board/bitboard.h"
+#include "board/types.h"
 #include "eval/nnue/architecture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/sidetraits.h"
 #include "board/bitboard.h"
+#include "board/sidetraits.h"
 
 namespace {
 

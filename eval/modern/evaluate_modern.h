@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "board/position.h"
 #include "board/pieces.h"
+#include "board/position.h"
 #include "eval/modern/weights.h"
 
 // The game phase at its fullest (all pieces on the board) and the endgame scale of an ordinary

@@ -8,8 +8,8 @@
 // Frontier nodes (one or two plies left) keep only the few moves SelectFrontierMoves retains.
 //
 // The tables hold one set per side to move (0 White, 1 Black) in the search's record
-// (search/classic/searchstate.h); the node procedure writes them on cut-offs and best moves. The functions
-// below work on the record of the calling thread.
+// (search/classic/searchstate.h); the node procedure writes them on cut-offs and best moves. The
+// functions below work on the record of the calling thread.
 
 #include <cstdint>
 

@@ -64,7 +64,6 @@ void ResetPvChains()
 void PublishPv()
 {
     SearchState& s = *searchState;
-    LockHolder holder(s.pvLock);
     Move* pvLine = s.pvLine;
     std::memset(pvLine, 0, sizeof s.pvLine);
     int count = 0;
@@ -77,13 +76,10 @@ void PublishPv()
 void ClearPv()
 {
     SearchState& s = *searchState;
-    {
-        LockHolder holder(s.pvLock);
-        std::memset(s.pvLine, 0, sizeof s.pvLine);
-        // Also the displayed copy: a search stopped before its first result must not log the
-        // variation of the search before.
-        std::memset(s.shownPv, 0, sizeof s.shownPv);
-    }
+    std::memset(s.pvLine, 0, sizeof s.pvLine);
+    // Also the shown copy: a search stopped before its first result must not report the
+    // variation of the search before.
+    std::memset(s.shownPv, 0, sizeof s.shownPv);
     for (PvNode* head : s.pvNodes)
         head->move = 0;
 }
@@ -124,11 +120,10 @@ void StorePvInTable(int side, const Position& position)
     }
 }
 
-void CopyShownPv(Move* out)
+void CopyShownPv(Move (&out)[VARIATION_WORDS])
 {
-    SearchState& s = *searchState;
-    LockHolder holder(s.pvLock);
-    std::memcpy(out, s.shownPv, sizeof s.shownPv);
+    static_assert(PV_LINE_WORDS <= VARIATION_WORDS);
+    std::memcpy(out, searchState->shownPv, sizeof searchState->shownPv);
 }
 
 int MateMoves(int score)
@@ -138,18 +133,6 @@ int MateMoves(int score)
         return 0;
     const int moves = (SCORE_MATE - magnitude + 1) / 2;
     return score > 0 ? std::max(moves, 1) : -moves;
-}
-
-void CopyLinePv(const Move* line, Move* out)
-{
-    if (line == nullptr) {
-        CopyShownPv(out);
-        return;
-    }
-    int n = 0;
-    for (; n < PV_LINE_WORDS - 1 && line[n] != 0; ++n)
-        out[n] = line[n];
-    out[n] = 0;
 }
 
 std::string ScoreWords(int score)

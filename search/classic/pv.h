@@ -3,9 +3,9 @@
 // 820 in all, built once); a node whose move beats alpha links its child's chain behind its own
 // entry by exchanging tails of equal length, so no array is copied inside the tree. pvLine is
 // the published variation from the root move on (at most 39 moves and a 0), shownPv its copy for
-// the thinking line and the game log; pvLock guards both against the log's reading. The chains
-// and both lines belong to the search's record (search/classic/searchstate.h); the functions below work
-// on the record of the calling thread.
+// the thinking lines and the search's result (search/request.h). The chains
+// and both lines belong to the search's record (search/classic/searchstate.h); the functions below
+// work on the record of the calling thread.
 
 #include <cstdint>
 #include <string>
@@ -13,24 +13,23 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "search/classic/searchstate.h"
+#include "search/request.h"
 
 // Links the 820 nodes of the calling thread's record into their chains in order, every move 0
 // (ResetPvChains of the record); tests call it for a clean start.
 void ResetPvChains();
 
-// Copies chain 0 into pvLine and shownPv, under pvLock.
+// Copies chain 0 into pvLine and shownPv.
 void PublishPv();
-// Clears pvLine and shownPv (under pvLock) and the first move of every chain.
+// Clears pvLine and shownPv and the first move of every chain.
 void ClearPv();
 // Drops the first move of pvLine.
 void ShiftPv();
 // Writes pvLine's moves as table moves along the line from position (side to move), stopping at
 // the first move that is not legal in its position.
 void StorePvInTable(int side, const Position& position);
-// Copies shownPv (PV_LINE_WORDS words) into out under pvLock.
-void CopyShownPv(Move* out);
-// Copies line (zero-terminated; null for shownPv) into out, PV_LINE_WORDS words at most.
-void CopyLinePv(const Move* line, Move* out);
+// Copies shownPv into a report's or a result's variation.
+void CopyShownPv(Move (&out)[VARIATION_WORDS]);
 
 // The moves to the mate of a mate score: N for a mate in N, -N when mated in N; 0 for any other
 // score (a mate on the board scores as a mate in one).

@@ -12,18 +12,17 @@
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
-#include "platform/lock.h"
 #include "platform/ticks.h"
 #include "search/budget.h"
-#include "search/control.h"
 #include "search/classic/ordering.h"
 #include "search/classic/pv.h"
 #include "search/classic/search.h"
 #include "search/classic/searchstate.h"
 #include "search/classic/timer.h"
 #include "search/classic/tt.h"
+#include "search/control.h"
+#include "search/progress.h"
 
-int32_t abortSearch = 0;
 int32_t lastScore = SCORE_NONE;
 
 namespace {
@@ -67,9 +66,13 @@ inline int SecondsSince(uint32_t startTicks)
     return static_cast<int>((TickCount() - startTicks) / MILLISECONDS_PER_SECOND);
 }
 
-// The root move the search takes up next: entry index of list, in iteration iter.
+// The root move the search takes up next: entry index of list, in iteration iter. The engine's
+// search (the main record) tells the status line of it.
 void NoteRootMove(int iter, const Move* list, int index)
 {
+    SearchState& state = *searchState;
+    if (&state != &mainSearch)
+        return;
     int number = 0;
     int count = 0;
     for (int i = 0; list[i] != 0; ++i) {
@@ -79,30 +82,10 @@ void NoteRootMove(int iter, const Move* list, int index)
         if (i <= index)
             number += 1;
     }
-    SearchState& state = *searchState;
-    LockHolder holder(state.progressLock);
-    state.progress = { iter, number, count, list[index] & MOVE_LOW_MASK, state.nodeCount };
+    WriteRootProgress({ iter, number, count, list[index] & MOVE_LOW_MASK, state.nodeCount });
 }
 
 } // namespace
-
-RootProgress ReadRootProgress()
-{
-    LockHolder holder(mainSearch.progressLock);
-    return mainSearch.progress;
-}
-
-void WriteRootProgress(const RootProgress& progress)
-{
-    LockHolder holder(mainSearch.progressLock);
-    mainSearch.progress = progress;
-}
-
-void ClearRootProgress()
-{
-    LockHolder holder(mainSearch.progressLock);
-    mainSearch.progress = {};
-}
 
 int SearchRootMove(
     int side, Move move, int flags, int n, int alpha, int beta, const Position& position)
@@ -267,10 +250,15 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
         StorePvInTable(side, position);
 
     const auto think = [&](Move, int n) {
-        if (listener.thinking != nullptr)
-            listener.thinking(listener.context,
-                { AtomicRead(lastScore), state.nodeCount - startNodes, SecondsSince(startTicks),
-                    TickCount() - startTicks, n });
+        if (listener.thinking == nullptr)
+            return;
+        ThinkingReport report;
+        report.depth = n;
+        report.score = AtomicRead(lastScore);
+        report.nodes = state.nodeCount - startNodes;
+        report.milliseconds = TickCount() - startTicks;
+        CopyShownPv(report.pv);
+        listener.thinking(listener.context, report);
     };
 
     while (AtomicRead(abortSearch) == 0 && iter < state.iterationLimit && !IsMateScore(best)) {
@@ -380,6 +368,25 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     return AtomicRead(lastScore);
 }
 
+bool AnswerPonderHit(SearchRequest& request, SearchResult& result)
+{
+    PonderCarry& carry = *request.carry;
+    if (request.lastGameMove == 0 || request.lastGameMove != carry.ponderMove
+        || carry.ponderReply == 0
+        || carry.ponderSeconds < ClassicBudgetOf(request.limits, request.side).targetSeconds
+        || !ContainsMove(request.rootMoves, static_cast<Move>(carry.ponderReply)))
+        return false;
+    carry.ponderMove = 0;
+    result = {};
+    result.move = static_cast<Move>(carry.ponderReply) & MOVE_LOW_MASK;
+    result.score = 0;
+    result.lastScore = AtomicRead(lastScore);
+    CopyShownPv(result.pv);
+    PreparePonder(carry, carry.ponderDepth);
+    result.ponderMove = carry.ponderMove;
+    return true;
+}
+
 SearchResult Think(SearchRequest& request)
 {
     PonderCarry& carry = *request.carry;
@@ -392,23 +399,14 @@ SearchResult Think(SearchRequest& request)
 
     if (request.lastGameMove != 0 && request.lastGameMove == carry.ponderMove) {
         carry.ponderMove = 0;
-        if (carry.ponderReply != 0) {
-            if (carry.ponderSeconds < budget.targetSeconds) {
-                budget.limitSeconds -= carry.ponderSeconds;
-                budget.targetSeconds -= carry.ponderSeconds;
-                fresh = false;
-                startDepth = ClampStartDepth(carry.ponderDepth, ITERATION_LIMIT);
-                if (std::abs(carry.ponderScore) < ORDINARY_LIMIT)
-                    prevScore = carry.ponderScore;
-                MoveToFront(static_cast<Move>(carry.ponderReply), request.rootMoves);
-            } else if (ContainsMove(request.rootMoves, static_cast<Move>(carry.ponderReply))) {
-                const Move reply = static_cast<Move>(carry.ponderReply) & MOVE_LOW_MASK;
-                result.lastScore = AtomicRead(lastScore);
-                PreparePonder(carry, carry.ponderDepth);
-                result.word = reply;
-                result.ponderMove = carry.ponderMove;
-                return result;
-            }
+        if (carry.ponderReply != 0 && carry.ponderSeconds < budget.targetSeconds) {
+            budget.limitSeconds -= carry.ponderSeconds;
+            budget.targetSeconds -= carry.ponderSeconds;
+            fresh = false;
+            startDepth = ClampStartDepth(carry.ponderDepth, ITERATION_LIMIT);
+            if (std::abs(carry.ponderScore) < ORDINARY_LIMIT)
+                prevScore = carry.ponderScore;
+            MoveToFront(static_cast<Move>(carry.ponderReply), request.rootMoves);
         }
     }
 
@@ -421,12 +419,15 @@ SearchResult Think(SearchRequest& request)
     SetSearchDeadline(budget.deadlineActive, budget.deadlineTick);
     const int score = IterativeDeepening(request.side, request.rootMoves, prevScore, ROOT_WINDOW,
         startDepth, budget.targetSeconds, budget.limitSeconds, depth, fresh, *request.position,
-        request.book, request.listener);
+        nullptr, request.listener);
     SetSearchDeadline(false, 0);
     result.lastScore = AtomicRead(lastScore);
+    CopyShownPv(result.pv);
     PreparePonder(carry, depth);
-    result.word = RootEntry(score, request.rootMoves[0]) & ~MOVE_ILLEGAL;
+    result.move = request.rootMoves[0] & MOVE_LOW_MASK & ~MOVE_ILLEGAL;
+    result.score = score;
     result.depth = depth;
+    result.nodes = searchState->nodeCount;
     result.ponderMove = carry.ponderMove;
     return result;
 }

@@ -9,12 +9,12 @@
 #include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
-#include "search/makemove.h"
 #include "search/classic/ordering.h"
 #include "search/classic/pv.h"
-#include "search/searchgen.h"
 #include "search/classic/searchstate.h"
 #include "search/classic/tt.h"
+#include "search/makemove.h"
+#include "search/searchgen.h"
 
 namespace {
 

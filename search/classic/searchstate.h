@@ -1,10 +1,10 @@
 #pragma once
 // The working state of one classic search: the ordering tables (history, counter moves,
 // killers), the variation chains and the published variation, the repetition record with the
-// marks of the search's path, where the search is at its root, the node count and the limits of the
-// running iteration. Everything else the node loop reads (the transposition table, the game's
-// repetition record, the evaluation's tables of the search) is shared or read-only, so several
-// searches could run at once, each on its own record and thread.
+// marks of the search's path, the node count and the limits of the running iteration. Everything
+// else the node loop reads (the transposition table, the game's repetition record, the evaluation's
+// tables of the search) is shared or read-only, so several searches could run at once, each on its
+// own record and thread.
 //
 // The node loop reaches the record through searchState, one pointer per thread; a thread that
 // never sets it works on mainSearch, the record of the engine's one search.
@@ -13,7 +13,6 @@
 
 #include "board/repetition.h"
 #include "board/types.h"
-#include "platform/lock.h"
 
 constexpr int HISTORY_ENTRIES = 4096; // indexed by move AND 0xFFF
 constexpr int KILLER_PLIES = 40; // one word per ply, plies 0..39
@@ -24,16 +23,6 @@ constexpr int PV_NODE_COUNT = PV_PLIES * (PV_PLIES + 1) / 2;
 static_assert(PV_NODE_COUNT == 820);
 constexpr int ITERATION_LIMIT = 40;
 
-// Where a search is, for a status line: the iteration, the root move being searched (its place
-// among the legal moves, counted from 1, and the legal move count) and the nodes searched
-// before it.
-struct RootProgress {
-    int iteration;
-    int moveNumber;
-    int moveCount;
-    Move move;
-    uint64_t nodes;
-};
 // One node of a variation chain.
 struct PvNode {
     PvNode* next;
@@ -57,20 +46,16 @@ struct SearchState {
     uint32_t killerMoves[2][KILLER_PLIES] {}; // two 16-bit moves per ply, newest in the low half
 
     // The variation: the chains of every ply over their node store, the published line and its
-    // displayed copy; pvLock guards pvLine and shownPv against the game log's reading.
+    // shown copy (what the thinking lines and the result report; pvLine is shifted for the
+    // ponder search, shownPv not).
     PvNode* pvNodes[PV_PLIES] {};
     PvNode pvNodeStore[PV_NODE_COUNT] {};
     Move pvLine[PV_LINE_WORDS] {};
     Move shownPv[PV_LINE_WORDS] {};
-    Lock pvLock;
 
     // The game's repetition record, copied in when a search starts, and the positions on the
     // search's path marked in it (an entry's ply is the node's).
     RepetitionEntry repetitions[REPETITION_ENTRIES];
-
-    // Where the search is; progressLock guards it against a status line's reading.
-    RootProgress progress {};
-    Lock progressLock;
 
     // Moves played by the search since the root search began (the null move is not counted).
     uint64_t nodeCount = 0;

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/pieces.h"
 #include "board/position.h"
 #include "board/sidetraits.h"
 #include "board/tables.h"
 #include "board/types.h"
-#include "board/bitboard.h"
-#include "board/pieces.h"
 
 namespace modern {
 

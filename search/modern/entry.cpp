@@ -6,7 +6,6 @@
 #include "board/moveeffect.h"
 #include "board/movegen.h"
 #include "board/movelist.h"
-#include "book/book.h"
 #include "eval/evaluate.h"
 #include "platform/atomic.h"
 #include "platform/lock.h"
@@ -17,10 +16,7 @@
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
 #include "search/modern/timeplan.h"
-#include "search/classic/pv.h"
 #include "search/searchroot.h"
-#include "search/classic/searchstate.h"
-#include "search/classic/tt.h"
 
 namespace {
 
@@ -30,6 +26,8 @@ constexpr size_t MEGABYTE = size_t { 1 } << 20;
 
 // The listener of the request being searched, for the thinking lines.
 SearchListener currentListener;
+// The variation of the first exact line reported last, for the result.
+Move shownLine[VARIATION_WORDS];
 // What the last preparation came to.
 ModernShape preparedShape;
 
@@ -70,24 +68,15 @@ void HearStrengthLine(const modern::LineReport& line)
     }
 }
 
-// The first line's variation becomes the shown one, its nodes and score the engine's, and the
-// listener hears of every line as it hears of the classic search's.
+// The first line's variation becomes the shown one, and the listener hears of every line as it
+// hears of the classic search's.
 void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
 {
-    SearchState& state = *searchState;
-    Move pv[PV_LINE_WORDS] = {};
-    const int n = std::clamp(line.pvLength, 0, PV_LINE_WORDS - 1);
-    std::copy(line.pv, line.pv + n, pv);
-    const bool first = line.rank <= 1 && line.bound == modern::TT_BOUND_EXACT;
-    if (first) {
-        LockHolder holder(state.pvLock);
-        std::memcpy(state.pvLine, pv, sizeof state.pvLine);
-        std::memcpy(state.shownPv, pv, sizeof state.shownPv);
-    }
-    const uint64_t nodes = modern::SearchedNodes(worker);
-    state.nodeCount = nodes;
-    if (first)
-        AtomicExchange(lastScore, line.score);
+    ThinkingReport report;
+    const int n = std::clamp(line.pvLength, 0, VARIATION_WORDS - 1);
+    std::copy(line.pv, line.pv + n, report.pv);
+    if (line.rank <= 1 && line.bound == modern::TT_BOUND_EXACT)
+        std::memcpy(shownLine, report.pv, sizeof shownLine);
     int rank = line.rank;
     if (strength.active) {
         HearStrengthLine(line);
@@ -97,8 +86,10 @@ void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
     }
     if (currentListener.thinking == nullptr)
         return;
-    ThinkingReport report { line.score, nodes,
-        static_cast<int>(line.elapsedMs / MILLISECONDS_PER_SECOND), line.elapsedMs, line.depth };
+    report.depth = line.depth;
+    report.score = line.score;
+    report.nodes = modern::SearchedNodes(worker);
+    report.milliseconds = line.elapsedMs;
     report.selDepth = std::max(line.selDepth, line.depth);
     report.hashfull = modern::sharedTable.Hashfull();
     report.tablebaseHits = modern::SearchedTablebaseHits(worker);
@@ -106,7 +97,6 @@ void ReportLine(const modern::Worker& worker, const modern::LineReport& line)
         : line.bound == modern::TT_BOUND_UPPER          ? ScoreBound::Upper
                                                         : ScoreBound::Exact;
     report.rank = rank;
-    report.pv = pv;
     currentListener.thinking(currentListener.context, report);
 }
 
@@ -122,11 +112,6 @@ int LegalCount(const Move* list)
     for (const Move* m = list; *m != 0; ++m)
         n += (*m & MOVE_ILLEGAL) == 0 ? 1 : 0;
     return n;
-}
-
-uint32_t ResultWord(int score, Move move)
-{
-    return static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16 | (move & MOVE_LOW_MASK);
 }
 
 // The depth of a request's limits: as deep as the search goes when they give none.
@@ -150,22 +135,16 @@ uint64_t GivenNodes(const SearchRequest& request)
     return request.limits.ponder || request.kind != SEARCH_MODERN ? 0 : request.limits.nodes;
 }
 
-// The entries of the modern table within megabytes, or by default half as many as the classic
-// table (of 16 bytes against its 11).
-size_t TableEntriesOf(int64_t megabytes)
-{
-    if (megabytes <= 0)
-        return (size_t { ttMask } + 1) / 2;
-    return static_cast<size_t>(megabytes) * (MEGABYTE / TABLE_ENTRY_BYTES);
-}
+// The table size of the search being run.
+size_t currentTableEntries = 0;
 
-// Runs the modern search on root (side to move, legal moves) with the threads and table size
-// that asked names, within the budget, depthLimit and nodeLimit (0: none).
+// Runs the modern search on root (side to move, legal moves) with the threads that asked names,
+// within the budget, depthLimit and nodeLimit (0: none).
 modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
     int depthLimit, uint64_t nodeLimit, modern::TimeBudget budget, const SearchListener& listener,
     bool handMadeEval = false)
 {
-    PrepareModern(asked.threads, asked.tableMegabytes);
+    PrepareModern(asked.threads, currentTableEntries);
     PrepareSearchRoot(root);
     rootSide = side;
     modern::Request request;
@@ -182,12 +161,10 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
     request.abort = &abortSearch;
     request.gamePositions = asked.gamePositions;
     currentListener = listener;
-    AtomicExchange(lastScore, SCORE_NONE);
+    std::memset(shownLine, 0, sizeof shownLine);
     const modern::Reporter reporter { ReportLine, ReportRootMove };
     const modern::Result result = modern::Search(modern::MainWorker(), request, &reporter);
     currentListener = {};
-    searchState->nodeCount = result.nodes;
-    AtomicExchange(lastScore, result.score);
     return result;
 }
 
@@ -233,23 +210,16 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
 
 } // namespace
 
-SearchResult ThinkModern(SearchRequest& request)
+SearchResult ThinkModern(SearchRequest& request, size_t tableEntries)
 {
     SearchResult result;
     PonderCarry& carry = *request.carry;
     carry = {};
-    if (!HasLegalMove(request.rootMoves)) {
-        AtomicExchange(lastScore, SCORE_NONE);
+    if (!HasLegalMove(request.rootMoves))
         return result;
-    }
     Position& root = *request.position;
     ComputeHashKeys(root);
-    if (request.book != nullptr && ProbeBook(request.rootMoves, *request.book)) {
-        ClearPv();
-        AtomicExchange(lastScore, SCORE_NONE);
-        result.word = ResultWord(SCORE_BOOK_MOVE, request.rootMoves[0]);
-        return result;
-    }
+    currentTableEntries = tableEntries;
     const modern::Result found = request.strengthElo > 0
         ? SearchBelowFullStrength(request, root)
         : RunSearch(request, root, request.side, request.rootMoves, DepthOf(request),
@@ -259,14 +229,17 @@ SearchResult ThinkModern(SearchRequest& request)
         if ((*m & MOVE_ILLEGAL) == 0)
             move = *m & MOVE_LOW_MASK;
     carry.ponderMove = found.ponder;
-    result.word = ResultWord(found.score, move);
+    result.move = move & MOVE_LOW_MASK & ~MOVE_ILLEGAL;
+    result.score = static_cast<int16_t>(found.score);
     result.lastScore = found.score;
     result.depth = found.depth;
+    result.nodes = found.nodes;
     result.ponderMove = found.ponder;
+    std::memcpy(result.pv, shownLine, sizeof result.pv);
     return result;
 }
 
-void PonderModern(SearchRequest& request)
+void PonderModern(SearchRequest& request, size_t tableEntries)
 {
     // Below full strength the engine thinks on its own time alone.
     const Move expected = request.carry->ponderMove;
@@ -279,16 +252,21 @@ void PonderModern(SearchRequest& request)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
+    currentTableEntries = tableEntries;
     RunSearch(
         request, p, request.side ^ 1, replies, modern::MAX_DEPTH, 0, { 0, 0 }, request.listener);
 }
 
-ModernShape PrepareModern(int threads, int64_t tableMegabytes)
+size_t ModernTableEntries(int64_t megabytes)
+{
+    return static_cast<size_t>(megabytes) * (MEGABYTE / TABLE_ENTRY_BYTES);
+}
+
+ModernShape PrepareModern(int threads, size_t entries)
 {
     ModernShape shape;
     shape.threadsAsked = std::clamp(threads, 1, modern::MAX_THREADS);
     shape.threads = modern::SetSearchThreads(threads);
-    const size_t entries = TableEntriesOf(tableMegabytes);
     shape.tableAsked = static_cast<int64_t>(entries * TABLE_ENTRY_BYTES / MEGABYTE);
     [[maybe_unused]] const bool sized = modern::SizeTableOnAll(entries);
     shape.table
@@ -300,19 +278,4 @@ ModernShape PrepareModern(int threads, int64_t tableMegabytes)
 ModernShape PreparedModern()
 {
     return preparedShape;
-}
-
-// A strength below the full one is the modern search's, whichever search is chosen.
-SearchResult ThinkOfKind(SearchRequest& request)
-{
-    const bool modern = request.kind == SEARCH_MODERN || request.strengthElo > 0;
-    return modern ? ThinkModern(request) : Think(request);
-}
-
-void PonderOfKind(SearchRequest& request)
-{
-    if (request.kind == SEARCH_MODERN || request.strengthElo > 0)
-        PonderModern(request);
-    else
-        Ponder(request);
 }

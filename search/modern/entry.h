@@ -1,20 +1,21 @@
 #pragma once
 // The modern search behind the search request: the request's root, legal moves, limits and
 // clock become the modern search's own request and millisecond budget, and its result, thinking
-// lines, variation and ponder carry-over come back in the forms the classic search gives them.
-// ThinkOfKind and PonderOfKind pick the search the request's kind names (the modern one for a
-// request below full strength, which only it can play: search/modern/strength.h).
+// lines and ponder carry-over come back as the request's records (search/request.h). The search
+// backend (search/backend.h) asks the book first and picks this search for a request of its
+// kind, or below full strength, which only it can play (search/modern/strength.h).
 
+#include <cstddef>
 #include <cstdint>
 
-#include "search/classic/root.h"
+#include "search/request.h"
 
-// The modern search on the request: the book first when the request has one, then the search
-// (at the request's strength). Below full strength it does not ponder.
-[[nodiscard]] SearchResult ThinkModern(SearchRequest& request);
+// The modern search on the request (at the request's strength), its table of tableEntries.
+[[nodiscard]] SearchResult ThinkModern(SearchRequest& request, size_t tableEntries);
 // Searches the position after the carry's expected move until aborted; the table keeps what it
-// found (no reply is prepared: the search after a ponder hit starts from the table).
-void PonderModern(SearchRequest& request);
+// found (no reply is prepared: the search after a ponder hit starts from the table). Below full
+// strength it does not ponder.
+void PonderModern(SearchRequest& request, size_t tableEntries);
 
 // What the modern search was asked for and what it has: threads, and its table in megabytes.
 // Short of memory it has fewer threads, or a smaller table (never more than a safe share of the
@@ -26,13 +27,12 @@ struct ModernShape {
     int64_t table = 0;
 };
 
-// Makes the modern search ready for threads and a table of tableMegabytes (0: half as many
-// entries as the classic table): its helper threads started or ended, its table sized and
-// cleared when the size changes. No search may run. Each search does it too, on its clock.
-ModernShape PrepareModern(int threads, int64_t tableMegabytes);
+// The entries of a modern table of megabytes.
+[[nodiscard]] size_t ModernTableEntries(int64_t megabytes);
+
+// Makes the modern search ready for threads and a table of tableEntries: its helper threads
+// started or ended, its table sized and cleared when the size changes. No search may run. Each
+// search does it too, on its clock.
+ModernShape PrepareModern(int threads, size_t tableEntries);
 // What the last PrepareModern came to.
 [[nodiscard]] ModernShape PreparedModern();
-
-// The classic or the modern search, by request.kind; the modern one below full strength.
-[[nodiscard]] SearchResult ThinkOfKind(SearchRequest& request);
-void PonderOfKind(SearchRequest& request);

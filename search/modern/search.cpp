@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/castling.h"
 #include "board/movegen.h"
+#include "board/piecesets.h"
 #include "board/positioncopy.h"
 #include "board/repetition.h"
 #include "board/sidetraits.h"
@@ -22,13 +23,11 @@
 #include "platform/ticks.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
-#include "board/piecesets.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
-#include "search/classic/root.h"
+#include "search/progress.h"
 #include "search/searchgen.h"
-#include "search/classic/tt.h"
 
 namespace modern {
 

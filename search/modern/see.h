@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "board/pieces.h"
 #include "board/position.h"
 #include "board/types.h"
-#include "board/pieces.h"
 
 namespace modern {
 

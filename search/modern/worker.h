@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/types.h"
 #include "board/pieces.h"
+#include "board/types.h"
 #include "eval/nnue/accumulator.h"
 #include "search/modern/constants.h"
 

@@ -7,8 +7,7 @@
 
 #include "board/notation.h"
 #include "engine/game.h"
-#include "search/classic/pv.h"
-#include "search/classic/searchstate.h"
+#include "search/request.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -46,37 +45,38 @@ TEST(GameLog, EveryMoveLandsInTheLog)
 TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
 {
     TempDir dir;
-    // The search's displayed variation, written here as a search would publish it.
-    Move* const publishedPv = searchState->shownPv;
+    // A search's result, written here as a search would hand it over.
+    SearchResult found;
     std::memset(loggedPv, 0, sizeof loggedPv);
-    ClearPv();
-    EXPECT_EQ(PvLogText(), "") << "an empty variation equals the empty logged one";
+    EXPECT_EQ(PvLogText(SCORE_NONE, found.pv), "")
+        << "an empty variation equals the empty logged one";
 
     ASSERT_TRUE(OpenGameLog(dir.File("t").c_str()));
     SelectEnglishLetters();
     engine.NewGame();
     engine.SetupStart();
-    LogMove(MakeMove(E2, E4), false);
+    LogMove(MakeMove(E2, E4));
     ASSERT_EQ(engine.PlayMove(MakeMove(E2, E4)), PLAY_OK);
     const Move line[] = { MakeMove(E7, E5), MakeMove(G1, F3), MakeMove(B8, C6) };
-    std::memcpy(publishedPv, line, sizeof line);
-    engine.lastScore = 48;
-    LogMove(MakeMove(E7, E5), true);
+    std::memcpy(found.pv, line, sizeof line);
+    found.move = MakeMove(E7, E5);
+    found.lastScore = 48;
+    LogEngineMove(found);
     ASSERT_EQ(engine.PlayMove(MakeMove(E7, E5)), PLAY_OK);
-    LogMove(MakeMove(G1, F3), true); // the same variation: empty braces
+    found.move = MakeMove(G1, F3);
+    LogEngineMove(found); // the same variation: empty braces
     CloseGameLog();
     EXPECT_EQ(dir.Read("t.log"), "1.   e4 {}\n1... e5 {+0.12 e7e5 g1f3 b8c6 }\n2.   Nf3 {}\n");
-    EXPECT_EQ(std::memcmp(loggedPv, publishedPv, sizeof loggedPv), 0);
+    EXPECT_EQ(std::memcmp(loggedPv, found.pv, sizeof loggedPv), 0);
 
     // A full variation of 39 moves is written whole; a change in its last word is seen.
-    for (int i = 0; i < PV_LINE_WORDS - 1; ++i)
-        publishedPv[i] = MakeMove(G1, F3);
-    EXPECT_EQ(PvLogText().size(), std::string("+0.12 ").size() + 39 * 5);
-    publishedPv[PV_LINE_WORDS - 2] = MakeMove(F3, G1);
-    EXPECT_NE(PvLogText(), "");
-    EXPECT_EQ(PvLogText(), "");
+    for (int i = 0; i < VARIATION_WORDS - 1; ++i)
+        found.pv[i] = MakeMove(G1, F3);
+    EXPECT_EQ(PvLogText(48, found.pv).size(), std::string("+0.12 ").size() + 39 * 5);
+    found.pv[VARIATION_WORDS - 2] = MakeMove(F3, G1);
+    EXPECT_NE(PvLogText(48, found.pv), "");
+    EXPECT_EQ(PvLogText(48, found.pv), "");
 
-    ClearPv();
     std::memset(loggedPv, 0, sizeof loggedPv);
     engine.NewGame();
     engine.SetupStart();

@@ -28,33 +28,33 @@ namespace {
 std::vector<int> scripted;
 size_t nextScore = 0;
 
-SearchResult Answer(uint32_t word)
+SearchResult Answer(Move move, int score)
 {
     SearchResult result;
-    result.word = word;
+    result.move = move;
+    result.score = score;
     return result;
 }
 
-uint32_t FirstLegalMove(int score)
+SearchResult FirstLegalMove(int score)
 {
     for (int i = 0; engine.moveList[i] != 0; ++i)
         if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
-            return (engine.moveList[i] & MOVE_LOW_MASK)
-                | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
-    return 0;
+            return Answer(engine.moveList[i] & MOVE_LOW_MASK, score);
+    return {};
 }
 
 SearchResult ScriptedThink(SearchRequest&)
 {
     const int score = nextScore < scripted.size() ? scripted[nextScore++] : 0;
-    return Answer(FirstLegalMove(score));
+    return FirstLegalMove(score);
 }
 
 SearchResult ThinkUntilStopped(SearchRequest&)
 {
     for (int i = 0; i < 10000 && AtomicRead(abortSearch) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return Answer(FirstLegalMove(SCORE_NONE));
+    return FirstLegalMove(SCORE_NONE);
 }
 
 // A ponder search that runs until it is stopped.
@@ -74,7 +74,7 @@ SearchResult RefusedMove(SearchRequest&)
 {
     ++nextScore;
     char text[] = "e2e5";
-    return Answer(ParseMove(text, WHITE));
+    return Answer(ParseMove(text, WHITE), 0);
 }
 
 void WaitForSearchEnd()
@@ -382,16 +382,17 @@ TEST_F(SearchThreadTest, AnAnswerOutsidePlayComesFromTheStandIn)
 {
     ASSERT_TRUE(HandleCommand("e2e4"));
     searchBackend.think = [](SearchRequest&) {
-        const uint32_t result = FirstLegalMove(-7);
+        const SearchResult result = FirstLegalMove(-7);
         engine.moveList[0] = 0;
         engine.position.pawnFiles[0] = 0;
-        return Answer(result);
+        return result;
     };
     const Position before = engine.position;
     const Move firstListed = engine.moveList[0];
-    const uint32_t result = ThinkWithoutPlaying({}, PostedThinking());
-    EXPECT_EQ(result, FirstLegalMove(-7));
-    EXPECT_NE(result, 0u);
+    const SearchResult result = ThinkWithoutPlaying({}, PostedThinking());
+    EXPECT_EQ(result.move, FirstLegalMove(-7).move);
+    EXPECT_EQ(result.score, -7);
+    EXPECT_NE(result.move, 0u);
     EXPECT_EQ(engine.moveList[0], firstListed);
     EXPECT_EQ(std::memcmp(&engine.position, &before, sizeof before), 0);
     EXPECT_EQ(engine.gamePly, 0);

@@ -11,9 +11,9 @@
 #include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "eval/prepare.h"
+#include "search/classic/tt.h"
 #include "search/recordcheck.h"
 #include "search/searchroot.h"
-#include "search/classic/tt.h"
 
 namespace evaltest {
 

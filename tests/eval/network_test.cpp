@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "board/pieces.h"
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "board/pieces.h"
 #include "eval/nnue/accumulator.h"
 #include "eval/nnue/builtin.h"
 #include "eval/nnue/network.h"

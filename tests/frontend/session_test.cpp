@@ -27,7 +27,8 @@ SearchResult FirstLegalAnswer(SearchRequest& request)
 {
     lastRequest = request;
     SearchResult result;
-    result.word = FirstLegal(request.rootMoves);
+    result.move = FirstLegal(request.rootMoves);
+    result.score = 0;
     return result;
 }
 

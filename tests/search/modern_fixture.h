@@ -10,8 +10,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "engine/gamepositions.h"
-#include "search/modern/entry.h"
-#include "search/classic/root.h"
+#include "search/backend.h"
 #include "tests/search/root_fixture.h"
 
 namespace moderntest {
@@ -24,10 +23,10 @@ inline std::string Squares(Move m)
     return MoveKind(m) == MOVE_PROMOTE_QUEEN ? std::string(text) + "q" : std::string(text);
 }
 
-// The modern search's answer on the game position to depth on threads: move and score. The
-// search works on copies of the game's root and list. A node limit (0: none) counts the nodes of
-// all threads, or with mainThreadNodes the main thread's; listener hears the thinking lines.
-inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit = 0,
+// The modern search's result on the game position to depth on threads. The search works on
+// copies of the game's root and list. A node limit (0: none) counts the nodes of all threads,
+// or with mainThreadNodes the main thread's; listener hears the thinking lines.
+inline SearchResult Search(int depth, int threads = 1, uint64_t nodeLimit = 0,
     bool mainThreadNodes = false, const SearchListener& listener = {})
 {
     engine.SaveToPosition();
@@ -47,8 +46,15 @@ inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit
     request.mainThreadNodes = mainThreadNodes;
     request.listener = listener;
     request.carry = &carry;
-    const uint32_t word = ThinkOfKind(request).word;
-    return { word & MOVE_LOW_MASK, static_cast<int16_t>(word >> 16) };
+    return ThinkOfKind(request);
+}
+
+// The same search's move and score.
+inline std::pair<Move, int> Think(int depth, int threads = 1, uint64_t nodeLimit = 0,
+    bool mainThreadNodes = false, const SearchListener& listener = {})
+{
+    const SearchResult result = Search(depth, threads, nodeLimit, mainThreadNodes, listener);
+    return { result.move, result.score };
 }
 
 } // namespace moderntest

@@ -19,7 +19,6 @@
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/timeplan.h"
-#include "search/classic/searchstate.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
@@ -259,12 +258,10 @@ TEST_F(ModernSearch, SameDepthSameTree)
     // A search to a fixed depth depends on the position alone.
     const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1";
     roottest::SetUpGame(fen);
-    Think(8);
-    const uint64_t first = searchState->nodeCount;
+    const uint64_t first = moderntest::Search(8).nodes;
     SetUp();
     roottest::SetUpGame(fen);
-    Think(8);
-    EXPECT_EQ(searchState->nodeCount, first);
+    EXPECT_EQ(moderntest::Search(8).nodes, first);
 }
 
 } // namespace

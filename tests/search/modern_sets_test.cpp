@@ -10,12 +10,12 @@
 
 #include "board/attacks.h"
 #include "board/movelist.h"
+#include "board/piecesets.h"
 #include "board/positioncopy.h"
 #include "board/sidetraits.h"
 #include "engine/game.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
-#include "board/piecesets.h"
 #include "search/modern/see.h"
 #include "search/searchgen.h"
 #include "search/searchroot.h"

@@ -18,8 +18,6 @@
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
-#include "search/classic/pv.h"
-#include "search/classic/searchstate.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 
@@ -85,10 +83,10 @@ TEST_F(ModernThreads, EveryThreadCountPlaysLegalMovesAndFindsMates)
 TEST_F(ModernThreads, TheNodesOfEveryThreadAreCounted)
 {
     roottest::SetUpGame("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1");
-    Think(4, 10);
+    const SearchResult result = moderntest::Search(4, 10);
     const uint64_t main = modern::MainWorker().nodes;
     EXPECT_GT(modern::HelperNodes(), 0u);
-    EXPECT_EQ(searchState->nodeCount, main + modern::HelperNodes());
+    EXPECT_EQ(result.nodes, main + modern::HelperNodes());
 }
 
 // A node limit is on the nodes of all threads, as the thinking lines count them, overshot by
@@ -110,10 +108,10 @@ TEST_F(ModernThreads, ANodeLimitCountsTheNodesOfEveryThread)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit)
             + (c.mainThreadNodes ? " nodes of the main thread" : " nodes"));
-        const auto [move, score]
-            = moderntest::Think(modern::MAX_DEPTH, c.threads, c.limit, c.mainThreadNodes);
-        EXPECT_TRUE(IsLegal(move)) << Squares(move);
-        const uint64_t all = searchState->nodeCount;
+        const SearchResult result
+            = moderntest::Search(modern::MAX_DEPTH, c.threads, c.limit, c.mainThreadNodes);
+        EXPECT_TRUE(IsLegal(result.move)) << Squares(result.move);
+        const uint64_t all = result.nodes;
         const uint64_t counted = c.mainThreadNodes ? modern::MainWorker().nodes : all;
         EXPECT_GE(counted, c.limit);
         EXPECT_LE(counted, c.limit + c.limit / 4 + 2 * modern::TIME_CHECK_NODES);
@@ -134,10 +132,11 @@ TEST_F(ModernThreads, TheMovePlayedIsTheFirstOfTheLastVariationShown)
         "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1",
     };
     Move shown = 0;
-    const SearchListener listener = { [](void* context, const ThinkingReport&) {
-                                         Move pv[PV_LINE_WORDS];
-                                         CopyShownPv(pv);
-                                         *static_cast<Move*>(context) = pv[0] & MOVE_LOW_MASK;
+    // What a front end shows: the exact lines of the first rank.
+    const SearchListener listener = { [](void* context, const ThinkingReport& report) {
+                                         if (report.bound == ScoreBound::Exact && report.rank <= 1)
+                                             *static_cast<Move*>(context)
+                                                 = report.pv[0] & MOVE_LOW_MASK;
                                      },
         &shown };
     for (const char* fen : fens) {

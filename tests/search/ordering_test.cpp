@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "search/classic/ordering.h"
-#include "search/searchgen.h"
 #include "search/classic/searchstate.h"
+#include "search/searchgen.h"
 #include "tests/search/search_fixture.h"
 
 namespace {

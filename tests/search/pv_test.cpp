@@ -141,16 +141,17 @@ TEST_F(PvTest, ThinkingLineFormat)
         { "nothing on the first iteration", 1, 130, 0, 10, 1, 1, "" },
         { "nothing with NOPOST", 0, 130, 0, 10, 1, 5, "" },
     };
-    SetChainZero(line);
-    PublishPv();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AtomicExchange(postEnabled, c.post);
-        const std::string output = CaptureOutput([&] {
-            PostedThinking().thinking(nullptr,
-                { c.score, c.nodes - c.nodesAtStart, c.seconds,
-                    static_cast<uint32_t>(c.seconds) * 1000u + 7u, c.iteration });
-        });
+        ThinkingReport report;
+        report.depth = c.iteration;
+        report.score = c.score;
+        report.nodes = c.nodes - c.nodesAtStart;
+        report.milliseconds = static_cast<uint32_t>(c.seconds) * 1000u + 7u;
+        std::copy(line.begin(), line.end(), report.pv);
+        const std::string output
+            = CaptureOutput([&] { PostedThinking().thinking(nullptr, report); });
         EXPECT_EQ(output, c.text);
     }
 }
@@ -214,9 +215,9 @@ TEST_F(PvTest, PublishedLineHoldsAtMost39Moves)
         EXPECT_EQ(searchState->pvLine[PV_LINE_WORDS - 1], 0u);
         EXPECT_EQ(
             std::memcmp(searchState->pvLine, searchState->shownPv, sizeof searchState->pvLine), 0);
-        Move copied[PV_LINE_WORDS];
+        Move copied[VARIATION_WORDS];
         CopyShownPv(copied);
-        EXPECT_EQ(std::memcmp(copied, searchState->shownPv, sizeof copied), 0);
+        EXPECT_EQ(std::memcmp(copied, searchState->shownPv, sizeof searchState->shownPv), 0);
     }
 }
 
@@ -275,9 +276,7 @@ TEST_F(PvTest, ClearAndShift)
     // when the next one stops before its first result) and the first node of every chain.
     ClearPv();
     EXPECT_EQ(LineMoves(searchState->pvLine), std::vector<Move> {});
-    Move shown[PV_LINE_WORDS];
-    CopyShownPv(shown);
-    EXPECT_EQ(LineMoves(shown), std::vector<Move> {});
+    EXPECT_EQ(LineMoves(searchState->shownPv), std::vector<Move> {});
     for (int ply = 0; ply < PV_PLIES; ++ply)
         EXPECT_EQ(searchState->pvNodes[ply]->move, 0u) << ply;
 }

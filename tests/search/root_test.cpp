@@ -152,14 +152,14 @@ TEST_F(RootSearch, FixedDepthIsDeterministic)
 }
 
 // The engine core's think on the game to depth, with the engine's search behind it.
-uint32_t ThinkWord(int depth)
+SearchResult ThinkThroughCore(int depth)
 {
     const SearchBackend saved = searchBackend;
     LinkSearch();
-    const uint32_t word
-        = ThinkForGame(engine, FixedLimits(depth, roottest::NEVER_SECONDS), {}).word;
+    const SearchResult result
+        = ThinkForGame(engine, FixedLimits(depth, roottest::NEVER_SECONDS), {});
     searchBackend = saved;
-    return word;
+    return result;
 }
 
 // An abort raised before the search starts ends it at once: no root move completed, lastScore
@@ -189,8 +189,9 @@ TEST_F(RootSearch, NoLegalMove)
         SCOPED_TRACE(fen);
         roottest::ClearSearchState();
         roottest::SetUpGame(fen);
-        EXPECT_EQ(ThinkWord(5), 0xFFFFFFFFu);
-        EXPECT_EQ(lastScore, SCORE_NONE);
+        const SearchResult result = ThinkThroughCore(5);
+        EXPECT_EQ(result.move, 0u);
+        EXPECT_EQ(result.lastScore, SCORE_NONE);
         EXPECT_EQ(roottest::SearchGame(5).score, SCORE_NONE);
     }
     MoveList empty = {};
@@ -202,15 +203,20 @@ TEST_F(RootSearch, NoLegalMove)
     AtomicExchange(abortSearch, 0);
 }
 
-// Think's word: the move in the low half, the root score in the high half; the variation's
-// second and third moves become the expected reply and the prepared answer.
-TEST_F(RootSearch, ThinkWordAndPonderPreparation)
+// Think's result: the move, the root score, and the variation whose second and third moves
+// become the expected reply and the prepared answer.
+TEST_F(RootSearch, ThinkResultAndPonderPreparation)
 {
     roottest::SetUpGame("q3k3/8/8/3N4/8/8/4P3/4K3 w - - 0 1");
-    const uint32_t word = ThinkWord(4);
-    EXPECT_EQ(Text(word & MOVE_LOW_MASK), "d5c7");
-    EXPECT_EQ(static_cast<int16_t>(word >> 16), lastScore);
-    EXPECT_EQ(engine.lastScore, lastScore);
+    const SearchResult result = ThinkThroughCore(4);
+    EXPECT_EQ(Text(result.move), "d5c7");
+    EXPECT_EQ(result.score, lastScore);
+    EXPECT_EQ(result.lastScore, lastScore);
+    EXPECT_EQ(result.depth, 4);
+    EXPECT_GT(result.nodes, 0u);
+    EXPECT_EQ(result.pv[0], result.move);
+    EXPECT_EQ(result.pv[1] & MOVE_LOW_MASK, result.ponderMove);
+    EXPECT_EQ(result.ponderMove, engine.ponderMove);
     EXPECT_NE(engine.ponderMove, 0u); // the king's step out of check
     EXPECT_EQ(Text(static_cast<Move>(engine.ponderReply)), "c7a8");
     EXPECT_EQ(engine.ponderDepth, 3);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/repetition.h"
-#include "search/makemove.h"
 #include "search/classic/search.h"
 #include "search/classic/searchstate.h"
+#include "search/makemove.h"
 #include "tests/board/hand_position.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"

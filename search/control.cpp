@@ -1,0 +1,3 @@
+#include "search/control.h"
+
+int32_t abortSearch = 0;
