@@ -4,6 +4,10 @@
 // castling statuses, the move keeps hashKey, pawnHashKey, pstSum and pawnFiles current, so no
 // node recomputes a key or a sum. Legality is tested afterwards on the copy.
 //
+// pstSum is the classic evaluation's term (its piece-square table, eval/prepare.h): the moves
+// are played with KeepsPst = false by a search that never evaluates with it (the modern one),
+// which then neither reads the table nor keeps the sum; everything else is kept alike.
+//
 // The colour in a name is the colour of the move (MakeSearchMoveBlack plays a black move, the
 // one a White node receives) or of the king tested (IsInCheckWhite: White to move).
 
@@ -31,12 +35,12 @@ struct SearchMoveResult {
 // pseudo-legal there; only its low 16 bits are read. Debug builds check the whole record
 // afterwards (FirstStaleField), so p must be a complete record (PrepareSearchRoot, or a
 // descendant of one).
-template <int Mover> SearchMoveResult MakeSearchMove(Position& p, Move m);
+template <int Mover, bool KeepsPst = true> SearchMoveResult MakeSearchMove(Position& p, Move m);
 
 // The same move on child, a copy of parent just made (CopyPosition): the fields the move reads
 // before it changes them are read from parent. The result on child is the same as that of
 // MakeSearchMove(child, m).
-template <int Mover>
+template <int Mover, bool KeepsPst = true>
 SearchMoveResult MakeSearchMove(Position& child, const Position& parent, Move m);
 
 // After Mover played m on p: is Mover's king attacked? For castling, also the squares the king
@@ -108,14 +112,15 @@ struct TotalsChange {
 
 // Removes the piece of Victim in slot x standing on square (captured by the other side); the
 // counts are read from src, the record p was copied from (or p itself).
-template <int Victim>
+template <int Victim, bool KeepsPst>
 inline void RemoveVictim(Position& p, const Position& src, int x, int square, TotalsChange& c)
 {
     using V = SideTraits<Victim>;
     const int kind = src.pieceKind[x];
     p.pieceSquare[x] = NO_SQUARE;
     c.material -= V::sign * src.pieceValue[x];
-    c.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
+    if constexpr (KeepsPst)
+        c.pstSum -= V::sign * pieceSquareTable[Victim][kind][square];
     const uint64_t component = Pair(HashIndex(Victim, kind, square));
     c.hashKey ^= component;
     if (kind == V::pawnKind) {
@@ -149,7 +154,7 @@ inline void SetKeyPair(uint32_t key[2], uint64_t both)
 // Plays m on p, a copy of src or src itself, and keeps every derived field by the few terms that
 // change. The fields the move reads before it changes them come from src, so that a fresh copy
 // need not be read back before the move can start.
-template <int Mover>
+template <int Mover, bool KeepsPst>
 [[gnu::always_inline]] inline SearchMoveResult PlaySearchMove(
     Position& p, const Position& src, Move m)
 {
@@ -173,15 +178,17 @@ template <int Mover>
     TotalsChange c;
 
     // Step 1: the mover's own terms.
-    const int32_t* pst = pieceSquareTable[Mover][kind];
-    c.pstSum = M::sign * (pst[to] - pst[from]);
+    if constexpr (KeepsPst) {
+        const int32_t* pst = pieceSquareTable[Mover][kind];
+        c.pstSum = M::sign * (pst[to] - pst[from]);
+    }
     c.hashKey = Pair(HashIndex(Mover, kind, from)) ^ Pair(HashIndex(Mover, kind, to));
     if (kind == M::pawnKind)
         c.pawnHashKey = c.hashKey;
 
     // Step 2: a capture on the to-square.
     if (x != EMPTY) {
-        RemoveVictim<Victim>(p, src, x, to, c);
+        RemoveVictim<Victim, KeepsPst>(p, src, x, to, c);
         using V = SideTraits<Victim>;
         if ((x == V::rookShortSlot && p.castleShort[Victim] == CASTLE_AVAILABLE)
             || (x == V::rookLongSlot && p.castleLong[Victim] == CASTLE_AVAILABLE)) {
@@ -233,8 +240,10 @@ template <int Mover>
         p.castleLong[Mover] = isShort ? CASTLE_LOST : CASTLE_DONE;
         c.hashKey ^= CastleChange(before, CastleComponent(p, Mover))
             ^ Pair(HashIndex(Mover, ROOK, home)) ^ Pair(HashIndex(Mover, ROOK, castled));
-        const int32_t* rookPst = pieceSquareTable[Mover][ROOK];
-        c.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
+        if constexpr (KeepsPst) {
+            const int32_t* rookPst = pieceSquareTable[Mover][ROOK];
+            c.pstSum += M::sign * (rookPst[castled] - rookPst[home]);
+        }
         break;
     }
     case MOVE_EN_PASSANT: {
@@ -242,7 +251,7 @@ template <int Mover>
         x = p.board[victimSquare];
         assert(Occupant(x) == SideTraits<Victim>::occupant);
         p.board[victimSquare] = EMPTY;
-        RemoveVictim<Victim>(p, src, x, victimSquare, c);
+        RemoveVictim<Victim, KeepsPst>(p, src, x, victimSquare, c);
         PawnChangedFile<Mover>(p, FileOf(from), FileOf(to));
         break;
     }
@@ -252,7 +261,9 @@ template <int Mover>
         c.material += M::sign * (newValue - src.pieceValue[s]);
         p.pieceCount[Mover] = src.pieceCount[Mover] + 1;
         p.pawnCount[Mover] = src.pawnCount[Mover] - 1;
-        c.pstSum += M::sign * (pieceSquareTable[Mover][newKind][to] - pst[to]);
+        if constexpr (KeepsPst)
+            c.pstSum += M::sign
+                * (pieceSquareTable[Mover][newKind][to] - pieceSquareTable[Mover][kind][to]);
         p.pieceValue[s] = newValue;
         p.pieceKind[s] = newKind;
         const uint64_t pawn = Pair(HashIndex(Mover, M::pawnKind, to));
@@ -265,25 +276,26 @@ template <int Mover>
 
     // The running totals, each written once.
     p.material = src.material + c.material;
-    p.pstSum = src.pstSum + c.pstSum;
+    if constexpr (KeepsPst)
+        p.pstSum = src.pstSum + c.pstSum;
     SetKeyPair(p.hashKey, KeyPair(src.hashKey) ^ c.hashKey);
     SetKeyPair(p.pawnHashKey, KeyPair(src.pawnHashKey) ^ c.pawnHashKey);
-    assert(FirstStaleField(p) == nullptr && "a search move left a stale field");
+    assert(FirstStaleField(p, KeepsPst) == nullptr && "a search move left a stale field");
     return { s, x };
 }
 
 } // namespace makemove_detail
 
-template <int Mover> inline SearchMoveResult MakeSearchMove(Position& p, Move m)
+template <int Mover, bool KeepsPst> inline SearchMoveResult MakeSearchMove(Position& p, Move m)
 {
-    return makemove_detail::PlaySearchMove<Mover>(p, p, m);
+    return makemove_detail::PlaySearchMove<Mover, KeepsPst>(p, p, m);
 }
 
-template <int Mover>
+template <int Mover, bool KeepsPst>
 [[gnu::always_inline]] inline SearchMoveResult MakeSearchMove(
     Position& child, const Position& parent, Move m)
 {
-    return makemove_detail::PlaySearchMove<Mover>(child, parent, m);
+    return makemove_detail::PlaySearchMove<Mover, KeepsPst>(child, parent, m);
 }
 
 template <int Mover, typename Attacked>
@@ -341,11 +353,11 @@ template <int Side> inline bool IsInCheck(const Position& p)
 // The child step of a search node: plays m of Us on child (a copy of parent just made), tests
 // its legality with kingAttacked(child), and on a legal move records lastMove (m and the
 // captured slot) and counts the ply. Returns false for an illegal move; child is then spoiled.
-template <int Us, typename KingAttacked>
+template <int Us, bool KeepsPst = true, typename KingAttacked>
 [[nodiscard]] [[gnu::always_inline]] inline bool PlayChildWith(
     Position& child, const Position& parent, Move m, KingAttacked kingAttacked)
 {
-    const SearchMoveResult made = MakeSearchMove<Us>(child, parent, m);
+    const SearchMoveResult made = MakeSearchMove<Us, KeepsPst>(child, parent, m);
     if (kingAttacked(child))
         return false;
     child.lastMove

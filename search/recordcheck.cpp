@@ -33,7 +33,7 @@ void ComputeSearchTotals(Position& p)
     ComputeHashKeys(p);
 }
 
-const char* FirstStaleField(const Position& p)
+const char* FirstStaleField(const Position& p, bool withPst)
 {
     if (const char* fault = FirstPlacementFault(p))
         return fault;
@@ -48,7 +48,7 @@ const char* FirstStaleField(const Position& p)
         return "pawnCount";
     if (fresh.material != p.material)
         return "material";
-    if (fresh.pstSum != p.pstSum)
+    if (withPst && fresh.pstSum != p.pstSum)
         return "pstSum";
     if (fresh.pawnFiles[WHITE] != p.pawnFiles[WHITE]
         || fresh.pawnFiles[BLACK] != p.pawnFiles[BLACK])

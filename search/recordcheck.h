@@ -13,5 +13,6 @@ void ComputeSearchTotals(Position& p);
 
 // nullptr when the record is consistent, else the name of the first field found to differ
 // ("board", "pieceSquare", "pieceKind", "castleShort", "castleLong", "pieceCount", "pawnCount",
-// "material", "pstSum", "pawnFiles", "hashKey", "pawnHashKey").
-[[nodiscard]] const char* FirstStaleField(const Position& p);
+// "material", "pstSum", "pawnFiles", "hashKey", "pawnHashKey"); pstSum only with withPst (a
+// record whose moves were played without it keeps its root's sum).
+[[nodiscard]] const char* FirstStaleField(const Position& p, bool withPst = true);

@@ -23,6 +23,7 @@
 #include "platform/ticks.h"
 #include "search/makemove.h"
 #include "search/modern/checks.h"
+#include "search/modern/movepicker.h"
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int INF = SCORE_INFINITE;
 constexpr int NO_EVAL = SCORE_NONE;
-constexpr int SCORE_TT_MOVE = 1 << 30;
-constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
-constexpr int SCORE_KILLER = 1 << 27;
-constexpr int SCORE_BAD_CAPTURE = -(1 << 28);
-constexpr int SCORE_UNDERPROMOTION = -(1 << 29);
 constexpr int TB_MAX_MEN = 3; // besides the kings
 constexpr int TB_ANY_MOVE_PLY = 3;
 constexpr int MAX_QUIETS = 64;
@@ -124,16 +120,6 @@ inline bool IsMate(int score)
     return score > SCORE_MATE_BOUND || score < -SCORE_MATE_BOUND;
 }
 
-inline void HistoryUpdate(int16_t& entry, int bonus)
-{
-    entry += static_cast<int16_t>(bonus - entry * std::abs(bonus) / HISTORY_MAX);
-}
-
-inline int HistoryBonus(int depth)
-{
-    return std::min(HISTORY_BONUS_PER_DEPTH * depth - HISTORY_BONUS_OFFSET, HISTORY_BONUS_MAX);
-}
-
 // Has the hard limit or the node limit passed? Raises the stop when it has.
 inline bool OutOfTime(Worker& w)
 {
@@ -190,160 +176,6 @@ inline void UpdatePv(Worker& w, int ply, Move m)
     w.pvLength[ply] = std::max(end, ply + 1);
 }
 
-inline bool IsCapture(const Position& p, Move m)
-{
-    return CapturedOnTarget(p, m) != EMPTY || MoveKind(m) == MOVE_EN_PASSANT;
-}
-
-// A move that changes material: a capture or a queen promotion.
-inline bool IsTactical(const Position& p, Move m)
-{
-    return IsCapture(p, m) || MoveKind(m) == MOVE_PROMOTE_QUEEN;
-}
-
-inline int CapturedKind(const Position& p, Move m)
-{
-    if (MoveKind(m) == MOVE_EN_PASSANT)
-        return WHITE_PAWN;
-    const int victim = CapturedOnTarget(p, m);
-    return victim == EMPTY ? -1 : p.pieceKind[victim];
-}
-
-// The order of captures: the most valuable victim first, then the least valuable capturer.
-inline int MvvLva(const Position& p, Move m)
-{
-    const int victim = CapturedKind(p, m);
-    const int victimValue = victim < 0 ? 0 : SEE_VALUE[victim];
-    const int promotion = IsPromotion(m) ? SEE_VALUE[QUEEN] : 0;
-    return (victimValue + promotion) * 8 - SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]] / 100;
-}
-
-inline int PieceIndex(int side, int kind)
-{
-    return side * 7 + kind;
-}
-
-inline int PieceSquareOf(const Position& p, int side, Move m)
-{
-    return PieceIndex(side, p.pieceKind[p.board[MoveFrom(m)]]) * 64 + MoveTo(m);
-}
-
-// The continuation tables of the moves one and two plies before ply (null when there is none).
-inline const int16_t* ContinuationAt(const Worker& w, int ply, int back)
-{
-    if (ply < back)
-        return nullptr;
-    const StackEntry& e = w.stack[ply - back];
-    return e.move == 0 ? nullptr : w.continuation[e.pieceSquare];
-}
-
-inline int16_t* ContinuationAt(Worker& w, int ply, int back)
-{
-    if (ply < back)
-        return nullptr;
-    const StackEntry& e = w.stack[ply - back];
-    return e.move == 0 ? nullptr : w.continuation[e.pieceSquare];
-}
-
-// The capture history entry of the capture (or queen promotion) m.
-inline int16_t& CaptureHistory(Worker& w, const Position& p, int us, Move m)
-{
-    const int victim = CapturedKind(p, m);
-    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim];
-}
-inline int CaptureScore(const Worker& w, const Position& p, int us, Move m)
-{
-    const int victim = CapturedKind(p, m);
-    return w.captureHistory[PieceSquareOf(p, us, m)][victim < 0 ? 0 : victim]
-        / CAPTURE_HISTORY_DIVISOR;
-}
-
-inline int QuietScore(const Worker& w, const Position& p, int us, int ply, Move m)
-{
-    const int ps = PieceSquareOf(p, us, m);
-    int score = w.history[us][m & MOVE_SQUARES_MASK];
-    if (const int16_t* c1 = ContinuationAt(w, ply, 1))
-        score += c1[ps];
-    if (const int16_t* c2 = ContinuationAt(w, ply, 2))
-        score += c2[ps];
-    return score;
-}
-
-// Does the capture m win or keep material in the exchange? A victim worth at least its capturer
-// needs no look at the square.
-template <int Us> inline bool CaptureHolds(const Position& p, const PieceSets& sets, Move m)
-{
-    const int victim = CapturedKind(p, m);
-    if (victim >= 0 && !IsPromotion(m)
-        && SEE_VALUE[victim] >= SEE_VALUE[p.pieceKind[p.board[MoveFrom(m)]]])
-        return true;
-    return SeeAtLeast(p, sets, m, Us, 0);
-}
-
-// Scores every move of a full-width node for the picker.
-template <int Us>
-void ScoreMoves(const Worker& w, const Position& p, int ply, const Move* list, int n, Move ttMove,
-    int* scores, uint8_t* checks)
-{
-    const StackEntry& ss = w.stack[ply];
-    const Move counter
-        = ply >= 1 && w.stack[ply - 1].move != 0 ? w.counterMoves[w.stack[ply - 1].pieceSquare] : 0;
-    const CheckSquares checkSquares = MakeCheckSquares<Us>(p, w.sets[ply]);
-    for (int i = 0; i < n; ++i) {
-        const Move m = list[i];
-        checks[i] = GivesCheck<Us>(p, checkSquares, m) ? 1 : 0;
-        assert(checks[i] == (GivesCheck<Us>(p, m) ? 1 : 0));
-        if (m == ttMove)
-            scores[i] = SCORE_TT_MOVE;
-        else if (IsPromotion(m) && MoveKind(m) != MOVE_PROMOTE_QUEEN)
-            scores[i] = SCORE_UNDERPROMOTION;
-        else if (IsTactical(p, m))
-            scores[i]
-                = (CaptureHolds<Us>(p, w.sets[ply], m) ? SCORE_GOOD_CAPTURE : SCORE_BAD_CAPTURE)
-                + MvvLva(p, m) + CaptureScore(w, p, Us, m);
-        else if (m == ss.killers[0])
-            scores[i] = SCORE_KILLER + 2;
-        else if (m == ss.killers[1])
-            scores[i] = SCORE_KILLER + 1;
-        else if (m == counter)
-            scores[i] = SCORE_KILLER;
-        else
-            scores[i] = QuietScore(w, p, Us, ply, m) + (checks[i] != 0 ? QUIET_CHECK_BONUS : 0);
-    }
-}
-
-// The first place from i on that holds the greatest score: the greatest found first (a loop
-// without branches), then its place.
-inline int BestPlace(const int* scores, int i, int n)
-{
-    int top = scores[i];
-    for (int j = i + 1; j < n; ++j)
-        top = std::max(top, scores[j]);
-    int best = i;
-    while (scores[best] != top)
-        ++best;
-    return best;
-}
-
-// Takes the move of greatest score into place i.
-inline Move PickMove(Move* list, int* scores, int i, int n)
-{
-    const int best = BestPlace(scores, i, n);
-    std::swap(list[i], list[best]);
-    std::swap(scores[i], scores[best]);
-    return list[i];
-}
-
-// The same with the check flags of the moves kept beside them.
-inline Move PickMove(Move* list, int* scores, uint8_t* checks, int i, int n)
-{
-    const int best = BestPlace(scores, i, n);
-    std::swap(list[i], list[best]);
-    std::swap(scores[i], scores[best]);
-    std::swap(checks[i], checks[best]);
-    return list[i];
-}
-
 // Plays m of Us on child, a copy of p, with the bookkeeping of the next ply; false when illegal.
 template <int Us>
 bool PlayMove(
@@ -356,13 +188,15 @@ bool PlayMove(
     CopyPosition(child, p);
     PieceSets& sets = w.sets[ply + 1];
     PlayOnSets<Us>(sets, w.sets[ply], p, m);
-    const bool legal = PlayChildWith<Us>(child, p, m, [&](const Position& played) {
-        assert(sets == BuildPieceSets(played));
-        const bool attacked = IsMoverKingAttackedWith<Us>(played, m, inCheck, looked,
-            [&](int square) { return AttackedOnSets<U::them, true>(sets, square); });
-        assert(attacked == IsMoverKingAttacked<Us>(played, m, inCheck, looked));
-        return attacked;
-    });
+    // The classic evaluation's piece-square sum only when that is the evaluation.
+    const bool legal
+        = PlayChildWith<Us, !MODERN_EVALUATION>(child, p, m, [&](const Position& played) {
+              assert(sets == BuildPieceSets(played));
+              const bool attacked = IsMoverKingAttackedWith<Us>(played, m, inCheck, looked,
+                  [&](int square) { return AttackedOnSets<U::them, true>(sets, square); });
+              assert(attacked == IsMoverKingAttacked<Us>(played, m, inCheck, looked));
+              return attacked;
+          });
     if (!legal)
         return false;
     if (context.network != nullptr) {
@@ -780,38 +614,8 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
         return excluded != 0 ? alpha : inCheck ? ply - SCORE_MATE : context.drawValue[Us];
 
     // Step 11: what a cut-off teaches the ordering.
-    if (best >= beta) {
-        const int bonus = HistoryBonus(depth);
-        const bool tacticalBest = IsTactical(p, bestMove);
-        if (tacticalBest)
-            HistoryUpdate(CaptureHistory(w, p, Us, bestMove), bonus);
-        for (int i = 0; i < captureCount; ++i)
-            if (captures[i] != bestMove)
-                HistoryUpdate(CaptureHistory(w, p, Us, captures[i]), -bonus);
-    }
-    if (best >= beta && !IsTactical(p, bestMove) && !IsPromotion(bestMove)) {
-        if (ss.killers[0] != bestMove) {
-            ss.killers[1] = ss.killers[0];
-            ss.killers[0] = bestMove;
-        }
-        if (ply >= 1 && w.stack[ply - 1].move != 0)
-            w.counterMoves[w.stack[ply - 1].pieceSquare] = bestMove;
-        const int bonus = HistoryBonus(depth);
-        int16_t* c1 = ContinuationAt(w, ply, 1);
-        int16_t* c2 = ContinuationAt(w, ply, 2);
-        auto reward = [&](Move m, int b) {
-            HistoryUpdate(w.history[Us][m & MOVE_SQUARES_MASK], b);
-            const int ps = PieceSquareOf(p, Us, m);
-            if (c1 != nullptr)
-                HistoryUpdate(c1[ps], b);
-            if (c2 != nullptr)
-                HistoryUpdate(c2[ps], b);
-        };
-        reward(bestMove, bonus);
-        for (int i = 0; i < quietCount; ++i)
-            if (quiets[i] != bestMove)
-                reward(quiets[i], -bonus);
-    }
+    if (best >= beta)
+        LearnFromCutOff<Us>(w, p, ply, depth, bestMove, captures, captureCount, quiets, quietCount);
 
     // Step 12: the table.
     if (excluded == 0) {
