@@ -7,8 +7,6 @@
 #include "board/movegen.h"
 #include "board/movelist.h"
 #include "eval/evaluate.h"
-#include "platform/atomic.h"
-#include "platform/lock.h"
 #include "platform/ticks.h"
 #include "search/control.h"
 #include "search/modern/search.h"
