@@ -14,7 +14,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "book/book.h"
-#include "search/classic/root.h"
+#include "search/request.h"
 
 // One half-move of the game record.
 struct HistoryEntry {

@@ -12,7 +12,8 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "platform/file.h"
-#include "search/classic/root.h"
+#include "search/budget.h"
+#include "search/request.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"
 
