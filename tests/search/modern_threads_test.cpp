@@ -122,7 +122,8 @@ TEST_F(ModernThreads, ANodeLimitCountsTheNodesOfEveryThread)
 }
 
 // The last variation shown starts with the move played, however the node limit cuts the last
-// iteration (a new best move or a fail high not yet shown when the search stopped).
+// iteration (a new best move or a fail high not yet shown when the search stopped), and the
+// result hands that variation back.
 TEST_F(ModernThreads, TheMovePlayedIsTheFirstOfTheLastVariationShown)
 {
     const char* const fens[] = {
@@ -146,9 +147,11 @@ TEST_F(ModernThreads, TheMovePlayedIsTheFirstOfTheLastVariationShown)
                 SCOPED_TRACE(std::string(fen) + ", " + std::to_string(threads) + " threads, "
                     + std::to_string(limit) + " nodes");
                 shown = 0;
-                const auto [move, score]
-                    = moderntest::Think(modern::MAX_DEPTH, threads, limit, false, listener);
-                EXPECT_EQ(Squares(shown), Squares(move));
+                const SearchResult result
+                    = moderntest::Search(modern::MAX_DEPTH, threads, limit, false, listener);
+                EXPECT_EQ(Squares(shown), Squares(result.move));
+                // The result's variation is the one shown last, for the game log.
+                EXPECT_EQ(Squares(result.pv[0]), Squares(shown));
             }
         }
     }
