@@ -148,8 +148,8 @@ void SendThinking(void* context, const ThinkingReport& report)
 // "currmove": the root move the search starts on, after its first second.
 void SendRootMove(void*, const RootMoveReport& report)
 {
-    SendOutput("info depth " + std::to_string(report.iteration) + " currmove "
-        + MoveText(report.move) + " currmovenumber " + std::to_string(report.number) + "\n");
+    SendOutput("info depth " + std::to_string(report.depth) + " currmove " + MoveText(report.move)
+        + " currmovenumber " + std::to_string(report.number) + "\n");
 }
 
 // ---- The search ----

@@ -57,10 +57,10 @@ struct ThinkingReport {
     [[nodiscard]] int Seconds() const { return static_cast<int>(milliseconds / 1000); }
 };
 
-// The root move a search starts on: its iteration, the move, its number from 1, and the
+// The root move a search starts on: its depth (iteration), the move, its number from 1, and the
 // milliseconds since the search began.
 struct RootMoveReport {
-    int iteration;
+    int depth;
     Move move;
     int number;
     uint32_t milliseconds;

@@ -133,16 +133,13 @@ uint64_t GivenNodes(const SearchRequest& request)
     return request.limits.ponder || request.kind != SEARCH_MODERN ? 0 : request.limits.nodes;
 }
 
-// The table size of the search being run.
-size_t currentTableEntries = 0;
-
-// Runs the modern search on root (side to move, legal moves) with the threads that asked names,
-// within the budget, depthLimit and nodeLimit (0: none).
-modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, const Move* moves,
-    int depthLimit, uint64_t nodeLimit, modern::TimeBudget budget, const SearchListener& listener,
-    bool handMadeEval = false)
+// Runs the modern search on root (side to move, legal moves) with the threads that asked names
+// and a table of tableEntries, within the budget, depthLimit and nodeLimit (0: none).
+modern::Result RunSearch(const SearchRequest& asked, size_t tableEntries, Position& root, int side,
+    const Move* moves, int depthLimit, uint64_t nodeLimit, modern::TimeBudget budget,
+    const SearchListener& listener, bool handMadeEval = false)
 {
-    PrepareModern(asked.threads, currentTableEntries);
+    PrepareModern(asked.threads, tableEntries);
     PrepareSearchRoot(root);
     rootSide = side;
     modern::Request request;
@@ -170,7 +167,8 @@ modern::Result RunSearch(const SearchRequest& asked, Position& root, int side, c
 // when fewer), over the plan's lines; the move is then chosen among the lines of the last
 // completed depth, with the plan's bounded error. The result names the move chosen, its score
 // and its expected reply; with no completed depth, the search's own move.
-modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& root)
+modern::Result SearchBelowFullStrength(
+    const SearchRequest& request, size_t tableEntries, Position& root)
 {
     const modern::StrengthPlan plan = modern::PlanStrength(request.strengthElo);
     SearchRequest limited = request;
@@ -187,7 +185,7 @@ modern::Result SearchBelowFullStrength(const SearchRequest& request, Position& r
     // The plans below the top were measured against Stockfish with the hand-made evaluation,
     // which they keep whatever Eval says; the top one is the full search (docs/strength.md).
     const bool handMadeEval = plan.lines > 1;
-    modern::Result found = RunSearch(limited, root, request.side, request.rootMoves,
+    modern::Result found = RunSearch(limited, tableEntries, root, request.side, request.rootMoves,
         DepthOf(request), nodes, BudgetOf(request), request.listener, handMadeEval);
     strength.active = false;
     if (strength.count == 0)
@@ -217,10 +215,9 @@ SearchResult ThinkModern(SearchRequest& request, size_t tableEntries)
         return result;
     Position& root = *request.position;
     ComputeHashKeys(root);
-    currentTableEntries = tableEntries;
     const modern::Result found = request.strengthElo > 0
-        ? SearchBelowFullStrength(request, root)
-        : RunSearch(request, root, request.side, request.rootMoves, DepthOf(request),
+        ? SearchBelowFullStrength(request, tableEntries, root)
+        : RunSearch(request, tableEntries, root, request.side, request.rootMoves, DepthOf(request),
             GivenNodes(request), BudgetOf(request), request.listener);
     Move move = found.move;
     for (const Move* m = request.rootMoves; move == 0 && *m != 0; ++m)
@@ -250,9 +247,8 @@ void PonderModern(SearchRequest& request, size_t tableEntries)
     if ((status & MOVE_ILLEGAL) != 0 || status == STATUS_MATE || status == STATUS_STALEMATE)
         return;
     p.halfmoveClock = irreversible ? 0 : p.halfmoveClock + 1;
-    currentTableEntries = tableEntries;
-    RunSearch(
-        request, p, request.side ^ 1, replies, modern::MAX_DEPTH, 0, { 0, 0 }, request.listener);
+    RunSearch(request, tableEntries, p, request.side ^ 1, replies, modern::MAX_DEPTH, 0, { 0, 0 },
+        request.listener);
 }
 
 size_t ModernTableEntries(int64_t megabytes)
