@@ -1,8 +1,9 @@
 #pragma once
 // The xboard protocol's time control (from LEVEL and TIME) and the engine's clock, as a limits
 // record for each search (search/limits.h): the settings become the record's told control, the
-// searches' own budgets are made from it (the classic search's whole seconds, search/budget.h).
-// The settings count whole seconds and are touched only by the main thread.
+// searches' own budgets are made from it (the classic search's whole seconds,
+// search/classic/budget.h). The settings count whole seconds and are touched only by the main
+// thread.
 //
 // The budgets can ask for more than the clock holds (the increment spent on a short clock, the
 // one-second floor under a second). So the clock of the last TIME line is also kept, in

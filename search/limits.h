@@ -2,8 +2,8 @@
 // What a search is asked to keep to, in one record as the front end tells it: the clocks and
 // increments in milliseconds, the moves to the next control, a time per move, a depth, nodes, a
 // mate, whether it runs until stopped, and the tick its time runs from. Each search turns the
-// record into a budget of its own (the classic search its whole seconds, search/budget.h; the
-// modern search its plan in milliseconds, search/modern/timeplan.h). What both keep off a clock
+// record into a budget of its own (the classic search its whole seconds, search/classic/budget.h;
+// the modern search its plan in milliseconds, search/modern/timeplan.h). What both keep off a clock
 // for the stop and the move's way to the front end is here, once.
 
 #include <cstdint>

@@ -77,7 +77,7 @@ struct SearchListener {
 
 // A search to run. The search works on position and rootMoves as its own (the root list ends
 // sorted, best first); the ponder carry-over is read and written back. Each search makes its
-// own budget of limits (the classic one search/budget.h, the modern one its time plan).
+// own budget of limits (the classic one search/classic/budget.h, the modern one its time plan).
 struct SearchRequest {
     int kind = SEARCH_CLASSIC;
     // For the modern search: its threads, and its table's size in megabytes (0: half as many

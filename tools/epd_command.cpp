@@ -12,7 +12,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "platform/file.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/request.h"
 #include "tools/toolreport.h"
 #include "tools/toolsearch.h"

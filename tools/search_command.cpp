@@ -12,7 +12,7 @@
 #include "engine/settings.h"
 #include "eval/nnue/network.h"
 #include "platform/atomic.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/classic/pv.h"
 #include "search/request.h"
 #include "tools/toolreport.h"

@@ -17,7 +17,7 @@
 #include "eval/modern/evaluate_modern.h"
 #include "eval/modern/weights.h"
 #include "eval/prepare.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/request.h"
 #include "search/searchroot.h"
 #include "tools/toolreport.h"

@@ -13,7 +13,7 @@
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/classic/ordering.h"
 #include "search/classic/pv.h"
 #include "search/classic/search.h"

@@ -11,7 +11,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "book/book.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/classic/searchstate.h"
 #include "search/limits.h"
 #include "search/request.h"

@@ -24,7 +24,7 @@ struct IterationInfo {
 
 // The clock's deadline for the searches that follow: when active, the timer raises abortSearch
 // at deadlineTick (a TickCount value), whatever the budgets say. Set by the root search from its
-// budget (search/budget.h); inactive for a ponder search and when no clock is known.
+// budget (search/classic/budget.h); inactive for a ponder search and when no clock is known.
 void SetSearchDeadline(bool active, uint32_t deadlineTick);
 
 // Starts the search's timer (clears softTimeUp, loads both counters, arms the deadline);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "board/types.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "search/limits.h"
 
 namespace {

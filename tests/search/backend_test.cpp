@@ -7,7 +7,7 @@
 
 #include "engine/gamepositions.h"
 #include "search/backend.h"
-#include "search/budget.h"
+#include "search/classic/budget.h"
 #include "tests/book/book_fixture.h"
 
 namespace {

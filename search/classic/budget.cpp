@@ -1,4 +1,4 @@
-#include "search/budget.h"
+#include "search/classic/budget.h"
 
 #include <algorithm>
 #include <climits>
