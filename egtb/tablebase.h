@@ -13,6 +13,8 @@
 #include "board/position.h"
 
 constexpr int TB_UNKNOWN = 32767;
+// The searches probe positions of at most this many men besides the kings.
+constexpr int TB_MAX_MEN = 3;
 constexpr int TB_SIGNATURE_SIZE = 10; // White's pawns, knights, bishops, rooks, queens; Black's
 constexpr int TB_LIST_SIZE = 17; // king 0, queens 1-3, rooks 4-6, bishops 7-9, knights 10-12,
                                  // pawns 13-16

@@ -50,7 +50,9 @@ bool inlineNoted = false;
 // iteration when the search does not tell it), the speed and the tablebase hits.
 std::string ThinkingExtras(const ThinkingReport& report)
 {
-    const uint64_t nps = report.milliseconds == 0 ? 0 : report.nodes * 1000 / report.milliseconds;
+    const uint64_t nps = report.milliseconds == 0
+        ? 0
+        : report.nodes * MILLISECONDS_PER_SECOND / report.milliseconds;
     return std::to_string(report.selDepth > 0 ? report.selDepth : report.depth) + " "
         + std::to_string(nps) + " " + std::to_string(report.tablebaseHits);
 }

@@ -12,6 +12,9 @@
 // The book key of the game position.
 [[nodiscard]] std::string BookKey(Engine& game);
 
+// A result code that stands for no result ("*", or text that is none): nothing is learnt.
+constexpr int RESULT_UNKNOWN = -1;
+
 // Credits the result code (2 won, 1 drawn, 0 lost) to the book moves the engine (engineSide)
 // played in game (LearnFromResult); leaves the game's epSquare at 0.
 void LearnFromGame(Engine& game, int code, int engineSide);

@@ -10,12 +10,6 @@
 #include "search/classic/tt.h"
 #include "search/modern/table.h"
 
-namespace {
-
-constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
-
-} // namespace
-
 int HashBitsForMegabytes(int64_t megabytes)
 {
     int bits = TT_LOW_LIMIT_BITS;

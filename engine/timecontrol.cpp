@@ -31,8 +31,6 @@ GameClock gameClock;
 // lines of a game (under clockLock).
 int64_t clockLagMs = 0;
 
-constexpr int MILLISECONDS_PER_SECOND = 1000;
-
 // A cursor over a settings text with the reading rules of a "%d" conversion: leading white
 // space skipped, an optional sign, at least one digit. Numbers too large for an int are
 // clamped rather than overflowing.
@@ -122,7 +120,7 @@ int ReadIncrementMilliseconds(const char* text)
     const double seconds = std::strtod(p, &end);
     if (end == p || !(seconds > 0) || seconds > 1e6)
         return 0;
-    return static_cast<int>(seconds * 1000 + 0.5);
+    return static_cast<int>(seconds * MILLISECONDS_PER_SECOND + 0.5);
 }
 
 } // namespace

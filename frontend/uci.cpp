@@ -117,7 +117,8 @@ void SendThinking(void* context, const ThinkingReport& report)
     const UciSession& session = *static_cast<const UciSession*>(context);
     const uint64_t nodes = report.nodes;
     const uint32_t ms = TickCount() - session.searchStartTick;
-    const uint64_t nps = ms == 0 ? nodes * 1000 : nodes * 1000 / ms;
+    const uint64_t nps
+        = ms == 0 ? nodes * MILLISECONDS_PER_SECOND : nodes * MILLISECONDS_PER_SECOND / ms;
     std::string line = "info depth " + std::to_string(report.depth);
     if (report.selDepth > 0)
         line += " seldepth " + std::to_string(report.selDepth);

@@ -38,8 +38,8 @@ void CommandLoop();
 void PrintBoard();
 
 // The learning code of a RESULT line's text after its first blank, for the engine's side: 2
-// won, 1 drawn, 0 lost, or RESULT_UNKNOWN for "*" and any text that is no result.
-constexpr int RESULT_UNKNOWN = -1;
+// won, 1 drawn, 0 lost, or RESULT_UNKNOWN (engine/gamebook.h) for "*" and any text that is no
+// result.
 [[nodiscard]] int ResultCode(const char* result, int side);
 
 // NAME: raises drawScore when the opponent's name (the text after "NAME") is one of the

@@ -11,7 +11,7 @@ namespace {
 constexpr uint64_t KILOBYTE = 1024;
 // Address room kept out of one allocation: the search thread's stack and its allocator arena
 // (64 MB of address space), with as much again to spare.
-constexpr uint64_t ADDRESS_ROOM_KEPT = uint64_t { 256 } << 20;
+constexpr uint64_t ADDRESS_ROOM_KEPT = 256 * MEGABYTE;
 
 // The value in kB of the /proc/meminfo line that starts with key, in bytes; 0 when absent.
 uint64_t MeminfoBytes(const char* text, const char* key)

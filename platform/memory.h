@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
+
 // The figures in bytes; 0 where the system does not tell one (it then bounds nothing).
 struct MemoryFigures {
     uint64_t installed = 0; // MemTotal

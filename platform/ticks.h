@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr int MILLISECONDS_PER_SECOND = 1000;
+
 [[nodiscard]] uint32_t TickCount();
 
 void SleepMilliseconds(int milliseconds);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/ticks.h"
+
 SearchLimits FixedLimits(int depth, int seconds)
 {
     SearchLimits limits;
     limits.control.told = true;
     limits.depth = depth;
-    limits.moveTime = int64_t { seconds } * 1000;
+    limits.moveTime = int64_t { seconds } * MILLISECONDS_PER_SECOND;
     return limits;
 }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Results as the builder credits them: from White's side in half-points.
-constexpr int RESULT_UNKNOWN = -1;
+// Results as the builder credits them: from White's side in half-points (RESULT_UNKNOWN for
+// none).
 // The "result" of a line of an opening table: no game, but a vote for each of its moves.
 constexpr int RESULT_LINE = -2;
 constexpr int RESULT_WHITE_WON = 2;

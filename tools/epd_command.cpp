@@ -22,7 +22,6 @@ namespace {
 constexpr int DEFAULT_EPD_SECONDS = 1;
 constexpr int MAX_EPD_SECONDS = 3600;
 constexpr int MAX_EPD_DEPTH = TOOL_MAX_DEPTH;
-constexpr int UNLIMITED_DEPTH = 999;
 constexpr int MAX_EPD_NODES = 2000000000;
 
 int EpdUsage()
@@ -283,7 +282,7 @@ int RunEpdCommand(int argc, char** argv)
     if (argc != 1 && argc != 3)
         return EpdUsage();
     int seconds = DEFAULT_EPD_SECONDS;
-    int depth = UNLIMITED_DEPTH;
+    int depth = DEPTH_UNLIMITED;
     int nodes = 0;
     if (argc == 3) {
         if (std::strcmp(argv[1], "--seconds") == 0) {

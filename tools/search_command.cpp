@@ -25,33 +25,23 @@ namespace {
 constexpr int MAX_SEARCH_DEPTH = TOOL_MAX_DEPTH;
 static_assert(MAX_SEARCH_DEPTH < ITERATION_LIMIT);
 constexpr int MAX_SEARCH_SECONDS = 86400;
-// The depth limit of a search that the clock ends, as the engine sets it.
-constexpr int UNLIMITED_DEPTH = 999;
 
+// One bench position: its depth for the classic search and, deeper, for the modern one.
 struct BenchPosition {
     const char* name;
     const char* fen;
-    int depth;
+    int classicDepth;
+    int modernDepth;
 };
 
 // Opening, Kiwipete, two middlegames and two endings, each searched from cleared tables.
 constexpr BenchPosition benchPositions[] = {
-    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8 },
-    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
-    { "middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 7 },
-    { "wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 8 },
-    { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9 },
-    { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14 },
-};
-
-// The same six positions, deeper, for the modern search.
-constexpr BenchPosition modernBenchPositions[] = {
-    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13 },
-    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 11 },
-    { "middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 12 },
-    { "wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 12 },
-    { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 16 },
-    { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 22 },
+    { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8, 13 },
+    { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 11 },
+    { "middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 7, 12 },
+    { "wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 8, 12 },
+    { "rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9, 16 },
+    { "pawn ending", "8/5pk1/6p1/8/4P3/5K2/8/8 w - - 0 1", 14, 22 },
 };
 
 int SearchUsage()
@@ -84,7 +74,7 @@ int RunSearchCommand(int argc, char** argv)
             return TOOL_ERROR;
     } else if (argc == 3 && std::strcmp(argv[0], "--seconds") == 0) {
         fen = argv[2];
-        depth = UNLIMITED_DEPTH;
+        depth = DEPTH_UNLIMITED;
         if (!ParseToolNumber("search", "seconds", argv[1], 1, MAX_SEARCH_SECONDS, seconds))
             return TOOL_ERROR;
     } else {
@@ -116,20 +106,21 @@ int RunSearchCommand(int argc, char** argv)
 // total node count is that search's signature.
 namespace {
 
-template <size_t N> int64_t BenchSearches(const char* name, const BenchPosition (&positions)[N])
+int64_t BenchSearches(const char* name, bool modern)
 {
     if (!PrepareToolSearch("bench"))
         return -1;
     int64_t total = 0;
     double totalSeconds = 0;
-    for (const BenchPosition& b : positions) {
+    for (const BenchPosition& b : benchPositions) {
+        const int depth = modern ? b.modernDepth : b.classicDepth;
         const int loaded = LoadSearchPosition(b.fen);
         if (loaded != SEARCH_POSITION_OK) {
             RefuseSearchPosition("bench", b.fen, loaded);
             return -1;
         }
         const auto start = std::chrono::steady_clock::now();
-        const ToolSearchResult result = SearchGamePosition(b.depth, PONDER_SECONDS, false);
+        const ToolSearchResult result = SearchGamePosition(depth, PONDER_SECONDS, false);
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         char text[MOVE_TEXT_SIZE];
@@ -137,7 +128,7 @@ template <size_t N> int64_t BenchSearches(const char* name, const BenchPosition 
         if (benchDetail)
             std::printf("%s %-11s depth %2d: %-5s %6d %10llu nodes, %.3f s, %.2f M nodes per "
                         "second\n",
-                name, b.name, b.depth, text, result.score / 4,
+                name, b.name, depth, text, result.score / 4,
                 static_cast<unsigned long long>(result.nodes), seconds,
                 static_cast<double>(result.nodes) / (seconds > 0 ? seconds : 1e-9) / 1e6);
         std::fflush(stdout);
@@ -157,13 +148,13 @@ template <size_t N> int64_t BenchSearches(const char* name, const BenchPosition 
 int64_t BenchThink()
 {
     AtomicExchange(searchKind, SEARCH_CLASSIC);
-    return BenchSearches("think", benchPositions);
+    return BenchSearches("think", false);
 }
 
 int64_t BenchModern()
 {
     AtomicExchange(searchKind, SEARCH_MODERN);
-    const int64_t total = BenchSearches("modern", modernBenchPositions);
+    const int64_t total = BenchSearches("modern", true);
     AtomicExchange(searchKind, SEARCH_CLASSIC);
     return total;
 }
@@ -172,7 +163,7 @@ int64_t BenchModernNetwork()
 {
     const int32_t kind = AtomicExchange(nnue::modernEvalKind, nnue::EVAL_NNUE);
     AtomicExchange(searchKind, SEARCH_MODERN);
-    const int64_t total = BenchSearches("modernnnue", modernBenchPositions);
+    const int64_t total = BenchSearches("modernnnue", true);
     AtomicExchange(searchKind, SEARCH_CLASSIC);
     AtomicExchange(nnue::modernEvalKind, kind);
     return total;
@@ -194,10 +185,10 @@ int64_t BenchThreads(int runs)
         for (int run = 0; run < runs; ++run) {
             double seconds = 0;
             nodes = 0;
-            for (const BenchPosition& b : modernBenchPositions) {
+            for (const BenchPosition& b : benchPositions) {
                 if (LoadSearchPosition(b.fen) != SEARCH_POSITION_OK)
                     return -1;
-                const int depth = b.depth + THREADS_BENCH_EXTRA_DEPTH;
+                const int depth = b.modernDepth + THREADS_BENCH_EXTRA_DEPTH;
                 const auto start = std::chrono::steady_clock::now();
                 const ToolSearchResult result = SearchGamePosition(depth, PONDER_SECONDS, false);
                 const double taken

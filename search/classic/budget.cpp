@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/text.h"
+#include "platform/ticks.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void GivenClockBudget(const SearchLimits& limits, int side, ClassicBudget& budge
     const int64_t clockMs = limits.time[side];
     if (limits.movesToGo > 0) {
         const int64_t left = limits.movesToGo;
-        int64_t t = (clockMs / 1000 - 1) / left;
+        int64_t t = (clockMs / MILLISECONDS_PER_SECOND - 1) / left;
         if (t <= 1)
             t = 1;
         budget.targetSeconds = budget.limitSeconds = ClampToInt(t);
@@ -134,7 +135,7 @@ void GivenClockBudget(const SearchLimits& limits, int side, ClassicBudget& budge
 
 int SecondsOf(int64_t ms)
 {
-    const int64_t seconds = ms / 1000;
+    const int64_t seconds = ms / MILLISECONDS_PER_SECOND;
     return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
 }
 
@@ -156,7 +157,8 @@ ClassicBudget ClassicBudgetOf(const SearchLimits& limits, int side)
         return budget;
     }
     if (limits.moveTime >= 0) {
-        const int seconds = SecondsOf(limits.moveTime + 999);
+        // A part of a second counts as a whole one.
+        const int seconds = SecondsOf(limits.moveTime + MILLISECONDS_PER_SECOND - 1);
         budget.targetSeconds = budget.limitSeconds = seconds < 1 ? 1 : seconds;
         budget.deadlineActive = true;
         budget.deadlineTick = ClockDeadline(limits.startTick, limits.moveTime, limits.moveTime);

@@ -27,8 +27,6 @@ int32_t lastScore = SCORE_NONE;
 
 namespace {
 
-constexpr int ORDINARY_LIMIT = 32000; // beyond: a mate score (or none)
-constexpr int MILLISECONDS_PER_SECOND = 1000;
 constexpr int TIMER_FAILED = -32767; // IterativeDeepening's result when the clock cannot start
 constexpr int ROOT_SCORE_DEPTH = 0; // ScoreRootMoves: n = 0, two plies
 

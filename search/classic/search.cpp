@@ -18,11 +18,6 @@
 
 namespace {
 
-// Scores beyond this magnitude are mates or window edges: the null move, the lazy cuts and the
-// hopeless-position reduction are taken only inside it, and a null-move result below its
-// negative is a mate threat.
-constexpr int ORDINARY_LIMIT = 32000;
-
 // The lazy cuts: material alone, less this margin, already reaches beta.
 constexpr int LAZY_MARGIN = 1200; // three pawns
 constexpr int LAZY_MARGIN_PAWN_ENDGAME = 1600;
@@ -56,9 +51,8 @@ constexpr int NULL_MIN_PIECES = 2; // pieces besides king and pawns
 constexpr int REPETITION_MIN_CLOCK = 4;
 constexpr int FIFTY_MOVE_CLOCK = 100;
 
-// Tablebases: at most this many men besides the kings, probed at any move up to this ply and
+// Tablebases (up to TB_MAX_MEN men besides the kings): probed at any move up to this ply and
 // below it only after captures and promotions.
-constexpr int TB_MAX_MEN = 3;
 constexpr int TB_ANY_MOVE_PLY = 3;
 
 // The flags each kind of child inherits.

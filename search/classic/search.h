@@ -18,6 +18,11 @@
 constexpr int PLY_UNIT = 256;
 constexpr int MAX_PLY = 39; // a node at this ply evaluates statically
 
+// Scores beyond this magnitude are mates (or none) or window edges: the null move, the lazy
+// cuts and the hopeless-position reduction are taken only inside it, and a null-move result
+// below its negative is a mate threat.
+constexpr int ORDINARY_LIMIT = 32000;
+
 // Node flags, handed from parent to child.
 constexpr int NODE_CHECK_LEGAL = 2; // test whether the incoming move leaves its king attacked
 constexpr int NODE_PV = 8; // on the principal variation

@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "board/movelist.h"
 #include "eval/evaluate.h"
+#include "platform/memory.h"
 #include "platform/ticks.h"
 #include "search/control.h"
 #include "search/modern/search.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-constexpr int MILLISECONDS_PER_SECOND = 1000;
 constexpr size_t TABLE_ENTRY_BYTES = sizeof(modern::TableEntry);
-constexpr size_t MEGABYTE = size_t { 1 } << 20;
 
 // The listener of the request being searched, for the thinking lines.
 SearchListener currentListener;

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int INF = SCORE_INFINITE;
 constexpr int NO_EVAL = SCORE_NONE;
-constexpr int TB_MAX_MEN = 3; // besides the kings
 constexpr int TB_ANY_MOVE_PLY = 3;
 constexpr int MAX_QUIETS = 64;
 constexpr int MAX_CAPTURES = 32;

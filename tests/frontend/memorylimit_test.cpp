@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory.h"
 #include "platform/text.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
 
-constexpr uint64_t MEGABYTE = uint64_t { 1 } << 20;
 // The sanitizers reserve terabytes of address space for their shadow memory: no limit fits.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SHADOW_MEMORY = true;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/game.h"
+#include "engine/gamebook.h"
 #include "engine/input.h"
 #include "engine/output.h"
 #include "eval/evaluate.h"
