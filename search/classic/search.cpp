@@ -182,7 +182,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
                 return standPat;
             alpha = standPat;
         }
-        if (ply == MAX_PLY)
+        if (ply == HORIZON_PLY)
             return standPat;
         const int n = GenerateCaptures<Us>(p, list);
         if (n == 0)
@@ -295,7 +295,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
 
     // Null move.
     if (nullAllowed && WholePlies(depth) > MARK_DEPTH && !inCheck
-        && p.pieceCount[Us] >= NULL_MIN_PIECES && move != 0 && ply < MAX_PLY
+        && p.pieceCount[Us] >= NULL_MIN_PIECES && move != 0 && ply < HORIZON_PLY
         && beta < ORDINARY_LIMIT) {
         const int n = depth / PLY_UNIT;
         const int r = NULL_REDUCTION_BASE + (n - NULL_REDUCTION_BASE) / NULL_REDUCTION_STEP;
@@ -309,7 +309,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
             depth += EXTEND_MATE_THREAT;
     }
 
-    if (ply == MAX_PLY)
+    if (ply == HORIZON_PLY)
         return leave(Evaluate(Us, p));
     int n = GenerateSearchMoves<Us>(p, move, list);
 

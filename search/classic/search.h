@@ -16,7 +16,7 @@
 #include "search/control.h"
 
 constexpr int PLY_UNIT = 256;
-constexpr int MAX_PLY = 39; // a node at this ply evaluates statically
+constexpr int HORIZON_PLY = 39; // the horizon: a node at this ply evaluates statically
 
 // Scores beyond this magnitude are mates (or none) or window edges: the null move, the lazy
 // cuts and the hopeless-position reduction are taken only inside it, and a null-move result

@@ -6,7 +6,7 @@
 
 namespace modern {
 
-constexpr int MAX_PLY = 120; // the deepest ply a node may sit at
+constexpr int PLY_LIMIT = 120; // the deepest ply a node may sit at (the stacks hold a few more)
 constexpr int MAX_DEPTH = 100; // the deepest iteration
 constexpr int CP = 4; // score units per centipawn
 

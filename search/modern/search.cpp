@@ -234,7 +234,7 @@ int Quiescence(Worker& w, Position& p, int ply, int alpha, int beta, bool withCh
     if (IsDraw<Us>(w, p, ply))
         return context.drawValue[Us];
     const bool inCheck = w.stack[ply].inCheck;
-    if (ply >= MAX_PLY - 1)
+    if (ply >= PLY_LIMIT - 1)
         return inCheck ? 0 : StaticEval<Us>(w, p, ply);
 
     const uint64_t key = w.keys[ply];
@@ -364,7 +364,7 @@ int Node(Worker& w, Position& p, int ply, int depth, int alpha, int beta, bool c
     // Step 1: draws, the ply limit and mate distance.
     if (IsDraw<Us>(w, p, ply))
         return context.drawValue[Us];
-    if (ply >= MAX_PLY - 1)
+    if (ply >= PLY_LIMIT - 1)
         return inCheck ? 0 : StaticEval<Us>(w, p, ply);
     alpha = std::max(alpha, ply - SCORE_MATE);
     beta = std::min(beta, SCORE_MATE - ply - 1);
@@ -741,7 +741,7 @@ int TimeScale(int stableIterations, int recentChanges, int scoreDrop)
 
 // A line of a search of several lines: its variation and score at the last depth it completed.
 struct Line {
-    Move pv[MAX_PLY + 1];
+    Move pv[PLY_LIMIT + 1];
     int length;
     int score;
 };
@@ -815,10 +815,10 @@ template <int Us> Result SearchSide(Worker& w, const Request& request)
     const bool reports = w.index == 0 && context.reporter != nullptr;
     const int rankOfFirst = w.index == 0 && request.multiPv > 1 ? 1 : 0;
 
-    Move bestPv[MAX_PLY + 1] = {};
+    Move bestPv[PLY_LIMIT + 1] = {};
     int bestPvLength = 0;
     // The variation the last report showed, so that the one played is shown too.
-    Move shownPv[MAX_PLY + 1] = {};
+    Move shownPv[PLY_LIMIT + 1] = {};
     int shownPvLength = -1;
     int previousScore = 0;
     int stable = 0;

@@ -71,13 +71,13 @@ struct Worker {
     uint32_t pollMask
         = TIME_CHECK_NODES - 1; // node entries between two looks at the clock, less one
 
-    StackEntry stack[MAX_PLY + 4] = {};
-    uint64_t keys[MAX_PLY + 4] = {}; // the position keys along the path (ply 0: the root)
-    PieceSets sets[MAX_PLY + 4] = {}; // the pieces of the positions along the path
+    StackEntry stack[PLY_LIMIT + 4] = {};
+    uint64_t keys[PLY_LIMIT + 4] = {}; // the position keys along the path (ply 0: the root)
+    PieceSets sets[PLY_LIMIT + 4] = {}; // the pieces of the positions along the path
     // The network's accumulators along the path, kept while the search evaluates with it.
-    nnue::Accumulator accumulators[MAX_PLY + 4] = {};
-    Move pv[MAX_PLY + 1][MAX_PLY + 1] = {};
-    int pvLength[MAX_PLY + 1] = {};
+    nnue::Accumulator accumulators[PLY_LIMIT + 4] = {};
+    Move pv[PLY_LIMIT + 1][PLY_LIMIT + 1] = {};
+    int pvLength[PLY_LIMIT + 1] = {};
 
     int16_t history[2][4096] = {}; // by side and from-to
     int16_t captureHistory[PIECE_SQUARES][7] = {}; // by the capturer and square, and the victim

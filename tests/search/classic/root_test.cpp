@@ -124,18 +124,18 @@ TEST_F(RootSearch, DeepestPlyFitsTheSearchThreadStack)
     running = true;
     ASSERT_TRUE(StartThread(
         [] {
-            result = roottest::SearchGame(MAX_PLY);
+            result = roottest::SearchGame(HORIZON_PLY);
             running = false;
         },
         SEARCH_STACK_BYTES));
     while (running)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(result.depth, MAX_PLY);
+    EXPECT_EQ(result.depth, HORIZON_PLY);
     EXPECT_EQ(result.score, 0);
     int length = 0;
     while (length < PV_LINE_WORDS && searchState->pvLine[length] != 0)
         ++length;
-    EXPECT_EQ(length, MAX_PLY);
+    EXPECT_EQ(length, HORIZON_PLY);
 }
 
 // A fixed-depth search from cleared tables depends on the position alone.

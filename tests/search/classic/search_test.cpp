@@ -253,8 +253,8 @@ TEST_F(SearchNode, ProbeOnlyTouchesNothingButTheNodeCount)
 TEST_F(SearchNode, TheLastPlyEndsEveryLine)
 {
     Position parent = searchtest::Prepared("8/8/8/4k3/8/8/8/KQ6");
-    searchState->extensionPlyLimit = MAX_PLY + 1;
-    for (int start : { MAX_PLY - 1, MAX_PLY - 6 }) {
+    searchState->extensionPlyLimit = HORIZON_PLY + 1;
+    for (int start : { HORIZON_PLY - 1, HORIZON_PLY - 6 }) {
         SCOPED_TRACE(start);
         roottest::ClearSearchState();
         parent.ply = start;
