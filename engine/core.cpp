@@ -121,6 +121,7 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.tableMegabytes = TableMegabytesAsked();
     request.multiPv = AtomicRead(multiPvLines);
     request.strengthElo = PlayingElo();
+    request.drawScore = AtomicRead(game.drawScore);
     // The book holds standard chess only.
     if (AtomicRead(ownBookEnabled) != 0 && !skipBook && !game.chess960) {
         book = BookQueryOf(game);

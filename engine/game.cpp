@@ -8,7 +8,6 @@
 #include "board/repetition.h"
 #include "board/tables.h"
 #include "engine/gamepositions.h"
-#include "eval/evaluate.h"
 #include "search/classic/tt.h"
 
 Engine engine;
@@ -53,7 +52,6 @@ void Engine::NewGame()
         pieceKind[s] = startKind[s];
     }
     sideToMove = WHITE;
-    rootSide = WHITE;
     castlingNotation = CastlingNotation::Letters;
     for (int s = 0; s < SLOT_COUNT; ++s)
         pieceValue[s] = startValueByKind[startKind[s]];

@@ -136,6 +136,10 @@ public:
     bool chess960 = false;
     // The form the last set-up's castling field was written in, for writing it back.
     CastlingNotation castlingNotation = CastlingNotation::Letters;
+    // The worth of a draw to the engine, handed to every search: 0, or 100 once NAME has named
+    // a program a draw is worth playing for against (a new game keeps it). Changed with the
+    // interlocked operations: a search reads it as it starts.
+    int32_t drawScore = 0;
 
 private:
     [[nodiscard]] int PlayListedMove(Move move);

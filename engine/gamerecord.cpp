@@ -13,7 +13,6 @@
 #include "engine/game.h"
 #include "engine/gamefault.h"
 #include "engine/gamepositions.h"
-#include "eval/evaluate.h"
 #include "search/classic/tt.h"
 #include "search/recordcheck.h"
 
@@ -115,7 +114,6 @@ int Engine::PlayListedMove(Move move)
     epSquare = ep;
     LoadFromPosition();
     sideToMove ^= 1;
-    rootSide = sideToMove;
 
     if (status == STATUS_MATE) {
         gameOver = GAME_MATE;
@@ -189,7 +187,6 @@ int Engine::TakeBackLastMove()
     const HistoryEntry entry = history[gamePly];
     UnmakeMove(entry);
     gamePly -= 1;
-    rootSide = sideToMove;
     UnpackCastling(entry.castling);
 
     gameOver = GAME_RUNNING;

@@ -14,7 +14,6 @@
 #include "board/repetition.h"
 #include "engine/game.h"
 #include "engine/gamepositions.h"
-#include "eval/evaluate.h"
 #include "platform/text.h"
 
 namespace {
@@ -51,7 +50,6 @@ int FinishSetup(Engine& game, int side)
 {
     assert(side == WHITE || side == BLACK);
     game.sideToMove = side;
-    rootSide = side;
     game.gameOver = GAME_RUNNING;
     game.position.halfmoveClock = 0;
     game.position.phase = PHASE_OPENING; // a set-up starts the phase afresh, as a new game does

@@ -1,7 +1,5 @@
 #include "engine/searchview.h"
 
-#include "eval/evaluate.h"
-#include "platform/atomic.h"
 #include "search/classic/pv.h"
 #include "search/classic/root.h"
 #include "search/classic/tt.h"
@@ -39,7 +37,3 @@ void ClearClassicHash()
     ClearHashTable();
 }
 
-void SetDrawScore(int score)
-{
-    AtomicExchange(drawScore, score);
-}

@@ -1,8 +1,7 @@
 #pragma once
 // What a front end reads of a search and asks of it, so that it speaks to the engine alone: the
 // variation and the score of a thinking report as a line shows them, the modern search's
-// chances of a score, where the running search is, the clearing of the hash table and the worth
-// of a draw.
+// chances of a score, where the running search is, and the clearing of the hash table.
 
 #include <vector>
 
@@ -25,6 +24,3 @@ void ClearSearchProgress();
 
 // Clears the classic search's hash table (the xboard RESET after FRITZ).
 void ClearClassicHash();
-// The worth of a draw for the engine from now on, for the side it searches for (the
-// opponent's name can make a draw worth more).
-void SetDrawScore(int score);

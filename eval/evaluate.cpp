@@ -7,10 +7,6 @@
 #include "board/tables.h"
 #include "eval/pawns.h"
 #include "eval/prepare.h"
-#include "platform/atomic.h"
-
-int rootSide = WHITE;
-int drawScore = 0;
 
 namespace {
 
@@ -514,7 +510,8 @@ constexpr int PlusQuarter(int x)
     return x + x / 4;
 }
 
-template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* trace)
+template <bool Trace>
+int EvaluateBody(int side, Position& position, int drawValue, EvalTrace* trace)
 {
     assert(side == WHITE || side == BLACK);
     auto record = [trace](EvalTerm term, int value) {
@@ -619,13 +616,12 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
         const int inner = s + pawns + position.pstSum;
         total = position.material + 5 * inner / 4;
     } else {
-        total = EvaluatePawnlessEnding(position);
+        total = EvaluatePawnlessEnding(position, drawValue);
         record(TERM_PAWNLESS_ENDING, total);
     }
 
     // Step 10: draw caps.
     const int beforeCaps = total;
-    const int drawValue = DrawValue();
     if (CannotMate<WHITE>(position) && total > drawValue)
         total = drawValue;
     if (CannotMate<BLACK>(position) && total < drawValue)
@@ -654,21 +650,15 @@ template <bool Trace> int EvaluateBody(int side, Position& position, EvalTrace* 
 
 } // namespace
 
-int DrawValue()
+int Evaluate(int side, Position& position, int drawValue)
 {
-    const int draw = AtomicReadRelaxed(drawScore);
-    return rootSide == WHITE ? draw : -draw;
+    return EvaluateBody<false>(side, position, drawValue, nullptr);
 }
 
-int Evaluate(int side, Position& position)
-{
-    return EvaluateBody<false>(side, position, nullptr);
-}
-
-int EvaluateTraced(int side, Position& position, EvalTrace& trace)
+int EvaluateTraced(int side, Position& position, int drawValue, EvalTrace& trace)
 {
     trace = EvalTrace {};
-    return EvaluateBody<true>(side, position, &trace);
+    return EvaluateBody<true>(side, position, drawValue, &trace);
 }
 
 int EvaluateActivity(const Position& position, int whiteRookLine, int blackRookLine)
@@ -683,7 +673,7 @@ int EvaluateActivity(const Position& position, int whiteRookLine, int blackRookL
         + MOVE_WEIGHT * (whiteMoves - blackMoves);
 }
 
-int EvaluatePawnlessEnding(const Position& position)
+int EvaluatePawnlessEnding(const Position& position, int drawValue)
 {
     const PieceKinds white = CountKinds<WHITE>(position);
     const PieceKinds black = CountKinds<BLACK>(position);
@@ -692,11 +682,11 @@ int EvaluatePawnlessEnding(const Position& position)
     const int pieces = whitePieces + blackPieces;
 
     if (pieces == 0)
-        return DrawValue();
+        return drawValue;
     if (pieces == 1 && white.heavy + black.heavy == 0)
-        return DrawValue();
+        return drawValue;
     if (pieces == 2 && (white.knights == 2 || black.knights == 2))
-        return DrawValue();
+        return drawValue;
     if (position.material > 0)
         return DriveKing<WHITE>(position, white);
     if (position.material < 0)

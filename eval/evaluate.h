@@ -3,8 +3,9 @@
 // phase-dependent pattern terms (development, castling, trapped and shut-in pieces, rook and
 // bishop pairs, king shelter and attackers, trading down), the pawn term, mobility and
 // contacts, endgame knowledge and the draw caps. Terms are summed from White's point of view;
-// the result is for the side to move and always a multiple of 3. Nothing is allocated; the
-// only state touched is the position's phase and one pawn hash entry.
+// the result is for the side to move and always a multiple of 3. The worth of a draw comes
+// from the caller (the search that evaluates). Nothing is allocated; the only state touched is
+// the position's phase and one pawn hash entry.
 
 #include "board/position.h"
 
@@ -39,23 +40,25 @@ struct EvalTrace {
     int result; // for the side to move
 };
 
-// Score of position for side to move (0 White, 1 Black). Writes the position's phase.
-[[nodiscard]] int Evaluate(int side, Position& position);
+// The worth of a draw from White's point of view, for an engine that searches for rootSide
+// (0 White, 1 Black) and to which a draw is worth drawScore (0, or 100 against certain
+// opponents).
+constexpr int DrawValue(int rootSide, int drawScore)
+{
+    return rootSide == WHITE ? drawScore : -drawScore;
+}
+
+// Score of position for side to move (0 White, 1 Black), with drawValue (DrawValue) the score
+// of a drawn position. Writes the position's phase.
+[[nodiscard]] int Evaluate(int side, Position& position, int drawValue);
 
 // The same evaluation, filling trace with each term.
-int EvaluateTraced(int side, Position& position, EvalTrace& trace);
+int EvaluateTraced(int side, Position& position, int drawValue, EvalTrace& trace);
 
 // Mobility and contacts of both sides, White's point of view. The rook lines are the absolute
 // step between a side's connected rooks (1 on a rank, 8 on a file), 0 when not connected.
 [[nodiscard]] int EvaluateActivity(const Position& position, int whiteRookLine, int blackRookLine);
 
-// Endings without pawns and with at most four pieces, White's point of view.
-[[nodiscard]] int EvaluatePawnlessEnding(const Position& position);
-
-// The worth of a draw to the engine, from White's point of view.
-[[nodiscard]] int DrawValue();
-
-// The side the engine searches for and the worth of a draw to it (0, or 100 against certain
-// opponents); the engine keeps them current (rootSide follows the game's side to move).
-extern int rootSide;
-extern int drawScore;
+// Endings without pawns and with at most four pieces, White's point of view; drawValue as for
+// Evaluate.
+[[nodiscard]] int EvaluatePawnlessEnding(const Position& position, int drawValue);

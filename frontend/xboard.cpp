@@ -410,5 +410,5 @@ void CheckOpponentName(const char* text)
     UpperCase(name);
     for (const char* program : { "CRAFTY", "ANMON", "YACE" })
         if (std::strstr(name, program) != nullptr)
-            SetDrawScore(100);
+            AtomicExchange(engine.drawScore, 100);
 }

@@ -42,6 +42,6 @@ void PrintBoard();
 // result.
 [[nodiscard]] int ResultCode(const char* result, int side);
 
-// NAME: raises drawScore when the opponent's name (the text after "NAME") is one of the
+// NAME: raises the game's drawScore when the opponent's name (the text after "NAME") is one of the
 // programs a draw is worth playing for against.
 void CheckOpponentName(const char* text);

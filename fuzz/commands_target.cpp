@@ -20,7 +20,6 @@
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/timecontrol.h"
-#include "eval/evaluate.h"
 #include "frontend/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/session.h"

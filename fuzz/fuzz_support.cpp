@@ -18,7 +18,6 @@
 #include "engine/game.h"
 #include "engine/gamefault.h"
 #include "engine/gamepositions.h"
-#include "eval/evaluate.h"
 #include "search/classic/tt.h"
 #include "search/searchperft.h"
 #include "search/searchroot.h"
@@ -190,7 +189,7 @@ Fingerprint GameFingerprint()
     add("ponderMove", engine.ponderMove);
     add("lastBookPly", engine.book.lastBookPly);
     add("lowScoreCount", engine.lowScoreCount);
-    add("rootSide", rootSide);
+    add("drawScore", engine.drawScore);
     out.push_back({ "gameRepetitionTable",
         std::string(reinterpret_cast<const char*>(gameRepetitionTable),
             REPETITION_ENTRIES * sizeof(RepetitionEntry)) });

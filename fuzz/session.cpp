@@ -9,7 +9,6 @@
 #include "engine/gamelog.h"
 #include "engine/input.h"
 #include "engine/timecontrol.h"
-#include "eval/evaluate.h"
 #include "frontend/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic.h"
@@ -100,7 +99,7 @@ void ResetSession()
     xboardSession = {};
     AtomicExchange(postEnabled, 0);
     AtomicExchange(ponderEnabled, 0);
-    AtomicExchange(drawScore, 0);
+    AtomicExchange(engine.drawScore, 0);
     engine.resetClearsHash = 0;
     movesPerControl = startSettings.movesPerControl;
     baseSeconds = startSettings.baseSeconds;

@@ -26,7 +26,6 @@
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/timecontrol.h"
-#include "eval/evaluate.h"
 #include "frontend/xboard.h"
 #include "frontend/xboardext.h"
 #include "fuzz/fuzz_support.h"

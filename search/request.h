@@ -92,6 +92,8 @@ struct SearchRequest {
     int multiPv = 1; // the modern search only: the lines it searches to each depth
     // The modern search only: the Elo it plays at (search/modern/strength.h), 0 for full strength.
     int strengthElo = 0;
+    // The worth of a draw to the side the search is for (0, or 100 against certain opponents).
+    int drawScore = 0;
     const BookQuery* book = nullptr; // the book to ask first; none when null
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;

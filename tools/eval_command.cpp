@@ -88,7 +88,7 @@ int RunEvalCommand(const char* fen)
     const int side = engine.sideToMove;
 
     EvalTrace trace;
-    EvaluateTraced(side, root, trace);
+    EvaluateTraced(side, root, 0, trace); // no opponent: a draw is worth 0
     std::printf("%-22s %s\n", "side to move", side == WHITE ? "white" : "black");
     std::printf("%-22s %d\n", "phase", trace.phase);
     std::printf("%-22s %d\n", "material", trace.material);
@@ -159,7 +159,6 @@ int64_t BenchEvaluations(int repetitions, EvaluationFunction evaluate)
     for (int i = 0; i < positionCount; ++i) {
         Position root = roots[i];
         PrepareEvaluation(root);
-        rootSide = childSide[i] ^ 1;
         const auto start = std::chrono::steady_clock::now();
         for (int r = 0; r < repetitions * BENCH_PASSES; ++r) {
             for (int c = 0; c < childCount[i]; ++c)

@@ -277,9 +277,15 @@ int64_t BenchSearch()
     return BenchSearchPerft();
 }
 
+// The classic evaluation with a draw worth 0, as the tool's searches have it.
+int EvaluateClassic(int side, Position& position)
+{
+    return Evaluate(side, position, 0);
+}
+
 int64_t BenchEval()
 {
-    return BenchEvaluations(1, Evaluate);
+    return BenchEvaluations(1, EvaluateClassic);
 }
 
 int64_t BenchThinkPart()

@@ -8,7 +8,6 @@
 #include "engine/gamepositions.h"
 #include "engine/gamesetup.h"
 #include "engine/settings.h"
-#include "eval/evaluate.h"
 #include "eval/pawnhash.h"
 #include "platform/atomic.h"
 #include "platform/output.h"
@@ -98,7 +97,6 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
     ClearCounterMoves();
     ClearKillers();
     ClearPv();
-    drawScore = 0;
     AtomicExchange(abortSearch, 0);
     std::fflush(stdout); // the thinking lines go straight to the output
     if (AtomicRead(searchKind) == SEARCH_MODERN) {

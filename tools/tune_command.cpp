@@ -362,10 +362,9 @@ bool ReadTuneData(const char* path, TuneData& data)
         s.scale = static_cast<uint8_t>(trace.scale);
         s.label = static_cast<float>(label);
         Position root = engine.position;
-        rootSide = side;
         PrepareSearchRoot(root);
         PrepareEvaluation(root);
-        const int classic = Evaluate(side, root);
+        const int classic = Evaluate(side, root, 0);
         s.classicScore = side == WHITE ? classic : -classic;
         data.samples.push_back(s);
     }

@@ -9,7 +9,6 @@
 #include "board/movelist.h"
 #include "board/repetition.h"
 #include "book/book.h"
-#include "eval/evaluate.h"
 #include "eval/prepare.h"
 #include "platform/atomic.h"
 #include "platform/ticks.h"
@@ -232,7 +231,7 @@ int IterativeDeepening(int side, Move* list, int prevScore, int window, int star
     IterationInfo info {};
     const uint32_t startTicks = TickCount();
     const uint64_t startNodes = state.nodeCount;
-    rootSide = side;
+    state.rootSide = side;
     position.ply = 0;
 
     if (OnlyOneLegalMove(list)) {
@@ -415,6 +414,7 @@ SearchResult Think(SearchRequest& request)
         return result;
     }
     SetSearchDeadline(budget.deadlineActive, budget.deadlineTick);
+    searchState->drawScore = request.drawScore;
     const int score = IterativeDeepening(request.side, request.rootMoves, prevScore, ROOT_WINDOW,
         startDepth, budget.targetSeconds, budget.limitSeconds, depth, fresh, *request.position,
         nullptr, request.listener);
@@ -463,6 +463,7 @@ void Ponder(SearchRequest& request)
     }
     const uint32_t startTicks = TickCount();
     SetSearchDeadline(false, 0);
+    searchState->drawScore = request.drawScore;
     IterativeDeepening(side, replies, prevScore, ROOT_WINDOW, startDepth, PONDER_SECONDS,
         PONDER_SECONDS, depth, fresh, p, request.book, request.listener);
     carry.ponderReply = static_cast<int>(replies[0] & MOVE_LOW_MASK);

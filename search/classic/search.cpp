@@ -64,6 +64,12 @@ constexpr int WholePlies(int depth)
     return depth & ~(PLY_UNIT - 1);
 }
 
+// The static evaluation for Us to move, a draw worth what it is to the search's side.
+template <int Us> inline int StaticEval(const SearchState& state, Position& p)
+{
+    return Evaluate(Us, p, DrawValue(state.rootSide, state.drawScore));
+}
+
 // Takes the remaining move with the greatest ordering score (unsigned high half, ties to the
 // earlier) into place i.
 inline Move SelectMove(Move* list, int i, int n)
@@ -176,7 +182,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     if (depth < PLY_UNIT) {
         if (beta < ORDINARY_LIMIT && material - lazyMargin >= beta)
             return beta;
-        const int standPat = Evaluate(Us, p);
+        const int standPat = StaticEval<Us>(state, p);
         if (standPat > alpha) {
             if (standPat >= beta)
                 return standPat;
@@ -211,8 +217,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     // Full-width node.
     const bool nullSearch = (flags & NODE_NULL_SEARCH) != 0;
     const bool iidEntry = (flags & NODE_IID_ENTRY) != 0;
-    const int draw = AtomicReadRelaxed(drawScore);
-    const int drawValue = Us == rootSide ? draw : -draw;
+    const int drawValue = Us == state.rootSide ? state.drawScore : -state.drawScore;
     Move bestMove = 0;
     bool nullAllowed = true;
 
@@ -310,7 +315,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     }
 
     if (ply == HORIZON_PLY)
-        return leave(Evaluate(Us, p));
+        return leave(StaticEval<Us>(state, p));
     int n = GenerateSearchMoves<Us>(p, move, list);
 
     if (inCheck) {
@@ -341,7 +346,7 @@ int Search(Move move, int flags, int depth, int alpha, int beta, const Position&
     if (whole <= FRONTIER_DEPTH && !inCheck) {
         if (beta < ORDINARY_LIMIT && material - lazyMargin >= beta)
             return leave(beta);
-        const int standPat = Evaluate(Us, p);
+        const int standPat = StaticEval<Us>(state, p);
         if (standPat > alpha) {
             if (standPat >= beta)
                 return leave(standPat);

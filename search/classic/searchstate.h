@@ -64,6 +64,10 @@ struct SearchState {
     int32_t tablebasePlyLimit = 0;
     // The iteration the search stops before (fewer with one legal move).
     int iterationLimit = ITERATION_LIMIT;
+    // The side the search is for (the root's side to move) and the worth of a draw to it, as
+    // the request asks.
+    int rootSide = WHITE;
+    int drawScore = 0;
 
     // Links the nodes into their chains in order (ply k owns PV_PLIES - k of them), every move
     // 0. Done when the record is made, so a search never allocates or links nodes.

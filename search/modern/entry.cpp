@@ -6,7 +6,6 @@
 #include "board/moveeffect.h"
 #include "board/movegen.h"
 #include "board/movelist.h"
-#include "eval/evaluate.h"
 #include "platform/memory.h"
 #include "platform/ticks.h"
 #include "search/control.h"
@@ -140,7 +139,6 @@ modern::Result RunSearch(const SearchRequest& asked, size_t tableEntries, Positi
 {
     PrepareModern(asked.threads, tableEntries);
     PrepareSearchRoot(root);
-    rootSide = side;
     modern::Request request;
     request.root = root;
     request.side = side;
@@ -152,6 +150,7 @@ modern::Result RunSearch(const SearchRequest& asked, size_t tableEntries, Positi
     request.mainThreadNodes = asked.mainThreadNodes;
     request.multiPv = asked.multiPv;
     request.handMadeEval = handMadeEval;
+    request.drawScore = asked.drawScore;
     request.abort = &abortSearch;
     request.gamePositions = asked.gamePositions;
     currentListener = listener;

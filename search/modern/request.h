@@ -33,6 +33,8 @@ struct Request {
     // The hand-made evaluation whatever the Eval setting (the strength plan was measured so).
     bool handMadeEval = false;
     int32_t* abort = nullptr;
+    // The worth of a draw to side (0, or 100 against certain opponents).
+    int drawScore = 0;
     // The game's positions since its last irreversible move (a repetition table), or null.
     const RepetitionEntry* gamePositions = nullptr;
 };

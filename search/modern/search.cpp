@@ -111,7 +111,7 @@ template <int Us> inline int StaticEval(Worker& w, Position& p, int ply)
     if constexpr (MODERN_EVALUATION)
         return EvaluateModern(Us, p, w.sets[ply]);
     else
-        return Evaluate(Us, p);
+        return Evaluate(Us, p, context.drawValue[WHITE]);
 }
 
 inline bool IsMate(int score)
@@ -1003,9 +1003,8 @@ Result Search(Worker& worker, const Request& request, const Reporter* reporter)
 {
     PrepareWorker(worker, request);
     context.gamePositions = request.gamePositions;
-    const int draw = AtomicReadRelaxed(drawScore);
-    context.drawValue[request.side] = draw;
-    context.drawValue[request.side ^ 1] = -draw;
+    context.drawValue[request.side] = request.drawScore;
+    context.drawValue[request.side ^ 1] = -request.drawScore;
     context.tablebases = TablebasesAvailable();
     context.reporter = reporter;
     const bool network

@@ -11,7 +11,6 @@
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "eval/evaluate.h"
 #include "tests/engine/game_fields.h"
 
 namespace {
@@ -45,7 +44,6 @@ TEST_F(Fen, StartPositionSetsUpAsANewGameWithItsLettersOrWithoutACastlingField)
         engine.castleShort[WHITE] = CASTLE_LOST;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(fen).get()), 0);
         EXPECT_EQ(Capture(engine), newGame);
-        EXPECT_EQ(rootSide, WHITE);
         EXPECT_EQ(engine.moveList[20], 0u);
     }
 }
@@ -220,7 +218,6 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
         engine.book.bookMissesLeft = 0;
         EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
         EXPECT_EQ(engine.sideToMove, c.side);
-        EXPECT_EQ(rootSide, c.side);
         EXPECT_EQ(engine.gameOver, c.gameOver);
         EXPECT_EQ(engine.gamePly, -1);
         EXPECT_EQ(engine.epSquare, 0);

@@ -15,7 +15,7 @@ protected:
     void TearDown() override
     {
         TablebaseShutdown();
-        AtomicExchange(drawScore, 0);
+        searchState->drawScore = 0;
     }
 };
 
@@ -45,7 +45,6 @@ TEST_F(TablebaseSearch, FindsTheTablesDistanceAtALowIteration)
         roottest::ClearSearchState(c.draw);
         TablebaseStartup(c.tables ? GAVIOTA_DEBIAN_TABLES : "");
         roottest::SetUpGame(c.fen);
-        rootSide = engine.sideToMove;
         const roottest::Result result = roottest::SearchGame(c.iterations);
         if (c.tables)
             EXPECT_EQ(result.score, c.expected);
@@ -63,7 +62,6 @@ TEST_F(TablebaseSearch, BareKingsScoreTheDrawValueWithoutAProbe)
     TablebaseStartup("");
     ASSERT_FALSE(TablebasesAvailable());
     roottest::SetUpGame("8/8/8/8/8/8/1n6/K6k w - -");
-    rootSide = WHITE;
     const roottest::Result result = roottest::SearchGame(2);
     EXPECT_EQ(result.move, Mv("a1b2"));
     EXPECT_EQ(result.score, 100);

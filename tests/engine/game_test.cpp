@@ -9,7 +9,6 @@
 #include "book/book.h"
 #include "engine/game.h"
 #include "engine/gamesetup.h"
-#include "eval/evaluate.h"
 #include "search/classic/tt.h"
 #include "tests/engine/game_fields.h"
 
@@ -54,7 +53,6 @@ TEST_F(Game, FirstMoveIsRecordedWithItsCastlingAndNoCapture)
     EXPECT_EQ(engine.history[0].capturedSlot, EMPTY);
     EXPECT_EQ(engine.history[0].castling, 85);
     EXPECT_EQ(engine.sideToMove, BLACK);
-    EXPECT_EQ(rootSide, BLACK);
     EXPECT_EQ(engine.lastGameMove, 0x070Cu);
     EXPECT_EQ(engine.epSquare, 0); // no black pawn beside e4
     EXPECT_EQ(engine.board[E4], SLOT_PAWN + 4);
@@ -151,7 +149,6 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
         SCOPED_TRACE(c.fen);
         gametest::SetUpFen(c.fen);
         const GameFields before = Capture(engine);
-        const int side = engine.sideToMove;
         std::vector<GameFields> states = { before };
         std::vector<int> epSquares = { engine.epSquare };
         for (const char* m : c.moves) {
@@ -165,11 +162,9 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
             ASSERT_EQ(engine.TakeBack(), 0);
             EXPECT_EQ(Capture(engine), states[i]);
             EXPECT_EQ(engine.epSquare, epSquares[i]);
-            EXPECT_EQ(rootSide, engine.sideToMove);
             gametest::ExpectConsistent(engine);
         }
         EXPECT_EQ(Capture(engine), before);
-        EXPECT_EQ(rootSide, side);
         EXPECT_EQ(engine.book.bookMissesLeft, 10);
         EXPECT_EQ(engine.lastGameMove, 0u);
         EXPECT_EQ(engine.TakeBack(), 1);
@@ -436,7 +431,6 @@ TEST_F(Game, NewGameResetsTheGameState)
         engine.NewGame();
         engine.SetupStart();
         EXPECT_EQ(Capture(engine), newGame);
-        EXPECT_EQ(rootSide, WHITE);
         EXPECT_EQ(engine.epSquare, 0);
         EXPECT_EQ(engine.book.lastBookPly, -1);
         EXPECT_EQ(engine.lowScoreCount, 0);

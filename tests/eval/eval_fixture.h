@@ -30,10 +30,9 @@ inline Position Load(const char* fen, int* side = nullptr)
     return p;
 }
 
-// Prepares p as the root of a search for side.
-inline void PrepareRoot(Position& p, int side)
+// Prepares p as the root of a search.
+inline void PrepareRoot(Position& p)
 {
-    rootSide = side;
     PrepareSearchRoot(p);
 }
 
@@ -41,7 +40,7 @@ inline Position Root(const char* fen, int* side = nullptr)
 {
     int toMove = WHITE;
     Position p = Load(fen, &toMove);
-    PrepareRoot(p, toMove);
+    PrepareRoot(p);
     if (side)
         *side = toMove;
     return p;

@@ -12,18 +12,13 @@ using evaltest::Root;
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-struct DrawScoreGuard {
-    ~DrawScoreGuard() { drawScore = 0; }
-};
-
 TEST(Evaluate, Values)
 {
-    DrawScoreGuard guard;
     struct Case {
         const char* name;
         const char* fen;
-        int root; // rootSide
-        int draw; // drawScore
+        int root; // the side searched for
+        int draw; // the worth of a draw to it
         int expected;
     };
     const Case cases[] = {
@@ -60,10 +55,8 @@ TEST(Evaluate, Values)
         SCOPED_TRACE(c.name);
         int side = WHITE;
         Position p = Root(c.fen, &side);
-        rootSide = c.root;
-        drawScore = c.draw;
         FreshPawnHash();
-        const int value = Evaluate(side, p);
+        const int value = Evaluate(side, p, DrawValue(c.root, c.draw));
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(value % 3, 0);
     }
@@ -89,7 +82,7 @@ TEST(Evaluate, TrappedBishop)
         Position p = Root(c.fen, &side);
         ASSERT_EQ(p.phase, PHASE_MIDDLEGAME);
         EvalTrace trace;
-        EvaluateTraced(side, p, trace);
+        EvaluateTraced(side, p, 0, trace);
         EXPECT_EQ(trace.value[TERM_TRAPPED_PIECES], c.expected);
     }
 }
@@ -126,12 +119,12 @@ TEST(Evaluate, TrappedPieceCatalogue)
         Position p = Root(c.fen, &side);
         ASSERT_LE(p.phase, PHASE_ENDGAME);
         EvalTrace trace;
-        EvaluateTraced(side, p, trace);
+        EvaluateTraced(side, p, 0, trace);
         EXPECT_EQ(trace.value[TERM_TRAPPED_PIECES], c.expected);
 
         Position flipped = evaltest::Flip(p);
-        PrepareRoot(flipped, side ^ 1);
-        EvaluateTraced(side ^ 1, flipped, trace);
+        PrepareRoot(flipped);
+        EvaluateTraced(side ^ 1, flipped, 0, trace);
         EXPECT_EQ(trace.value[TERM_TRAPPED_PIECES], -c.expected);
     }
 }
@@ -161,10 +154,10 @@ TEST(Evaluate, KingShelter)
         Position p = Load(c.fen, &side);
         if (c.bothRightsLost)
             p.castleShort[side] = p.castleLong[side] = CASTLE_LOST;
-        PrepareRoot(p, side);
+        PrepareRoot(p);
         ASSERT_LE(p.phase, PHASE_LATE_MIDDLEGAME);
         EvalTrace trace;
-        EvaluateTraced(side, p, trace);
+        EvaluateTraced(side, p, 0, trace);
         ASSERT_TRUE(trace.used[TERM_KING_SAFETY]);
         EXPECT_EQ(side == WHITE ? trace.whiteShelter : trace.blackShelter, c.expected);
     }
@@ -193,7 +186,7 @@ TEST(Evaluate, TermsFollowThePhase)
         int side = WHITE;
         Position p = Root(c.fen, &side);
         EvalTrace trace;
-        EvaluateTraced(side, p, trace);
+        EvaluateTraced(side, p, 0, trace);
         EXPECT_EQ(trace.phase, c.phase);
         EXPECT_EQ(trace.used[TERM_SHUT_IN_ROOKS], c.shutInRooks >= 0);
         if (c.shutInRooks >= 0) {
@@ -258,9 +251,9 @@ TEST(Evaluate, TermValues)
             if (c.castle[i] != FEN_STATUS)
                 *statuses[i] = c.castle[i];
         }
-        PrepareRoot(p, side);
+        PrepareRoot(p);
         EvalTrace trace;
-        EvaluateTraced(side, p, trace);
+        EvaluateTraced(side, p, 0, trace);
         ASSERT_TRUE(trace.used[c.term]);
         EXPECT_EQ(trace.value[c.term], c.expected);
     }
@@ -277,7 +270,7 @@ TEST(Evaluate, TradingDownWhenAhead)
     evaltest::RefreshTotals(leaf, root);
     ASSERT_GE(leaf.material, 400);
     EvalTrace trace;
-    EvaluateTraced(WHITE, leaf, trace);
+    EvaluateTraced(WHITE, leaf, 0, trace);
     EXPECT_EQ(trace.value[TERM_TRADING_DOWN], 40);
 }
 

@@ -82,16 +82,17 @@ void PlayRandomGame(const std::string& fen, std::mt19937& rng, std::vector<Sampl
     }
 }
 
-// Evaluates leaf inside a search prepared at root, with an empty pawn hash table.
+// Evaluates leaf inside a search prepared at root for rootSideToMove, to which a draw is worth
+// draw, with an empty pawn hash table.
 int EvaluateInSearch(
-    Position root, int rootSideToMove, Position leaf, int leafSide, EvalTrace& trace)
+    Position root, int rootSideToMove, int draw, Position leaf, int leafSide, EvalTrace& trace)
 {
     root.phase = PHASE_OPENING;
-    PrepareRoot(root, rootSideToMove);
+    PrepareRoot(root);
     leaf.phase = root.phase;
     RefreshTotals(leaf, root);
     FreshPawnHash();
-    return EvaluateTraced(leafSide, leaf, trace);
+    return EvaluateTraced(leafSide, leaf, DrawValue(rootSideToMove, draw), trace);
 }
 
 TEST(EvaluateMirror, ColourFlippedPositionsScoreTheSame)
@@ -107,12 +108,12 @@ TEST(EvaluateMirror, ColourFlippedPositionsScoreTheSame)
     int phaseCount[6] = {};
     for (size_t i = 0; i < samples.size(); ++i) {
         const Sample& s = samples[i];
-        drawScore = i % 2 == 0 ? 0 : 100;
+        const int draw = i % 2 == 0 ? 0 : 100;
         EvalTrace original;
         EvalTrace flipped;
-        const int value = EvaluateInSearch(s.root, s.rootSide, s.leaf, s.leafSide, original);
-        const int mirror
-            = EvaluateInSearch(Flip(s.root), s.rootSide ^ 1, Flip(s.leaf), s.leafSide ^ 1, flipped);
+        const int value = EvaluateInSearch(s.root, s.rootSide, draw, s.leaf, s.leafSide, original);
+        const int mirror = EvaluateInSearch(
+            Flip(s.root), s.rootSide ^ 1, draw, Flip(s.leaf), s.leafSide ^ 1, flipped);
         ++phaseCount[original.phase];
 
         SCOPED_TRACE("sample " + std::to_string(i) + ", phase " + std::to_string(original.phase));
@@ -127,7 +128,6 @@ TEST(EvaluateMirror, ColourFlippedPositionsScoreTheSame)
         if (value != mirror)
             break; // the first mismatch tells enough
     }
-    drawScore = 0;
     for (int phase = PHASE_OPENING; phase <= PHASE_BARE_ENDGAME; ++phase)
         EXPECT_GT(phaseCount[phase], 0) << "no sample in phase " << phase;
 }

@@ -89,7 +89,7 @@ TEST(PrepareEvaluation, AbsentSlotKeepsAValueOfItsKind)
     p.board[C1] = EMPTY;
     p.pieceSquare[SLOT_BISHOP_C] = NO_SQUARE;
     p.pieceValue[SLOT_BISHOP_C] = 1300;
-    evaltest::PrepareRoot(p, WHITE);
+    evaltest::PrepareRoot(p);
     EXPECT_EQ(p.pieceValue[SLOT_BISHOP_C], 1440);
     EXPECT_EQ(p.material, -1440);
     EXPECT_EQ(p.pieceCount[WHITE], 6);

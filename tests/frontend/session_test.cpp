@@ -52,6 +52,7 @@ protected:
         StopSearch();
         searchBackend = saved;
         extendedMode = 0;
+        AtomicExchange(engine.drawScore, 0);
         engine.NewGame();
         engine.SetupStart();
     }
@@ -145,6 +146,17 @@ TEST_F(FrontEndSession, ExtendedSessionLimitsAreTheSessionsOwn)
     EXPECT_EQ(Xboard(fresh, { "new", "go" }), (Lines { "move b1c3" }));
     EXPECT_EQ(lastRequest.limits.depth, 0);
     EXPECT_EQ(lastRequest.limits.moveTime, -1);
+}
+
+// The worth of a draw that an opponent's name raises reaches every search's request, through
+// new games too.
+TEST_F(FrontEndSession, OpponentNameReachesTheRequest)
+{
+    XboardSession session;
+    EXPECT_EQ(Xboard(session, { "go" }), (Lines { "move b1c3" }));
+    EXPECT_EQ(lastRequest.drawScore, 0);
+    EXPECT_EQ(Xboard(session, { "new", "name Crafty-23.4", "new", "go" }), (Lines { "move b1c3" }));
+    EXPECT_EQ(lastRequest.drawScore, 100);
 }
 
 // Analysis answers nothing, restarts on a move played during it and ends with "exit"; the

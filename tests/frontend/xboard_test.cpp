@@ -15,7 +15,6 @@
 #include "engine/gamebook.h"
 #include "engine/input.h"
 #include "engine/output.h"
-#include "eval/evaluate.h"
 #include "tests/engine/engineprocess.h"
 
 namespace {
@@ -313,16 +312,16 @@ TEST(Protocol, OpponentNames)
         { " " + std::string(OPPONENT_NAME_BOUND - 5, 'x') + "YACE", 100 }, // just inside
         { " " + std::string(OPPONENT_NAME_BOUND, 'x') + "CRAFTY", 0 }, // cut off
     };
-    const int saved = drawScore;
+    const int saved = engine.drawScore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20));
-        drawScore = 0;
+        engine.drawScore = 0;
         CheckOpponentName(c.name.c_str());
-        EXPECT_EQ(drawScore, c.drawScore);
+        EXPECT_EQ(engine.drawScore, c.drawScore);
         CheckOpponentName(" Someone Else"); // never set back
-        EXPECT_EQ(drawScore, c.drawScore);
+        EXPECT_EQ(engine.drawScore, c.drawScore);
     }
-    drawScore = saved;
+    engine.drawScore = saved;
 }
 
 } // namespace

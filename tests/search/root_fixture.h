@@ -45,7 +45,7 @@ inline void ClearSearchState(int draw = 0)
     ClearPv();
     AtomicExchange(abortSearch, 0);
     AtomicExchange(postEnabled, 0);
-    AtomicExchange(drawScore, draw);
+    searchState->drawScore = draw;
     searchState->nodeCount = 0;
 }
 

@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         AtomicExchange(abortSearch, 0);
-        AtomicExchange(drawScore, 0);
+        searchState->drawScore = 0;
     }
 };
 

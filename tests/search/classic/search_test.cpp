@@ -24,12 +24,12 @@ protected:
         roottest::ClearSearchState();
         searchState->extensionPlyLimit = 0;
         AtomicExchange(searchState->tablebasePlyLimit, 0);
-        rootSide = WHITE;
+        searchState->rootSide = WHITE;
     }
     void TearDown() override
     {
-        AtomicExchange(drawScore, 0);
-        rootSide = WHITE;
+        searchState->drawScore = 0;
+        searchState->rootSide = WHITE;
     }
 
     // The record after White's move m from parent (the child a Black node works on).
@@ -72,7 +72,7 @@ TEST_F(SearchNode, RepetitionAndFiftyMoveScores)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         roottest::ClearSearchState(c.draw);
-        rootSide = c.rootSide;
+        searchState->rootSide = c.rootSide;
         Position parent = searchtest::Prepared(ROOK_ENDING);
         parent.halfmoveClock = c.parentClock;
         const Move m = Mv("a1a2");
