@@ -28,10 +28,10 @@ namespace {
 
 constexpr int PAUSE_BEFORE_PONDER_MS = 100;
 
-// The modern table's megabytes as the settings ask for them (0: its default size).
-int64_t TableMegabytesAsked()
+// The modern table's megabytes as values ask for them (0: its default size).
+int64_t TableMegabytesAsked(const SettingValues& values)
 {
-    const int32_t asked = AtomicRead(modernTableMegabytes);
+    const int32_t asked = values.modernTableMegabytes;
     return asked > 0 ? ModernTableMegabytes(asked) : 0;
 }
 constexpr int STOP_POLL_MS = 10;
@@ -102,11 +102,12 @@ void StoreCarry(Engine& game, const PonderCarry& carry)
     game.ponderScore = carry.ponderScore;
 }
 
-// The request for a search of the game position within limits; book is where the book query
-// is kept while the search runs.
+// The request for a search of the game position within limits and the settings as they are
+// now; book is where the book query is kept while the search runs.
 SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     const SearchLimits& limits, const SearchListener& listener, bool skipBook = false)
 {
+    const SettingValues values = SettingsNow();
     SearchRequest request;
     request.position = &game.position;
     request.side = game.sideToMove;
@@ -116,14 +117,14 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
     request.gamePositions = gameRepetitionTable;
     request.carry = &carry;
     request.listener = listener;
-    request.kind = AtomicRead(searchKind);
-    request.threads = AtomicRead(searchThreads);
-    request.tableMegabytes = TableMegabytesAsked();
-    request.multiPv = AtomicRead(multiPvLines);
-    request.strengthElo = PlayingElo();
+    request.kind = values.searchKind;
+    request.threads = values.searchThreads;
+    request.tableMegabytes = TableMegabytesAsked(values);
+    request.multiPv = values.multiPvLines;
+    request.strengthElo = PlayingElo(values);
     request.drawScore = AtomicRead(game.drawScore);
     // The book holds standard chess only.
-    if (AtomicRead(ownBookEnabled) != 0 && !skipBook && !game.chess960) {
+    if (values.ownBookEnabled != 0 && !skipBook && !game.chess960) {
         book = BookQueryOf(game);
         request.book = &book;
     }
@@ -155,7 +156,7 @@ bool AnnounceMove(const char* text, int score)
     }
     if (score < RESIGN_SCORE) {
         engine.lowScoreCount += 1;
-        if (engine.lowScoreCount == RESIGN_AFTER && AtomicRead(resignEnabled) != 0) {
+        if (engine.lowScoreCount == RESIGN_AFTER && AtomicRead(settings.resignEnabled) != 0) {
             ReportMoveResult(REPORT_RESIGN, text);
             return true;
         }
@@ -239,9 +240,10 @@ void LinkSearch()
 void PrepareSearch()
 {
     if (searchBackend.prepare == nullptr || AtomicRead(searchRunning) != 0
-        || AtomicRead(searchKind) != SEARCH_MODERN)
+        || AtomicRead(settings.searchKind) != SEARCH_MODERN)
         return;
-    NoteSearchShape(searchBackend.prepare(AtomicRead(searchThreads), TableMegabytesAsked()));
+    const SettingValues values = SettingsNow();
+    NoteSearchShape(searchBackend.prepare(values.searchThreads, TableMegabytesAsked(values)));
 }
 
 void NoteSearchShape(const ModernShape& shape)
@@ -315,7 +317,7 @@ bool KeepRootMoves(Move* list, const Move* only)
 bool LimitsEndSearch(const SearchLimits& limits, int side)
 {
     return limits.time[side] >= 0 || limits.moveTime >= 0 || limits.depth > 0
-        || (limits.nodes > 0 && AtomicRead(searchKind) == SEARCH_MODERN);
+        || (limits.nodes > 0 && AtomicRead(settings.searchKind) == SEARCH_MODERN);
 }
 
 SearchResult ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& listener,
@@ -327,7 +329,7 @@ SearchResult ThinkWithoutPlaying(const SearchLimits& limits, const SearchListene
     MoveList moves;
     std::memcpy(moves, engine.moveList, sizeof moves);
     // The moves left out are marked for this search only: the list is put back after it.
-    if (rootMoves != nullptr && AtomicRead(searchKind) == SEARCH_MODERN
+    if (rootMoves != nullptr && AtomicRead(settings.searchKind) == SEARCH_MODERN
         && KeepRootMoves(engine.moveList, rootMoves))
         skipBook = true;
     const SearchResult result = ThinkForGame(engine, limits, listener, skipBook);

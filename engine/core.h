@@ -56,9 +56,9 @@ extern SearchBackend searchBackend;
 void LinkSearch();
 
 // With the modern search chosen and no search running, makes its threads and table ready for
-// the settings (searchThreads, the table size), so that a search on the clock need not: called
-// when a setting changes and at start-up. A table of gigabytes takes its time here. What memory
-// cut short (threads, table) is told to the front end (Notify), once for each shape.
+// the settings (settings.searchThreads, the table size), so that a search on the clock need not:
+// called when a setting changes and at start-up. A table of gigabytes takes its time here. What
+// memory cut short (threads, table) is told to the front end (Notify), once for each shape.
 void PrepareSearch();
 // Tells the front end of what shape fell short of what it was asked, unless that was told last.
 void NoteSearchShape(const ModernShape& shape);

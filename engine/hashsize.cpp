@@ -60,7 +60,7 @@ std::string HashRangeNote(int64_t megabytes)
     if (megabytes < HashMinMegabytes())
         return asked + " is below " + std::to_string(HashMinMegabytes())
             + " MB, the smallest table; using " + std::to_string(HashMinMegabytes()) + " MB";
-    if (megabytes > ClassicHashMaxMegabytes() && AtomicRead(searchKind) == SEARCH_CLASSIC)
+    if (megabytes > ClassicHashMaxMegabytes() && AtomicRead(settings.searchKind) == SEARCH_CLASSIC)
         return asked + ": the classic search's tables stop at "
             + std::to_string(ClassicHashMaxMegabytes()) + " MB; the modern search's table takes "
             + std::to_string(ModernTableMegabytes(std::min(megabytes, ModernTableRoom()))) + " MB";
@@ -69,8 +69,8 @@ std::string HashRangeNote(int64_t megabytes)
 
 int HashMegabytes()
 {
-    if (AtomicRead(modernTableMegabytes) > 0)
-        return AtomicRead(modernTableMegabytes);
+    if (AtomicRead(settings.modernTableMegabytes) > 0)
+        return AtomicRead(settings.modernTableMegabytes);
     int bits = 0;
     while (bits < 32 && (uint64_t { 1 } << bits) < uint64_t { ttMask } + 1)
         ++bits;
@@ -81,7 +81,7 @@ int HashMegabytes()
 
 bool ResizeHashTables(int64_t megabytes)
 {
-    AtomicExchange(modernTableMegabytes,
+    AtomicExchange(settings.modernTableMegabytes,
         static_cast<int32_t>(
             std::clamp<int64_t>(megabytes, HashMinMegabytes(), HashMaxMegabytes())));
     const int bits = HashBitsForMegabytes(megabytes);

@@ -8,9 +8,7 @@
 #include "platform/atomic.h"
 #include "platform/text.h"
 
-int32_t ownBookEnabled = 1;
-int32_t resignEnabled = 1;
-int32_t searchKind = SEARCH_CLASSIC;
+SettingValues settings;
 bool searchNamed = false;
 int32_t extendedMode = 0;
 int hashBits = 0;
@@ -18,14 +16,6 @@ std::string tablebasePath;
 std::string bookPath;
 std::string logPath;
 int tablebasesReady = 0;
-int32_t searchThreads = 1;
-int32_t modernTableMegabytes = 0;
-int32_t multiPvLines = 1;
-int32_t analyseMode = 0;
-int32_t showWdl = 0;
-int32_t limitStrength = 0;
-int32_t strengthElo = modern::STRENGTH_MAX_ELO;
-int32_t skillLevel = SKILL_LEVEL_FULL;
 
 namespace {
 
@@ -33,6 +23,25 @@ namespace {
 bool threadsNoted = false;
 
 } // namespace
+
+static_assert(sizeof(SettingValues) == 11 * sizeof(int32_t), "a new value belongs in SettingsNow");
+
+SettingValues SettingsNow()
+{
+    SettingValues now;
+    now.ownBookEnabled = AtomicRead(settings.ownBookEnabled);
+    now.resignEnabled = AtomicRead(settings.resignEnabled);
+    now.searchKind = AtomicRead(settings.searchKind);
+    now.searchThreads = AtomicRead(settings.searchThreads);
+    now.modernTableMegabytes = AtomicRead(settings.modernTableMegabytes);
+    now.multiPvLines = AtomicRead(settings.multiPvLines);
+    now.analyseMode = AtomicRead(settings.analyseMode);
+    now.showWdl = AtomicRead(settings.showWdl);
+    now.limitStrength = AtomicRead(settings.limitStrength);
+    now.strengthElo = AtomicRead(settings.strengthElo);
+    now.skillLevel = AtomicRead(settings.skillLevel);
+    return now;
+}
 
 int ReadOnOffWord(const std::string& text, std::initializer_list<const char*> on,
     std::initializer_list<const char*> off)
@@ -98,16 +107,17 @@ int ReadThreadCount(const std::string& text, const std::string& name, std::strin
 
 void SetThreadCount(int count)
 {
-    AtomicExchange(searchThreads, count);
+    AtomicExchange(settings.searchThreads, count);
     NoteThreadsWithoutEffect();
 }
 
 void NoteThreadsWithoutEffect()
 {
-    if (threadsNoted || AtomicRead(searchThreads) <= 1 || AtomicRead(searchKind) != SEARCH_CLASSIC)
+    if (threadsNoted || AtomicRead(settings.searchThreads) <= 1
+        || AtomicRead(settings.searchKind) != SEARCH_CLASSIC)
         return;
     threadsNoted = true;
-    Warn(std::to_string(AtomicRead(searchThreads))
+    Warn(std::to_string(AtomicRead(settings.searchThreads))
         + " threads: the classic search thinks on one thread; the count is for the modern search");
 }
 
@@ -125,10 +135,9 @@ int SkillLevelElo(int level)
     return modern::STRENGTH_MIN_ELO + std::clamp(level, 0, SKILL_LEVEL_FULL) * step;
 }
 
-int PlayingElo()
+int PlayingElo(const SettingValues& values)
 {
-    if (AtomicRead(limitStrength) != 0)
-        return AtomicRead(strengthElo);
-    const int level = AtomicRead(skillLevel);
-    return level < SKILL_LEVEL_FULL ? SkillLevelElo(level) : 0;
+    if (values.limitStrength != 0)
+        return values.strengthElo;
+    return values.skillLevel < SKILL_LEVEL_FULL ? SkillLevelElo(values.skillLevel) : 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's settings: the values the front ends, the configuration and the switches set
 // (engine/settingtable.h has how each is read and offered), and the readers of their words. The
-// flags the search thread and the book read are 32-bit ints changed with interlocked exchanges.
+// values a search reads are one record of 32-bit ints changed with interlocked exchanges, which
+// the setting table's rows point into and each search copies once, as it starts.
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,12 +14,51 @@
 
 // ---- The values ----
 
-// 1: the engine may play from its own book (the book reads it before each probe).
-extern int32_t ownBookEnabled;
-// 1: three hopeless scores in a row make the engine resign.
-extern int32_t resignEnabled;
-// Which search thinks: SEARCH_CLASSIC (the default) or SEARCH_MODERN (search/classic/root.h).
-extern int32_t searchKind;
+// The threads the modern search thinks on, 1 (the default) to MAX_SEARCH_THREADS; the classic
+// search thinks on one thread whatever the setting.
+constexpr int MAX_SEARCH_THREADS = modern::MAX_THREADS;
+
+// The modern search's table: the largest power of two of megabytes within the size asked (the
+// Hash setting), up to MODERN_TABLE_MAX_MEGABYTES; until a size is asked, half as many entries
+// as the classic table.
+constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
+
+// The modern search's strength: with limitStrength on it plays at strengthElo
+// (modern::STRENGTH_MIN_ELO to STRENGTH_MAX_ELO); with it off, a skillLevel below
+// SKILL_LEVEL_FULL plays at that level's Elo. Full strength by default; the classic search
+// always plays at full strength.
+constexpr int SKILL_LEVEL_FULL = 20;
+
+// The values a front end may change while a search runs and a search reads as it starts.
+struct SettingValues {
+    // 1: the engine may play from its own book.
+    int32_t ownBookEnabled = 1;
+    // 1: three hopeless scores in a row make the engine resign.
+    int32_t resignEnabled = 1;
+    // Which search thinks: SEARCH_CLASSIC (the default) or SEARCH_MODERN (search/request.h).
+    int32_t searchKind = SEARCH_CLASSIC;
+    // The modern search's threads (see MAX_SEARCH_THREADS).
+    int32_t searchThreads = 1;
+    // The modern table's size asked, in megabytes; 0 until one is.
+    int32_t modernTableMegabytes = 0;
+    // The lines the modern search shows, best first, each searched to the same depth: 1 (the
+    // default) to modern::MAX_MULTI_PV. The classic search shows one.
+    int32_t multiPvLines = 1;
+    // UCI's UCI_AnalyseMode: 1 while the front end analyses (every go searches, none answers
+    // from the book); UCI_ShowWDL: 1 to show the win, draw and loss chances with each score.
+    int32_t analyseMode = 0;
+    int32_t showWdl = 0;
+    // The strength (see SKILL_LEVEL_FULL).
+    int32_t limitStrength = 0;
+    int32_t strengthElo = modern::STRENGTH_MAX_ELO;
+    int32_t skillLevel = SKILL_LEVEL_FULL;
+};
+
+// The engine's values.
+extern SettingValues settings;
+// A copy of them as they are now, each read with AtomicRead: what one search goes by.
+[[nodiscard]] SettingValues SettingsNow();
+
 // Whether the configuration or a switch named the search; until then the UCI mode takes the
 // modern search (TakeUciSearch in engine/settingtable.h).
 extern bool searchNamed;
@@ -36,38 +76,10 @@ extern std::string logPath;
 // Set once the tablebase kit has been started (whatever its outcome).
 extern int tablebasesReady;
 
-// The threads the modern search thinks on, 1 (the default) to MAX_SEARCH_THREADS; the classic
-// search thinks on one thread whatever the setting.
-constexpr int MAX_SEARCH_THREADS = modern::MAX_THREADS;
-extern int32_t searchThreads;
-
-// The modern search's table: the largest power of two of megabytes within the size asked (the
-// Hash setting), up to MODERN_TABLE_MAX_MEGABYTES; until a size is asked, half as many entries
-// as the classic table. modernTableMegabytes is the size asked, 0 until one is.
-constexpr int MODERN_TABLE_MAX_MEGABYTES = 65536;
-extern int32_t modernTableMegabytes;
-
-// The lines the modern search shows, best first, each searched to the same depth: 1 (the
-// default) to modern::MAX_MULTI_PV. The classic search shows one.
-extern int32_t multiPvLines;
-
-// UCI's UCI_AnalyseMode: 1 while the front end analyses (every go searches, none answers from
-// the book); UCI_ShowWDL: 1 to show the win, draw and loss chances with each score.
-extern int32_t analyseMode;
-extern int32_t showWdl;
-
-// The modern search's strength: with limitStrength on it plays at strengthElo
-// (modern::STRENGTH_MIN_ELO to STRENGTH_MAX_ELO); with it off, a skillLevel below
-// SKILL_LEVEL_FULL plays at that level's Elo. Full strength by default; the classic search
-// always plays at full strength.
-constexpr int SKILL_LEVEL_FULL = 20;
-extern int32_t limitStrength;
-extern int32_t strengthElo;
-extern int32_t skillLevel;
 // The Elo of a skill level below SKILL_LEVEL_FULL: the range in even steps from its lowest.
 [[nodiscard]] int SkillLevelElo(int level);
-// The Elo the modern search plays at now, or 0 for full strength.
-[[nodiscard]] int PlayingElo();
+// The Elo the modern search plays at with values, or 0 for full strength.
+[[nodiscard]] int PlayingElo(const SettingValues& values);
 
 // ---- Value readers ----
 

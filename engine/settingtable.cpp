@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <strings.h>
@@ -67,9 +68,10 @@ int ReadOnOff(const std::string& text)
 
 // ---- Shared readers ----
 
-std::string FlagText(int32_t& flag)
+// A value as the front ends show it: its number (1 or 0 for a switch).
+std::string ValueText(int32_t& value)
 {
-    return std::to_string(AtomicRead(flag));
+    return std::to_string(AtomicRead(value));
 }
 
 bool AcceptsSwitchValue(const std::string& text)
@@ -162,7 +164,7 @@ constexpr const char* SEARCH_NAMES[] = { "CLASSIC", "MODERN", nullptr };
 
 std::string SearchNow()
 {
-    return SearchKindName(AtomicRead(searchKind));
+    return SearchKindName(AtomicRead(settings.searchKind));
 }
 
 // SEARCH= and -s: CLASSIC or MODERN in any case, blanks and a line end around it; any other
@@ -179,7 +181,7 @@ void SearchAtStart(const SettingSource& source, const char* text)
             + "; nearest: " + NearestWord(value, { SEARCH_NAMES[0], SEARCH_NAMES[1] }));
         return;
     }
-    AtomicExchange(searchKind, kind);
+    AtomicExchange(settings.searchKind, kind);
     searchNamed = true;
 }
 
@@ -190,7 +192,7 @@ bool AcceptsSearch(const std::string& text)
 
 SettingOutcome SetSearch(const std::string& text)
 {
-    AtomicExchange(searchKind, ReadSearchKind(text.c_str()));
+    AtomicExchange(settings.searchKind, ReadSearchKind(text.c_str()));
     NoteThreadsWithoutEffect();
     PrepareSearch();
     return {};
@@ -267,11 +269,6 @@ SettingOutcome SetEvalFile(const std::string& text)
 
 // ---- Threads ----
 
-std::string ThreadsNow()
-{
-    return std::to_string(AtomicRead(searchThreads));
-}
-
 int One()
 {
     return 1;
@@ -291,12 +288,12 @@ void ThreadsAtStart(const SettingSource& source, const char* text)
     if (count < 0) {
         Warn(source.label + Trimmed(text) + " is no thread count (1 to "
             + std::to_string(MAX_SEARCH_THREADS) + "); the search keeps "
-            + std::to_string(AtomicRead(searchThreads)));
+            + std::to_string(AtomicRead(settings.searchThreads)));
         return;
     }
     if (!note.empty())
         Warn(note);
-    AtomicExchange(searchThreads, count);
+    AtomicExchange(settings.searchThreads, count);
 }
 
 bool AcceptsThreads(const std::string& text)
@@ -315,11 +312,6 @@ SettingOutcome SetThreads(const std::string& text)
 }
 
 // ---- Lines ----
-
-std::string MultiPvNow()
-{
-    return std::to_string(AtomicRead(multiPvLines));
-}
 
 int MostLines()
 {
@@ -345,48 +337,11 @@ SettingOutcome SetMultiPv(const std::string& text)
             + ", the most; using " + most;
         lines = modern::MAX_MULTI_PV;
     }
-    AtomicExchange(multiPvLines, static_cast<int32_t>(lines));
+    AtomicExchange(settings.multiPvLines, static_cast<int32_t>(lines));
     return outcome;
 }
 
-// ---- Analysis flags ----
-
-std::string AnalyseModeNow()
-{
-    return FlagText(analyseMode);
-}
-
-SettingOutcome SetAnalyseMode(const std::string& text)
-{
-    return SetFlag(analyseMode, text);
-}
-
-std::string ShowWdlNow()
-{
-    return FlagText(showWdl);
-}
-
-SettingOutcome SetShowWdl(const std::string& text)
-{
-    return SetFlag(showWdl, text);
-}
-
 // ---- Strength ----
-
-std::string LimitStrengthNow()
-{
-    return FlagText(limitStrength);
-}
-
-SettingOutcome SetLimitStrength(const std::string& text)
-{
-    return SetFlag(limitStrength, text);
-}
-
-std::string EloNow()
-{
-    return std::to_string(AtomicRead(strengthElo));
-}
 
 int LeastElo()
 {
@@ -422,7 +377,7 @@ SettingOutcome SetElo(const std::string& text)
     int64_t elo = 0;
     [[maybe_unused]] const bool read = ReadWholeNumber(text, INT64_MIN, INT64_MAX, elo);
     SettingOutcome outcome;
-    AtomicExchange(strengthElo, EloWithin(elo, outcome.note));
+    AtomicExchange(settings.strengthElo, EloWithin(elo, outcome.note));
     return outcome;
 }
 
@@ -439,19 +394,14 @@ void EloAtStart(const SettingSource& source, const char* text)
         return;
     }
     if (elo == 0) {
-        AtomicExchange(limitStrength, 0);
+        AtomicExchange(settings.limitStrength, 0);
         return;
     }
     std::string note;
-    AtomicExchange(strengthElo, EloWithin(elo, note));
-    AtomicExchange(limitStrength, 1);
+    AtomicExchange(settings.strengthElo, EloWithin(elo, note));
+    AtomicExchange(settings.limitStrength, 1);
     if (!note.empty())
         Warn(source.label + Trimmed(text) + ": " + note);
-}
-
-std::string SkillLevelNow()
-{
-    return std::to_string(AtomicRead(skillLevel));
 }
 
 int NoSkill()
@@ -474,25 +424,15 @@ SettingOutcome SetSkillLevel(const std::string& text)
     if (taken != level)
         outcome.note = "Skill Level " + std::to_string(level) + " is outside 0 to "
             + std::to_string(SKILL_LEVEL_FULL) + "; using " + std::to_string(taken);
-    AtomicExchange(skillLevel, static_cast<int32_t>(taken));
+    AtomicExchange(settings.skillLevel, static_cast<int32_t>(taken));
     return outcome;
 }
 
 // ---- Play flags ----
 
-std::string OwnBookNow()
-{
-    return FlagText(ownBookEnabled);
-}
-
-SettingOutcome SetOwnBook(const std::string& text)
-{
-    return SetFlag(ownBookEnabled, text);
-}
-
 std::string PonderNow()
 {
-    return FlagText(ponderEnabled);
+    return ValueText(ponderEnabled);
 }
 
 SettingOutcome SetPonder(const std::string& text)
@@ -509,16 +449,6 @@ std::string Off()
 SettingOutcome Ignore(const std::string&)
 {
     return {};
-}
-
-std::string ResignNow()
-{
-    return FlagText(resignEnabled);
-}
-
-SettingOutcome SetResign(const std::string& text)
-{
-    return SetFlag(resignEnabled, text);
 }
 
 // ---- Tablebases ----
@@ -637,6 +567,7 @@ constexpr Setting SETTINGS[] = {
         .uci = { "Search", 30 },
         .xboard = { "Search", 60 },
         .needsIdle = true,
+        .value = &SettingValues::searchKind,
         .current = SearchNow,
         .choices = SEARCH_NAMES,
         .readAtStart = SearchAtStart,
@@ -668,7 +599,7 @@ constexpr Setting SETTINGS[] = {
         .switchLetter = 'c',
         .uci = { "Threads", 35 },
         .needsIdle = true,
-        .current = ThreadsNow,
+        .value = &SettingValues::searchThreads,
         .low = One,
         .high = MostThreads,
         .readAtStart = ThreadsAtStart,
@@ -678,7 +609,7 @@ constexpr Setting SETTINGS[] = {
         .uci = { "MultiPV", 37 },
         .xboard = { "MultiPV", 55 },
         .needsIdle = true,
-        .current = MultiPvNow,
+        .value = &SettingValues::multiPvLines,
         .low = One,
         .high = MostLines,
         .accepts = AcceptsLines,
@@ -686,7 +617,7 @@ constexpr Setting SETTINGS[] = {
     { .kind = K::Spin,
         .uci = { "Skill Level", 80 },
         .xboard = { "SkillLevel", 58 },
-        .current = SkillLevelNow,
+        .value = &SettingValues::skillLevel,
         .low = NoSkill,
         .high = FullSkill,
         .accepts = AcceptsWholeNumber,
@@ -694,15 +625,14 @@ constexpr Setting SETTINGS[] = {
     { .kind = K::Check,
         .uci = { "UCI_LimitStrength", 72 },
         .xboard = { "LimitStrength", 56 },
-        .current = LimitStrengthNow,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetLimitStrength },
+        .value = &SettingValues::limitStrength,
+        .accepts = AcceptsSwitchValue },
     { .kind = K::Spin,
         .configKey = "ELO",
         .switchLetter = 'e',
         .uci = { "UCI_Elo", 75 },
         .xboard = { "Elo", 57 },
-        .current = EloNow,
+        .value = &SettingValues::strengthElo,
         .low = LeastElo,
         .high = MostElo,
         .readAtStart = EloAtStart,
@@ -710,20 +640,17 @@ constexpr Setting SETTINGS[] = {
         .apply = SetElo },
     { .kind = K::Check,
         .uci = { "UCI_AnalyseMode", 38 },
-        .current = AnalyseModeNow,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetAnalyseMode },
+        .value = &SettingValues::analyseMode,
+        .accepts = AcceptsSwitchValue },
     { .kind = K::Check,
         .uci = { "UCI_ShowWDL", 39 },
-        .current = ShowWdlNow,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetShowWdl },
+        .value = &SettingValues::showWdl,
+        .accepts = AcceptsSwitchValue },
     { .kind = K::Check,
         .uci = { "OwnBook", 40 },
         .xboard = { "OwnBook", 20 },
-        .current = OwnBookNow,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetOwnBook },
+        .value = &SettingValues::ownBookEnabled,
+        .accepts = AcceptsSwitchValue },
     { .kind = K::Check,
         .xboard = { "Ponder", 30 },
         .current = PonderNow,
@@ -731,9 +658,8 @@ constexpr Setting SETTINGS[] = {
         .apply = SetPonder },
     { .kind = K::Check,
         .xboard = { "Resign", 40 },
-        .current = ResignNow,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetResign },
+        .value = &SettingValues::resignEnabled,
+        .accepts = AcceptsSwitchValue },
     { .kind = K::Path,
         .configKey = "TABLEBASE",
         .switchLetter = 'd',
@@ -809,6 +735,23 @@ const Setting* FindOffered(OfferedName Setting::*frontEnd, const std::string& na
 std::span<const Setting> Settings()
 {
     return SETTINGS;
+}
+
+std::string SettingNow(const Setting& setting)
+{
+    if (setting.current != nullptr)
+        return setting.current();
+    if (setting.value != nullptr)
+        return ValueText(settings.*setting.value);
+    return "";
+}
+
+SettingOutcome ApplySetting(const Setting& setting, const std::string& text)
+{
+    if (setting.apply != nullptr)
+        return setting.apply(text);
+    assert(setting.value != nullptr);
+    return SetFlag(settings.*setting.value, text);
 }
 
 const Setting* FindUciSetting(const std::string& name)
@@ -898,7 +841,7 @@ void TakeUciSearch()
 {
     if (searchNamed)
         return;
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     PrepareSearch();
 }
 

@@ -3,11 +3,15 @@
 // from (a tolvane.cfg line, a command-line switch, a UCI option, an option of the extended
 // xboard mode), how its value is shown and offered, and the readers that change it. The
 // configuration reader, the switch parser and both front ends' option lists walk this table,
-// so a new setting is one row (and its readers). The values are in engine/settings.h.
+// so a new setting is one row (and its readers). The values are in engine/settings.h; a row
+// of one of the record's values points at it, and a plain number or switch needs no reader of
+// its own to be shown, nor a plain switch to be set.
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "engine/settings.h"
 
 // The configuration file's name.
 constexpr const char* CONFIG_FILE = "tolvane.cfg";
@@ -52,7 +56,9 @@ struct Setting {
     OfferedName xboard = {};
     // Changed only while no search runs (the front ends stop the search or refuse the change).
     bool needsIdle = false;
-    // The value now as the front ends show it ("1" or "0" for a check).
+    // The value of settings the setting is, if it is one.
+    int32_t SettingValues::*value = nullptr;
+    // The value now as the front ends show it, when it is not value's number (SettingNow).
     std::string (*current)() = nullptr;
     // A spin's range as offered; a combo's names, ended by nullptr.
     int (*low)() = nullptr;
@@ -63,9 +69,14 @@ struct Setting {
     void (*readAtStart)(const SettingSource& source, const char* text) = nullptr;
     // Is the text a value a front end may set? (checked before any search is stopped for it)
     bool (*accepts)(const std::string& text) = nullptr;
-    // Sets an accepted value from a front end.
+    // Sets an accepted value from a front end, when it is not value's switch (ApplySetting).
     SettingOutcome (*apply)(const std::string& text) = nullptr;
 };
+
+// The value of setting now as the front ends show it ("1" or "0" for a check; "" for a button).
+[[nodiscard]] std::string SettingNow(const Setting& setting);
+// Sets setting to an accepted text from a front end.
+SettingOutcome ApplySetting(const Setting& setting, const std::string& text);
 
 // Every setting, in one table.
 [[nodiscard]] std::span<const Setting> Settings();

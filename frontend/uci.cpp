@@ -125,7 +125,7 @@ void SendThinking(void* context, const ThinkingReport& report)
     if (report.rank > 0)
         line += " multipv " + std::to_string(report.rank);
     line += " score " + ScoreText(report.score);
-    if (AtomicRead(showWdl) != 0 && AtomicRead(searchKind) == SEARCH_MODERN) {
+    if (AtomicRead(settings.showWdl) != 0 && AtomicRead(settings.searchKind) == SEARCH_MODERN) {
         const modern::WdlChances wdl = ScoreChances(report.score, session.rootPly);
         line += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " "
             + std::to_string(wdl.loss);
@@ -217,8 +217,8 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     // Only a game's move, on its clock, may come from the book: a search with a depth, nodes, a
     // mate, a time per move, root moves or no end, or any search while the front end analyses,
     // searches.
-    job.skipBook = AtomicRead(analyseMode) != 0 || !clocked || go.moveTime >= 0 || go.depth > 0
-        || go.nodes > 0 || go.mate > 0 || go.infinite || !go.searchMoves.empty();
+    job.skipBook = AtomicRead(settings.analyseMode) != 0 || !clocked || go.moveTime >= 0
+        || go.depth > 0 || go.nodes > 0 || go.mate > 0 || go.infinite || !go.searchMoves.empty();
     session.pondering = go.ponder;
     if (session.pondering)
         session.ponderRequest = go;
@@ -235,7 +235,7 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
 std::string OptionLine(const Setting& setting)
 {
     std::string line = std::string("option name ") + setting.uci.name;
-    const std::string now = setting.current != nullptr ? setting.current() : "";
+    const std::string now = SettingNow(setting);
     switch (setting.kind) {
     case SettingKind::Spin:
         return line + " type spin default " + now + " min " + std::to_string(setting.low())
@@ -447,12 +447,12 @@ void Go(UciSession& session, const Words& words)
         SendInfo("go nodes: the classic search counts no nodes; searching "
             + std::to_string(UNREAD_GO_MOVE_MS) + " ms");
     }
-    const int lines = AtomicRead(multiPvLines);
-    if (lines > 1 && AtomicRead(searchKind) != SEARCH_MODERN)
+    const int lines = AtomicRead(settings.multiPvLines);
+    if (lines > 1 && AtomicRead(settings.searchKind) != SEARCH_MODERN)
         SendInfo("MultiPV " + std::to_string(lines) + ": the classic search shows one line");
-    if (!go.searchMoves.empty() && AtomicRead(searchKind) != SEARCH_MODERN)
+    if (!go.searchMoves.empty() && AtomicRead(settings.searchKind) != SEARCH_MODERN)
         SendInfo("searchmoves: the classic search searches every move");
-    if (AtomicRead(showWdl) != 0 && AtomicRead(searchKind) != SEARCH_MODERN)
+    if (AtomicRead(settings.showWdl) != 0 && AtomicRead(settings.searchKind) != SEARCH_MODERN)
         SendInfo("UCI_ShowWDL: the chances are the modern search's; the classic search shows none");
     StartUciSearch(session, go);
 }
@@ -517,7 +517,7 @@ void SetOption(const Words& words)
             + name + (value.empty() ? "" : " " + value));
         return;
     }
-    const SettingOutcome outcome = setting->apply(text);
+    const SettingOutcome outcome = ApplySetting(*setting, text);
     if (!outcome.note.empty())
         SendInfo(outcome.note);
     if (outcome.noMemory)

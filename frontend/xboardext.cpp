@@ -110,7 +110,7 @@ void ExcludeOrInclude(ExtendedSession& session, const std::string& typed, const 
         if (!exclude)
             kept.insert(kept.end() - 1, move);
     }
-    if (AtomicRead(searchKind) != SEARCH_MODERN)
+    if (AtomicRead(settings.searchKind) != SEARCH_MODERN)
         SendOutput("# " + typed + ": the classic search analyses every move\n");
 }
 
@@ -167,7 +167,7 @@ bool StopForChange(const ExtendedSession& session, const std::string& line)
 std::string OptionText(const Setting& setting)
 {
     const std::string name = setting.xboard.name;
-    const std::string now = setting.current != nullptr ? setting.current() : "";
+    const std::string now = SettingNow(setting);
     switch (setting.kind) {
     case SettingKind::Spin:
         return name + " -spin " + now + " " + std::to_string(setting.low()) + " "
@@ -210,7 +210,7 @@ bool ChangeSetting(const ExtendedSession& session, const Setting& setting, const
         return false;
     if (setting.needsIdle && !StopForChange(session, typed))
         return true;
-    const SettingOutcome outcome = setting.apply(value);
+    const SettingOutcome outcome = ApplySetting(setting, value);
     if (!outcome.note.empty())
         Warn(outcome.note);
     if (outcome.noMemory)

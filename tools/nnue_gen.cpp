@@ -269,7 +269,7 @@ int RunNnueGen(int argc, char** argv)
             return ToolError("nnue", "gen: " + why);
         AtomicExchange(nnue::modernEvalKind, nnue::EVAL_NNUE);
     }
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     toolSearchThreads = 1;
     std::FILE* out = std::fopen(options.out.c_str(), "ab");
     if (out == nullptr)

@@ -147,24 +147,24 @@ int64_t BenchSearches(const char* name, bool modern)
 
 int64_t BenchThink()
 {
-    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
     return BenchSearches("think", false);
 }
 
 int64_t BenchModern()
 {
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     const int64_t total = BenchSearches("modern", true);
-    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
     return total;
 }
 
 int64_t BenchModernNetwork()
 {
     const int32_t kind = AtomicExchange(nnue::modernEvalKind, nnue::EVAL_NNUE);
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     const int64_t total = BenchSearches("modernnnue", true);
-    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
     AtomicExchange(nnue::modernEvalKind, kind);
     return total;
 }
@@ -174,7 +174,7 @@ int64_t BenchThreads(int runs)
     constexpr int counts[] = { 1, 2, 4, 8 };
     if (!PrepareToolSearch("bench"))
         return -1;
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     int64_t oneThreadNodes = -1;
     double oneThreadSeconds = 0;
     double oneThreadRate = 0;
@@ -217,6 +217,6 @@ int64_t BenchThreads(int runs)
         std::fflush(stdout);
     }
     toolSearchThreads = 1;
-    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
     return oneThreadNodes;
 }

@@ -99,7 +99,7 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
     ClearPv();
     AtomicExchange(abortSearch, 0);
     std::fflush(stdout); // the thinking lines go straight to the output
-    if (AtomicRead(searchKind) == SEARCH_MODERN) {
+    if (AtomicRead(settings.searchKind) == SEARCH_MODERN) {
         modern::sharedTable.Clear();
         modern::MainWorker().Clear();
         modern::ClearHelpers();
@@ -124,7 +124,7 @@ ToolSearchResult SearchGameOnTables(
     request.limits.nodes = nodes;
     request.mainThreadNodes = true; // so that one thread gives the same answers on any load
     request.carry = &carry;
-    request.kind = AtomicRead(searchKind);
+    request.kind = AtomicRead(settings.searchKind);
     if (request.kind == SEARCH_MODERN) {
         request.threads = toolSearchThreads;
         request.tableMegabytes = tableMegabytes;
@@ -152,7 +152,7 @@ bool TakeModernFlag(int& argc, char**& argv)
 {
     if (argc < 1 || std::strcmp(argv[0], "--modern") != 0)
         return false;
-    AtomicExchange(searchKind, SEARCH_MODERN);
+    AtomicExchange(settings.searchKind, SEARCH_MODERN);
     argc -= 1;
     argv += 1;
     return true;

@@ -42,7 +42,7 @@ TEST(HashSize, OfBothSearches)
 
     ASSERT_GE(AllocateHashTables(20), 0);
     LinkSearch();
-    const int32_t savedKind = AtomicExchange(searchKind, SEARCH_MODERN);
+    const int32_t savedKind = AtomicExchange(settings.searchKind, SEARCH_MODERN);
     const struct {
         int kind;
         int threads;
@@ -58,16 +58,16 @@ TEST(HashSize, OfBothSearches)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.threads) + " "
             + std::to_string(c.megabytes));
-        AtomicExchange(searchKind, c.kind);
-        AtomicExchange(searchThreads, c.threads);
-        AtomicExchange(modernTableMegabytes, c.megabytes);
+        AtomicExchange(settings.searchKind, c.kind);
+        AtomicExchange(settings.searchThreads, c.threads);
+        AtomicExchange(settings.modernTableMegabytes, c.megabytes);
         PrepareSearch();
         EXPECT_EQ(modern::sharedTable.Entries(), c.entries);
         EXPECT_EQ(modern::SearchThreads(), c.threadsAfter);
     }
-    AtomicExchange(searchKind, savedKind);
-    AtomicExchange(searchThreads, 1);
-    AtomicExchange(modernTableMegabytes, 0);
+    AtomicExchange(settings.searchKind, savedKind);
+    AtomicExchange(settings.searchThreads, 1);
+    AtomicExchange(settings.modernTableMegabytes, 0);
     [[maybe_unused]] const int one = modern::SetSearchThreads(1);
 }
 

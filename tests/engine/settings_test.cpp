@@ -57,9 +57,14 @@ TEST(Settings, TableRowsAreCompleteAndDistinct)
             EXPECT_TRUE(xboardPlaces.insert(setting.xboard.place).second) << setting.xboard.name;
         }
         if (offered) {
+            // A row sets and shows its value of the record, or has readers that do.
             EXPECT_NE(setting.accepts, nullptr);
-            EXPECT_NE(setting.apply, nullptr);
-            EXPECT_EQ(setting.current == nullptr, setting.kind == SettingKind::Button);
+            EXPECT_TRUE(setting.apply != nullptr || setting.value != nullptr);
+            EXPECT_EQ(setting.current == nullptr && setting.value == nullptr,
+                setting.kind == SettingKind::Button);
+            if (setting.apply == nullptr) {
+                EXPECT_EQ(setting.kind, SettingKind::Check);
+            }
         }
         EXPECT_EQ(
             setting.low != nullptr && setting.high != nullptr, setting.kind == SettingKind::Spin);
@@ -96,7 +101,7 @@ TEST(Settings, ConfigurationAndSwitchesReachTheirSetting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.piece);
         extendedMode = 0;
-        AtomicExchange(searchKind, SEARCH_CLASSIC);
+        AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
         bookPath.clear();
         logPath.clear();
         if (c.piece[0] == '-') {
@@ -106,12 +111,12 @@ TEST(Settings, ConfigurationAndSwitchesReachTheirSetting)
             ReadConfigPiece(c.piece);
         }
         EXPECT_EQ(extendedMode, c.extended);
-        EXPECT_EQ(AtomicRead(searchKind), c.kind);
+        EXPECT_EQ(AtomicRead(settings.searchKind), c.kind);
         EXPECT_EQ(bookPath, c.book);
         EXPECT_EQ(logPath, c.log);
     }
     extendedMode = 0;
-    AtomicExchange(searchKind, SEARCH_CLASSIC);
+    AtomicExchange(settings.searchKind, SEARCH_CLASSIC);
     bookPath.clear();
     logPath.clear();
 }
