@@ -1,7 +1,10 @@
 #include "engine/core.h"
 
+#include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "board/notation.h"
 #include "engine/gamebook.h"
@@ -37,8 +40,6 @@ int64_t TableMegabytesAsked(const SettingValues& values)
 constexpr int STOP_POLL_MS = 10;
 constexpr int HOLD_POLL_MS = 2;
 
-// The job of the running search thread: written before the thread starts, read by it.
-SearchJob currentJob;
 // Whether the running search runs on the caller's thread (no thread could be had).
 bool searchInline = false;
 // The shape last told by NoteSearchShape.
@@ -87,13 +88,13 @@ void PostPonderingLine(void* context, const ThinkingReport& report)
     PostLine(report, *static_cast<const Move*>(context));
 }
 
-PonderCarry CarryOf(const Engine& game)
+PonderCarry CarryOf(const Game& game)
 {
     return { game.ponderMove, game.ponderReply, game.ponderSeconds, game.ponderDepth,
         game.ponderScore };
 }
 
-void StoreCarry(Engine& game, const PonderCarry& carry)
+void StoreCarry(Game& game, const PonderCarry& carry)
 {
     game.ponderMove = carry.ponderMove;
     game.ponderReply = carry.ponderReply;
@@ -104,7 +105,7 @@ void StoreCarry(Engine& game, const PonderCarry& carry)
 
 // The request for a search of the game position within limits and the settings as they are
 // now; book is where the book query is kept while the search runs.
-SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
+SearchRequest GameRequest(Game& game, PonderCarry& carry, BookQuery& book,
     const SearchLimits& limits, const SearchListener& listener, bool skipBook = false)
 {
     const SettingValues values = SettingsNow();
@@ -133,7 +134,7 @@ SearchRequest GameRequest(Engine& game, PonderCarry& carry, BookQuery& book,
 
 // A search on the opponent's time from the game's expected move, with no clock; limits are the
 // last think's (its depth).
-void PonderForGame(Engine& game, const SearchLimits& limits, const SearchListener& listener)
+void PonderForGame(Game& game, const SearchLimits& limits, const SearchListener& listener)
 {
     if (game.gameOver != GAME_RUNNING)
         return;
@@ -147,7 +148,7 @@ void PonderForGame(Engine& game, const SearchLimits& limits, const SearchListene
 // Announces a played move: "move", or "resign" on the third hopeless score in a row. Markers
 // (a book move, no completed iteration, no search at all) neither count nor reset. Returns
 // true when the engine resigned.
-bool AnnounceMove(const char* text, int score)
+bool AnnounceMove(Game& game, const char* text, int score)
 {
     const std::string moveLine = std::string("move ") + text + "\n";
     if (score == SCORE_BOOK_MOVE || score == SCORE_NONE || score == SCORE_NO_CLOCK) {
@@ -155,40 +156,42 @@ bool AnnounceMove(const char* text, int score)
         return false;
     }
     if (score < RESIGN_SCORE) {
-        engine.lowScoreCount += 1;
-        if (engine.lowScoreCount == RESIGN_AFTER && AtomicRead(settings.resignEnabled) != 0) {
-            ReportMoveResult(REPORT_RESIGN, text);
+        game.lowScoreCount += 1;
+        if (game.lowScoreCount == RESIGN_AFTER && AtomicRead(settings.resignEnabled) != 0) {
+            ReportMoveResult(game, REPORT_RESIGN, text);
             return true;
         }
     } else {
-        engine.lowScoreCount = 0;
+        game.lowScoreCount = 0;
     }
     SendOutput(moveLine);
     return false;
 }
 
-// Think, log, play and announce the move, then ponder when enabled. A think result with no
-// move, or a discarded one, ends it without a word.
-void PlayAndPonder()
+// Think, log, play and announce the move in the job's game, then ponder when enabled. A think
+// result with no move, or a discarded one, ends it without a word.
+void PlayAndPonder(const SearchJob& job)
 {
+    Game& game = *job.game;
     std::srand(TickCount());
-    const SearchResult result = ThinkOnGame(currentJob.limits, currentJob.skipBook);
+    const SearchResult result = ThinkOnGame(game, job.limits, job.skipBook);
     if (result.move == 0 || AtomicRead(discardSearchMove) != 0)
         return;
-    LogEngineMove(result);
-    const int code = engine.PlayMove(result.move);
+    LogEngineMove(game, result);
+    const int code = game.PlayMove(result.move);
     AtomicExchange(searchMovePlayed, 1);
     char text[MOVE_TEXT_SIZE];
     MoveToText(result.move, text);
     // Pondering only while the game goes on: not after a resignation or a result line.
     bool gameGoesOn = code == PLAY_OK;
     if (code == PLAY_OK) {
-        gameGoesOn = !AnnounceMove(text, result.score);
+        gameGoesOn = !AnnounceMove(game, text, result.score);
     } else if (code == PLAY_NO_ROOM) {
-        ReportMoveResult(code, text); // not played: announcing it would desynchronise the game
+        // Not played: announcing it would desynchronise the game.
+        ReportMoveResult(game, code, text);
     } else if (code > 0) {
         SendOutput(std::string("move ") + text + "\n");
-        ReportMoveResult(code, text);
+        ReportMoveResult(game, code, text);
     }
     // Any other refusal of the engine's own move stays silent: an "Illegal move" line would
     // read to the front end as the refusal of its own last move.
@@ -201,9 +204,9 @@ void PlayAndPonder()
         // first, so either the request is seen here and no ponder search starts, or its abort
         // comes after the clearing and ends the ponder search at once.
         AtomicExchange(abortSearch, 0);
-        Move expected = engine.ponderMove & MOVE_LOW_MASK;
+        Move expected = game.ponderMove & MOVE_LOW_MASK;
         if (AtomicRead(stopRequested) == 0)
-            PonderForGame(engine, currentJob.limits, { PostPonderingLine, &expected });
+            PonderForGame(game, job.limits, { PostPonderingLine, &expected });
     }
 }
 
@@ -211,7 +214,7 @@ void PlayAndPonder()
 void Answer(const SearchJob& job)
 {
     const SearchResult result
-        = ThinkWithoutPlaying(job.limits, job.listener, job.skipBook, job.rootMoves);
+        = ThinkWithoutPlaying(*job.game, job.limits, job.listener, job.skipBook, job.rootMoves);
     while (job.holdAnswer && !searchInline && AtomicRead(stopRequested) == 0)
         SleepMilliseconds(HOLD_POLL_MS);
     // Raised before the answer leaves: a search started after it must wait for this one's end.
@@ -220,14 +223,42 @@ void Answer(const SearchJob& job)
         job.answer(job.context, result);
 }
 
-// The one body of every search thread.
-void SearchThreadBody()
+// The one body of every search, on the search's own copy of its job.
+void RunSearchJob(const SearchJob& job)
 {
-    if (currentJob.mode == SearchMode::Play)
-        PlayAndPonder();
+    if (job.mode == SearchMode::Play)
+        PlayAndPonder(job);
     else
-        Answer(currentJob);
+        Answer(job);
     AtomicExchange(searchRunning, 0);
+}
+
+// A job on its way to a new search thread, on the starter's stack: the starter waits until the
+// thread has its own copy.
+struct JobHandover {
+    const SearchJob* job;
+    std::atomic<bool> taken { false };
+};
+
+static_assert(std::is_trivially_copyable_v<SearchJob>, "a search thread copies its job whole");
+
+void SearchThreadEntry(void* argument)
+{
+    auto* handover = static_cast<JobHandover*>(argument);
+    const SearchJob job = *handover->job;
+    handover->taken.store(true, std::memory_order_release);
+    handover->taken.notify_one();
+    RunSearchJob(job);
+}
+
+// Starts a search thread on job; false when no thread could be created.
+bool StartSearchThread(const SearchJob& job)
+{
+    JobHandover handover { &job };
+    if (!StartThread(SearchThreadEntry, &handover, SEARCH_STACK_BYTES))
+        return false;
+    handover.taken.wait(false, std::memory_order_acquire);
+    return true;
 }
 
 } // namespace
@@ -273,7 +304,7 @@ SearchListener PostedThinking()
 }
 
 SearchResult ThinkForGame(
-    Engine& game, const SearchLimits& limits, const SearchListener& listener, bool skipBook)
+    Game& game, const SearchLimits& limits, const SearchListener& listener, bool skipBook)
 {
     if (game.gameOver != GAME_RUNNING || searchBackend.think == nullptr)
         return {};
@@ -320,31 +351,31 @@ bool LimitsEndSearch(const SearchLimits& limits, int side)
         || (limits.nodes > 0 && AtomicRead(settings.searchKind) == SEARCH_MODERN);
 }
 
-SearchResult ThinkWithoutPlaying(const SearchLimits& limits, const SearchListener& listener,
-    bool skipBook, const Move* rootMoves)
+SearchResult ThinkWithoutPlaying(Game& game, const SearchLimits& limits,
+    const SearchListener& listener, bool skipBook, const Move* rootMoves)
 {
-    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+    if (game.gameOver != GAME_RUNNING || !HasLegalMove(game.moveList))
         return {};
-    const Position position = engine.position;
+    const Position position = game.position;
     MoveList moves;
-    std::memcpy(moves, engine.moveList, sizeof moves);
+    std::memcpy(moves, game.moveList, sizeof moves);
     // The moves left out are marked for this search only: the list is put back after it.
     if (rootMoves != nullptr && AtomicRead(settings.searchKind) == SEARCH_MODERN
-        && KeepRootMoves(engine.moveList, rootMoves))
+        && KeepRootMoves(game.moveList, rootMoves))
         skipBook = true;
-    const SearchResult result = ThinkForGame(engine, limits, listener, skipBook);
-    engine.position = position;
-    std::memcpy(engine.moveList, moves, sizeof moves);
+    const SearchResult result = ThinkForGame(game, limits, listener, skipBook);
+    game.position = position;
+    std::memcpy(game.moveList, moves, sizeof moves);
     return result;
 }
 
-SearchResult ThinkOnGame(const SearchLimits& told, bool skipBook)
+SearchResult ThinkOnGame(Game& game, const SearchLimits& told, bool skipBook)
 {
-    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+    if (game.gameOver != GAME_RUNNING || !HasLegalMove(game.moveList))
         return {};
     SearchLimits limits = told;
-    const bool clocked = StartClock(TickCount(), engine.sideToMove, limits);
-    const SearchResult result = ThinkForGame(engine, limits, PostedThinking(), skipBook);
+    const bool clocked = StartClock(TickCount(), game.sideToMove, limits);
+    const SearchResult result = ThinkForGame(game, limits, PostedThinking(), skipBook);
     if (clocked)
         EndClockedSearch(TickCount());
     return result;
@@ -354,18 +385,18 @@ bool StartSearch(const SearchJob& job)
 {
     if (searchBackend.think == nullptr)
         return false;
-    currentJob = job;
+    assert(job.game != nullptr);
     AtomicExchange(abortSearch, 0);
     AtomicExchange(searchMovePlayed, 0);
     AtomicExchange(searchRunning, 1);
     searchInline = false;
-    if (StartThread(SearchThreadBody, SEARCH_STACK_BYTES))
+    if (StartSearchThread(job))
         return true;
     // Short of memory: the modern search lets its helpers and table go to make room (the search
     // takes what it can again as it starts).
     if (searchBackend.prepare != nullptr) {
         [[maybe_unused]] const ModernShape least = searchBackend.prepare(1, 1);
-        if (StartThread(SearchThreadBody, SEARCH_STACK_BYTES))
+        if (StartSearchThread(job))
             return true;
     }
     if (!inlineNoted)
@@ -374,15 +405,16 @@ bool StartSearch(const SearchJob& job)
             + std::to_string(INLINE_SEARCH_MS) + " ms where nothing else ends the search");
     inlineNoted = true;
     searchInline = true;
-    SearchLimits& limits = currentJob.limits;
-    if (currentJob.mode == SearchMode::Answer
+    SearchJob here = job;
+    SearchLimits& limits = here.limits;
+    if (here.mode == SearchMode::Answer
         && (limits.infinite || limits.ponder
-            || (limits.time[engine.sideToMove] < 0 && limits.moveTime < 0))) {
+            || (limits.time[here.game->sideToMove] < 0 && limits.moveTime < 0))) {
         limits.infinite = limits.ponder = false;
         limits.moveTime = INLINE_SEARCH_MS;
         limits.startTick = TickCount();
     }
-    SearchThreadBody();
+    RunSearchJob(here);
     searchInline = false;
     return true;
 }
@@ -413,7 +445,7 @@ bool SearchBusy()
     return AtomicRead(searchRunning) != 0;
 }
 
-std::optional<int> PlayUserMove(const std::string& upper)
+std::optional<int> PlayUserMove(Game& game, const std::string& upper)
 {
     // Whether the word is a move does not depend on the side; the move itself does, and the
     // side is the game's, which a running search may change until StopSearch returns.
@@ -422,10 +454,10 @@ std::optional<int> PlayUserMove(const std::string& upper)
         return std::nullopt;
     StopSearch();
     text = upper;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    LogMove(move);
-    const int code = engine.PlayMove(move);
+    const Move move = ParseMove(text.data(), game.sideToMove);
+    LogMove(game, move);
+    const int code = game.PlayMove(move);
     if (code != PLAY_OK)
-        ReportMoveResult(code, upper.c_str());
+        ReportMoveResult(game, code, upper.c_str());
     return code;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The engine core: the game's one search thread and the search as the game asks for it. A
-// front end starts a search with a job (play the engine's move, or answer without playing),
-// stops it, or stops it and discards its move; the thread body is one for every mode. At most
-// one search thread exists; searchRunning is 1 for its whole life (raised before it starts,
-// cleared as its last act). The main thread changes the game only after StopSearch has
-// returned.
+// front end starts a search with a job (play the engine's move in its game, or answer without
+// playing), stops it, or stops it and discards its move; the thread takes its own copy of the
+// job and its body is one for every mode. At most one search thread exists; searchRunning is 1 for
+// its whole life (raised before it starts, cleared as its last act). The main thread changes the
+// game only after StopSearch has returned.
 //
 // The search behind the core is a table of two entries (searchBackend): empty, no search
 // thread is started; LinkSearch fills it with the engine's search, tests with a stand-in.
@@ -78,19 +78,19 @@ bool KeepRootMoves(Move* list, const Move* only);
 // Thinks on the game position within limits (no move when the game is over); the game's ponder
 // carry-over is updated. The book is asked when the engine may use its own and
 // skipBook is false.
-[[nodiscard]] SearchResult ThinkForGame(Engine& game, const SearchLimits& limits,
-    const SearchListener& listener, bool skipBook = false);
+[[nodiscard]] SearchResult ThinkForGame(
+    Game& game, const SearchLimits& limits, const SearchListener& listener, bool skipBook = false);
 // A think that plays nothing (analysis, the UCI mode), after which the working position and the
 // move list, which the search uses as its own, are put back so that the game stays consistent.
 // No move when the side to move has none. skipBook: the search never answers from the book;
 // rootMoves: the root moves it may play (zero-terminated; null: every move; none of them legal:
 // every move), which only the modern search keeps to.
-[[nodiscard]] SearchResult ThinkWithoutPlaying(const SearchLimits& limits,
+[[nodiscard]] SearchResult ThinkWithoutPlaying(Game& game, const SearchLimits& limits,
     const SearchListener& listener, bool skipBook = false, const Move* rootMoves = nullptr);
 // The engine's move within told (the time control, ToldLimits, with what the front end set for
 // a move) on the game clock, with POST's thinking lines. No move when the side to move has
 // none. skipBook: the move is searched, never taken from the book.
-[[nodiscard]] SearchResult ThinkOnGame(const SearchLimits& told, bool skipBook = false);
+[[nodiscard]] SearchResult ThinkOnGame(Game& game, const SearchLimits& told, bool skipBook = false);
 
 // What a search thread is to do.
 enum class SearchMode {
@@ -100,6 +100,8 @@ enum class SearchMode {
 
 struct SearchJob {
     SearchMode mode = SearchMode::Play;
+    // The game the search is for; its owner keeps it for the search's life.
+    Game* game = nullptr;
     // What the search keeps to: in Play, the told control (ToldLimits) with the depth and time
     // per move the front end set, the game clock added as the search starts; in Answer, what
     // the front end gave (UCI's go, or a search until stopped).
@@ -134,4 +136,4 @@ void StopSearchDiscardingMove();
 // A user's move text (upper-cased) for the side to move: nothing when the word is no move;
 // otherwise the search is stopped, the move logged and played, and a refusal or the game's end
 // reported. Returns PlayMove's code.
-[[nodiscard]] std::optional<int> PlayUserMove(const std::string& upper);
+[[nodiscard]] std::optional<int> PlayUserMove(Game& game, const std::string& upper);

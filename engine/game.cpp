@@ -10,8 +10,6 @@
 #include "engine/gamepositions.h"
 #include "search/classic/tt.h"
 
-Engine engine;
-
 namespace {
 
 void SeedRandom()
@@ -23,7 +21,7 @@ void SeedRandom()
 
 } // namespace
 
-Engine::Engine()
+Game::Game()
 {
     // An empty record: the first reservation asks for the start room.
     if (!ReserveHistory())
@@ -34,7 +32,7 @@ Engine::Engine()
     NewGame();
 }
 
-Engine::~Engine()
+Game::~Game()
 {
     FreeHashTables();
     std::free(history);
@@ -42,7 +40,7 @@ Engine::~Engine()
     historyRoom = 0;
 }
 
-void Engine::NewGame()
+void Game::NewGame()
 {
     for (int& slot : board)
         slot = EMPTY;
@@ -82,14 +80,14 @@ void Engine::NewGame()
     SeedRandom();
 }
 
-void Engine::SetupStart()
+void Game::SetupStart()
 {
     SaveToPosition();
     GenerateWhite(moveList, 0, position);
     MarkGameStart();
 }
 
-void Engine::MarkGameStart()
+void Game::MarkGameStart()
 {
     startPosition = position;
     ComputeHashKeys(startPosition);
@@ -99,7 +97,7 @@ void Engine::MarkGameStart()
     resultLearnt = 0;
 }
 
-void Engine::SetStartClock(int plies)
+void Game::SetStartClock(int plies)
 {
     assert(gamePly == -1);
     const int clock = plies < 0 ? 0 : plies < FIFTY_MOVE_PLIES ? plies : FIFTY_MOVE_PLIES - 1;
@@ -107,17 +105,17 @@ void Engine::SetStartClock(int plies)
     startPosition.halfmoveClock = clock;
 }
 
-void Engine::SaveToPosition()
+void Game::SaveToPosition()
 {
     SavePlacement(position);
 }
 
-void Engine::LoadFromPosition()
+void Game::LoadFromPosition()
 {
     LoadPlacement(position);
 }
 
-void Engine::SavePlacement(Position& p) const
+void Game::SavePlacement(Position& p) const
 {
     for (int s = 0; s < SLOT_COUNT; ++s) {
         p.pieceSquare[s] = pieceSquare[s];
@@ -132,7 +130,7 @@ void Engine::SavePlacement(Position& p) const
     }
 }
 
-void Engine::LoadPlacement(const Position& p)
+void Game::LoadPlacement(const Position& p)
 {
     for (int s = 0; s < SLOT_COUNT; ++s) {
         pieceSquare[s] = p.pieceSquare[s];

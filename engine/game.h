@@ -1,9 +1,10 @@
 #pragma once
-// The one game object: the game position, the game record (every half-move with what is needed
-// to take it back), the legal moves of the side to move, the working Position from which move
-// generation and the search start, and the per-game state the loop, search and book share.
-// The main thread changes the game only while no search thread runs (the commands that stop a
-// ponder search first are the exception).
+// The game: the game position, the game record (every half-move with what is needed to take it
+// back), the legal moves of the side to move, the working Position from which move generation
+// and the search start, and the per-game state the loop, search and book share. The program's
+// main owns the one it plays and hands it to the front ends' sessions, which hand it to the core
+// with each search. The main thread changes the game only while no search thread runs (the
+// commands that stop a ponder search first are the exception).
 
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +54,12 @@ constexpr int HISTORY_GROWTH = 40;
 using HistoryReallocator = void* (*)(void* block, size_t bytes);
 void SetHistoryReallocator(HistoryReallocator reallocator);
 
-class Engine {
+class Game {
 public:
-    Engine();
-    ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     // Start position, White to move, empty record; moveList is filled by SetupStart.
     void NewGame();
@@ -154,5 +155,3 @@ private:
     // from its first position.
     void RebuildRepetitions();
 };
-
-extern Engine engine;

@@ -4,19 +4,19 @@
 
 #include "book/learn.h"
 
-BookQuery BookQueryOf(Engine& game)
+BookQuery BookQueryOf(Game& game)
 {
     BookQuery query { game.position, game.sideToMove, game.epSquare, game.gamePly, &game.book };
     game.SavePlacement(query.position);
     return query;
 }
 
-std::string BookKey(Engine& game)
+std::string BookKey(Game& game)
 {
     return BookKey(BookQueryOf(game));
 }
 
-void LearnFromGame(Engine& game, int code, int engineSide)
+void LearnFromGame(Game& game, int code, int engineSide)
 {
     game.epSquare = 0;
     // Moves played to set a position up are no moves of a game from the start, and the book

@@ -4,7 +4,7 @@
 
 #include "board/placementcheck.h"
 
-const char* FirstGameFault(const Engine& game)
+const char* FirstGameFault(const Game& game)
 {
     if (game.sideToMove != WHITE && game.sideToMove != BLACK)
         return "sideToMove";

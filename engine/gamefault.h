@@ -7,4 +7,4 @@
 // the record), "position" (game fields and working position disagree) or the first placement
 // fault of the working position (FirstPlacementFault). Debug builds check it after every
 // PlayMove and TakeBack.
-[[nodiscard]] const char* FirstGameFault(const Engine& game);
+[[nodiscard]] const char* FirstGameFault(const Game& game);

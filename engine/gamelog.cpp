@@ -47,12 +47,12 @@ void CloseGameLog()
 namespace {
 
 // The line of move with braced between its braces.
-void LogMoveLine(Move move, const std::string& braced)
+void LogMoveLine(const Game& game, Move move, const std::string& braced)
 {
-    std::string line = std::to_string((engine.gamePly + 1) / 2 + 1);
-    line += engine.sideToMove == BLACK ? "... " : ".   ";
+    std::string line = std::to_string((game.gamePly + 1) / 2 + 1);
+    line += game.sideToMove == BLACK ? "... " : ".   ";
     char san[SAN_TEXT_SIZE] = "";
-    MoveToSan(san, sizeof san, move & MOVE_LOW_MASK, engine.moveList, engine.position);
+    MoveToSan(san, sizeof san, move & MOVE_LOW_MASK, game.moveList, game.position);
     line += san;
     line += '{';
     line += braced;
@@ -62,14 +62,14 @@ void LogMoveLine(Move move, const std::string& braced)
 
 } // namespace
 
-void LogMove(Move move)
+void LogMove(const Game& game, Move move)
 {
-    LogMoveLine(move, "");
+    LogMoveLine(game, move, "");
 }
 
-void LogEngineMove(const SearchResult& result)
+void LogEngineMove(const Game& game, const SearchResult& result)
 {
-    LogMoveLine(result.move, PvLogText(result.lastScore, result.pv));
+    LogMoveLine(game, result.move, PvLogText(result.lastScore, result.pv));
 }
 
 void LogNewGame()

@@ -10,6 +10,8 @@
 #include "board/types.h"
 #include "search/request.h"
 
+class Game;
+
 // The variation as last written to the log; zero at start and not cleared by a new game.
 extern Move loggedPv[VARIATION_WORDS];
 
@@ -21,11 +23,11 @@ bool OpenGameLogFile(const std::string& name);
 // Closes the log, if open; calling it again does nothing.
 void CloseGameLog();
 
-// Writes the line of a move about to be played in the game position: number and side marker,
+// Writes the line of a move about to be played in game's position: number and side marker,
 // the move in SAN (empty when the move is not among the legal moves) and braces, which for the
 // engine's move hold the score and variation of the search that found it (PvLogText).
-void LogMove(Move move);
-void LogEngineMove(const SearchResult& result);
+void LogMove(const Game& game, Move move);
+void LogEngineMove(const Game& game, const SearchResult& result);
 
 // Writes the line that separates games.
 void LogNewGame();

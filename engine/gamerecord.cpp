@@ -36,7 +36,7 @@ void SetHistoryReallocator(HistoryReallocator reallocator)
     historyReallocate = reallocator ? reallocator : DefaultReallocate;
 }
 
-void Engine::ResetHistory()
+void Game::ResetHistory()
 {
     gamePly = -1;
     if (historyRoom == HISTORY_START_ROOM)
@@ -49,7 +49,7 @@ void Engine::ResetHistory()
     }
 }
 
-bool Engine::ReserveHistory()
+bool Game::ReserveHistory()
 {
     if (gamePly + 1 < historyRoom)
         return true;
@@ -68,14 +68,14 @@ bool Engine::ReserveHistory()
 // Step 3: play it with the opponent's generator, which lists the replies.
 // Step 4: record it and take the game fields from the position after it.
 // Step 5: mate, stalemate, bare material, then repetition and the fifty-move rule.
-int Engine::PlayMove(Move move)
+int Game::PlayMove(Move move)
 {
     const int code = PlayListedMove(move);
     assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a move");
     return code;
 }
 
-int Engine::PlayListedMove(Move move)
+int Game::PlayListedMove(Move move)
 {
     move &= MOVE_LOW_MASK;
     // Castling is found by its wing and the king's goal (O-O names the king's standard start,
@@ -134,7 +134,7 @@ int Engine::PlayListedMove(Move move)
     return PLAY_OK;
 }
 
-int Engine::RecordPosition(Position& p, int side, int irreversible, int ep)
+int Game::RecordPosition(Position& p, int side, int irreversible, int ep)
 {
     const int seen = RecordGamePosition(gameRepetitionTable, side, irreversible, p);
     // With an en-passant capture open this position differs from every later one that has the
@@ -152,7 +152,7 @@ int Engine::RecordPosition(Position& p, int side, int irreversible, int ep)
 // The moves are played again on the first position as PlayMove played them, and each position
 // a move reached is recorded, so that repetitions and the fifty-move count across a take-back
 // are seen as if the game had never gone further.
-void Engine::RebuildRepetitions()
+void Game::RebuildRepetitions()
 {
     ClearRepetitionTable(gameRepetitionTable);
     startCounts = 1;
@@ -173,14 +173,14 @@ void Engine::RebuildRepetitions()
     position.halfmoveClock = p.halfmoveClock;
 }
 
-int Engine::TakeBack()
+int Game::TakeBack()
 {
     const int code = TakeBackLastMove();
     assert(FirstGameFault(*this) == nullptr && "the game is inconsistent after a take-back");
     return code;
 }
 
-int Engine::TakeBackLastMove()
+int Game::TakeBackLastMove()
 {
     if (gamePly < 0)
         return 1;
@@ -217,7 +217,7 @@ int Engine::TakeBackLastMove()
     return 0;
 }
 
-void Engine::UnmakeMove(const HistoryEntry& entry)
+void Game::UnmakeMove(const HistoryEntry& entry)
 {
     const Move m = entry.move;
     const int from = MoveFrom(m);
@@ -259,7 +259,7 @@ void Engine::UnmakeMove(const HistoryEntry& entry)
     }
 }
 
-int Engine::CapturedSlot(Move move) const
+int Game::CapturedSlot(Move move) const
 {
     const int to = MoveTo(move);
     if (IsCastling(move))
@@ -269,20 +269,20 @@ int Engine::CapturedSlot(Move move) const
     return board[to];
 }
 
-int Engine::CastlingRookHome(Move move) const
+int Game::CastlingRookHome(Move move) const
 {
     if (!IsCastling(move))
         return NO_SQUARE;
     return pieceSquare[CastlingRookFor(sideToMove, MoveKind(move) == MOVE_CASTLE_SHORT).slot];
 }
 
-int Engine::PackCastling() const
+int Game::PackCastling() const
 {
     return (castleShort[WHITE] + 1) | ((castleLong[WHITE] + 1) << 2)
         | ((castleShort[BLACK] + 1) << 4) | ((castleLong[BLACK] + 1) << 6);
 }
 
-void Engine::UnpackCastling(int packed)
+void Game::UnpackCastling(int packed)
 {
     castleShort[WHITE] = (packed & 3) - 1;
     castleLong[WHITE] = ((packed >> 2) & 3) - 1;

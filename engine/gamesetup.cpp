@@ -29,7 +29,7 @@ bool IsPlayablePlacement(const Position& p, int side)
 
 } // namespace
 
-int SetupFromFen(Engine& game, const char* text)
+int SetupFromFen(Game& game, const char* text)
 {
     Position placement {};
     game.SavePlacement(placement);
@@ -46,7 +46,7 @@ int SetupFromFen(Engine& game, const char* text)
 // expected reply (a reply prepared for the game before must not be taken for a ponder hit).
 // With the side not to move in check, or a king missing, nothing may be played or searched, so
 // the list is left empty.
-int FinishSetup(Engine& game, int side)
+int FinishSetup(Game& game, int side)
 {
     assert(side == WHITE || side == BLACK);
     game.sideToMove = side;
@@ -126,13 +126,13 @@ std::string CompressPlacement(const std::string& squares)
     return field;
 }
 
-// Would SetupFromFen accept text and leave a playable position?
-bool IsPlayableFen(const std::string& text)
+// Would SetupFromFen accept text on game and leave a playable position?
+bool IsPlayableFen(const Game& game, const std::string& text)
 {
     Position p {};
-    engine.SavePlacement(p);
+    game.SavePlacement(p);
     int side = WHITE;
-    return ReadFen(p, text.c_str(), side, engine.chess960) == 0 && IsPlayablePlacement(p, side);
+    return ReadFen(p, text.c_str(), side, game.chess960) == 0 && IsPlayablePlacement(p, side);
 }
 
 // The position before the double step that the en-passant field names, and that step; false
@@ -209,24 +209,24 @@ std::string WholeFenFault(const std::string& fen)
 
 // A position set up through the double step its en-passant field names has just had a pawn
 // move, so its clock is 0 whatever the text says; otherwise the text's clock is kept.
-int SetupFromWholeFen(const std::string& fen)
+int SetupFromWholeFen(Game& game, const std::string& fen)
 {
-    if (!WholeFenFault(fen).empty() || !IsPlayableFen(fen))
+    if (!WholeFenFault(fen).empty() || !IsPlayableFen(game, fen))
         return -1;
     std::vector<std::string> fields = SplitWords(fen);
     if (fields.size() > 5)
         fields.resize(5);
     std::string before;
     Move step = 0;
-    if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(before)
-        && SetupFromFen(engine, before.c_str()) == 0 && engine.PlayMove(step) == PLAY_OK) {
-        engine.setupMoves = 1;
+    if (BeforeDoubleStep(fields, before, step) && IsPlayableFen(game, before)
+        && SetupFromFen(game, before.c_str()) == 0 && game.PlayMove(step) == PLAY_OK) {
+        game.setupMoves = 1;
         return 0;
     }
-    if (SetupFromFen(engine, fen.c_str()) != 0)
+    if (SetupFromFen(game, fen.c_str()) != 0)
         return -1;
     const int clock = HalfmoveClockField(fields);
     if (clock > 0)
-        engine.SetStartClock(clock);
+        game.SetStartClock(clock);
     return 0;
 }

@@ -11,7 +11,7 @@ void (*frontEndNotifier)(const std::string& text) = nullptr;
 
 } // namespace
 
-void ReportMoveResult(int code, const char* text)
+void ReportMoveResult(const Game& game, int code, const char* text)
 {
     std::string line;
     switch (code) {
@@ -25,7 +25,7 @@ void ReportMoveResult(int code, const char* text)
         line = std::string("Illegal move (promote?): ") + text + "\n";
         break;
     case PLAY_MATE:
-        line = engine.sideToMove == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
+        line = game.sideToMove == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
         break;
     case PLAY_STALEMATE:
         line = "1/2-1/2 {Stalemate}\n";

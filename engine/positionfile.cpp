@@ -71,7 +71,7 @@ bool BothKingsPresent(const Position& placement)
 
 // A move line of a game file: move numbers skipped, moves played until the line ends, a word
 // is no move, or a move is refused. Returns the first nonzero PlayMove code, else 0.
-int PlayMoveLine(char* p)
+int PlayMoveLine(Game& game, char* p)
 {
     auto atBreak = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
     for (;;) {
@@ -84,10 +84,10 @@ int PlayMoveLine(char* p)
                 ++p;
             continue;
         }
-        const Move move = ParseMove(p, engine.sideToMove);
+        const Move move = ParseMove(p, game.sideToMove);
         if (move == 0)
             return 0;
-        const int code = engine.PlayMove(move);
+        const int code = game.PlayMove(move);
         if (code != PLAY_OK)
             return code;
         while (!atBreak(*p))
@@ -106,39 +106,39 @@ struct GameReplay {
     int lowScoreCount = 0;
     int phase = PHASE_OPENING; // a set-up starts it afresh; the game's own phase comes back
 
-    void Capture()
+    void Capture(Game& game)
     {
-        lastBookPly = engine.book.lastBookPly;
-        setupMoves = engine.setupMoves;
-        resultLearnt = engine.resultLearnt;
-        lowScoreCount = engine.lowScoreCount;
-        phase = engine.position.phase;
+        lastBookPly = game.book.lastBookPly;
+        setupMoves = game.setupMoves;
+        resultLearnt = game.resultLearnt;
+        lowScoreCount = game.lowScoreCount;
+        phase = game.position.phase;
         SetupSnapshot now;
-        SaveSetup(engine, now);
+        SaveSetup(game, now);
         moves.clear();
-        for (int ply = engine.gamePly; ply >= 0; --ply) {
-            const HistoryEntry& entry = engine.history[ply];
+        for (int ply = game.gamePly; ply >= 0; --ply) {
+            const HistoryEntry& entry = game.history[ply];
             moves.push_back(entry.move);
-            engine.UnmakeMove(entry);
-            engine.UnpackCastling(entry.castling);
+            game.UnmakeMove(entry);
+            game.UnpackCastling(entry.castling);
         }
-        SaveSetup(engine, start);
-        RestoreSetup(engine, now);
+        SaveSetup(game, start);
+        RestoreSetup(game, now);
         std::reverse(moves.begin(), moves.end());
     }
 
-    void Replay() const
+    void Replay(Game& game) const
     {
-        RestoreSetup(engine, start);
-        [[maybe_unused]] const int status = FinishSetup(engine, start.sideToMove);
+        RestoreSetup(game, start);
+        [[maybe_unused]] const int status = FinishSetup(game, start.sideToMove);
         for (const Move move : moves)
-            if (engine.PlayMove(move) < 0)
+            if (game.PlayMove(move) < 0)
                 break;
-        engine.book.lastBookPly = lastBookPly;
-        engine.setupMoves = setupMoves;
-        engine.resultLearnt = resultLearnt;
-        engine.lowScoreCount = lowScoreCount;
-        engine.position.phase = phase;
+        game.book.lastBookPly = lastBookPly;
+        game.setupMoves = setupMoves;
+        game.resultLearnt = resultLearnt;
+        game.lowScoreCount = lowScoreCount;
+        game.position.phase = phase;
     }
 };
 
@@ -146,10 +146,10 @@ struct GameReplay {
 
 // The pieces are placed on a copy of the game's placement, which becomes the game only when
 // both kings stand on it; otherwise the position before stands.
-void EditMode(int side)
+void EditMode(Game& game, int side)
 {
     Position placement {};
-    engine.SavePlacement(placement);
+    game.SavePlacement(placement);
     int colour = WHITE;
     std::string line;
     while (ReadInputLine(line, SETUP_LINE_BOUND) == InputResult::Line) {
@@ -185,17 +185,17 @@ void EditMode(int side)
     if (!BothKingsPresent(placement))
         return;
     DeriveCastling(placement);
-    engine.LoadPlacement(placement);
-    [[maybe_unused]] const int status = FinishSetup(engine, side);
+    game.LoadPlacement(placement);
+    [[maybe_unused]] const int status = FinishSetup(game, side);
 }
 
-int LoadPositionFile(const char* name)
+int LoadPositionFile(Game& game, const char* name)
 {
     std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
         return -1;
     Position placement {};
-    engine.SavePlacement(placement);
+    game.SavePlacement(placement);
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         placement.pieceSquare[slot] = NO_SQUARE;
         placement.pieceValue[slot] = 0;
@@ -224,20 +224,20 @@ int LoadPositionFile(const char* name)
     if (!placed || !BothKingsPresent(placement))
         return -2;
     DeriveCastling(placement);
-    engine.LoadPlacement(placement);
-    [[maybe_unused]] const int status = FinishSetup(engine, colour == BLACK ? WHITE : BLACK);
+    game.LoadPlacement(placement);
+    [[maybe_unused]] const int status = FinishSetup(game, colour == BLACK ? WHITE : BLACK);
     return 0;
 }
 
-int LoadGameFile(const char* name)
+int LoadGameFile(Game& game, const char* name)
 {
     std::FILE* file = OpenRegularFileForReading(name);
     if (file == nullptr)
         return GAME_FILE_REFUSED;
     GameReplay before;
-    before.Capture();
-    engine.NewGame();
-    engine.SetupStart();
+    before.Capture(game);
+    game.NewGame();
+    game.SetupStart();
     int err = 0;
     std::string line;
     while (err == 0 && ReadFileLine(file, line, 0)) {
@@ -249,13 +249,13 @@ int LoadGameFile(const char* name)
             p += 4;
             if (*p == ':')
                 ++p;
-            if (SetupFromFen(engine, p) != 0) {
+            if (SetupFromFen(game, p) != 0) {
                 std::fclose(file);
-                before.Replay();
+                before.Replay(game);
                 return GAME_FILE_REFUSED;
             }
         } else if (std::isalnum(static_cast<unsigned char>(*p))) {
-            err = PlayMoveLine(p);
+            err = PlayMoveLine(game, p);
         }
     }
     std::fclose(file);

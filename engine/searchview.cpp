@@ -36,4 +36,3 @@ void ClearClassicHash()
 {
     ClearHashTable();
 }
-

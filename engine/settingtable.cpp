@@ -90,19 +90,6 @@ SettingOutcome SetFlag(int32_t& flag, const std::string& text)
     return {};
 }
 
-// ---- Chess960 ----
-
-std::string Chess960Now()
-{
-    return engine.chess960 ? "1" : "0";
-}
-
-SettingOutcome SetChess960(const std::string& text)
-{
-    engine.chess960 = ReadSwitchValue(text) == 1;
-    return {};
-}
-
 // ---- Hash ----
 
 std::string HashNow()
@@ -678,9 +665,8 @@ constexpr Setting SETTINGS[] = {
     { .kind = K::Check,
         .uci = { "UCI_Chess960", 70 },
         .needsIdle = true,
-        .current = Chess960Now,
-        .accepts = AcceptsSwitchValue,
-        .apply = SetChess960 },
+        .gameSwitch = &Game::chess960,
+        .accepts = AcceptsSwitchValue },
     { .configKey = "EXTENDED", .switchLetter = 'x', .readAtStart = ExtendedAtStart },
     { .configKey = "BOOKFILE",
         .switchLetter = 'b',
@@ -737,19 +723,25 @@ std::span<const Setting> Settings()
     return SETTINGS;
 }
 
-std::string SettingNow(const Setting& setting)
+std::string SettingNow(const Game& game, const Setting& setting)
 {
     if (setting.current != nullptr)
         return setting.current();
     if (setting.value != nullptr)
         return ValueText(settings.*setting.value);
+    if (setting.gameSwitch != nullptr)
+        return game.*setting.gameSwitch ? "1" : "0";
     return "";
 }
 
-SettingOutcome ApplySetting(const Setting& setting, const std::string& text)
+SettingOutcome ApplySetting(Game& game, const Setting& setting, const std::string& text)
 {
     if (setting.apply != nullptr)
         return setting.apply(text);
+    if (setting.gameSwitch != nullptr) {
+        game.*setting.gameSwitch = ReadSwitchValue(text) == 1;
+        return {};
+    }
     assert(setting.value != nullptr);
     return SetFlag(settings.*setting.value, text);
 }

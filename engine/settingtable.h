@@ -25,6 +25,8 @@ enum class SettingKind : uint8_t {
     Value, // read at start only, offered to no front end
 };
 
+class Game;
+
 // Where a start-up value comes from, and the words that name it in a message: "tolvane.cfg:
 // HASHTABLE=" for a configuration line, "-h" for a switch.
 struct SettingSource {
@@ -56,8 +58,9 @@ struct Setting {
     OfferedName xboard = {};
     // Changed only while no search runs (the front ends stop the search or refuse the change).
     bool needsIdle = false;
-    // The value of settings the setting is, if it is one.
+    // The value of settings, or the switch of the game, the setting is, if it is one.
     int32_t SettingValues::*value = nullptr;
+    bool Game::*gameSwitch = nullptr;
     // The value now as the front ends show it, when it is not value's number (SettingNow).
     std::string (*current)() = nullptr;
     // A spin's range as offered; a combo's names, ended by nullptr.
@@ -73,10 +76,11 @@ struct Setting {
     SettingOutcome (*apply)(const std::string& text) = nullptr;
 };
 
-// The value of setting now as the front ends show it ("1" or "0" for a check; "" for a button).
-[[nodiscard]] std::string SettingNow(const Setting& setting);
-// Sets setting to an accepted text from a front end.
-SettingOutcome ApplySetting(const Setting& setting, const std::string& text);
+// The value of setting now as the front ends show it, in game ("1" or "0" for a check; "" for a
+// button).
+[[nodiscard]] std::string SettingNow(const Game& game, const Setting& setting);
+// Sets setting to an accepted text from a front end, in game.
+SettingOutcome ApplySetting(Game& game, const Setting& setting, const std::string& text);
 
 // Every setting, in one table.
 [[nodiscard]] std::span<const Setting> Settings();

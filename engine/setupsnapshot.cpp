@@ -11,7 +11,7 @@ template <typename T, std::size_t N> void CopyArray(T (&to)[N], const T (&from)[
     std::memcpy(to, from, sizeof to);
 }
 
-// The set-up fields, copied from an Engine to a snapshot or back; both hold them under one name.
+// The set-up fields, copied from a game to a snapshot or back; both hold them under one name.
 template <typename To, typename From> void CopySetupFields(To& to, const From& from)
 {
     CopyArray(to.pieceSquare, from.pieceSquare);
@@ -25,12 +25,12 @@ template <typename To, typename From> void CopySetupFields(To& to, const From& f
 
 } // namespace
 
-void SaveSetup(const Engine& game, SetupSnapshot& snapshot)
+void SaveSetup(const Game& game, SetupSnapshot& snapshot)
 {
     CopySetupFields(snapshot, game);
 }
 
-void RestoreSetup(Engine& game, const SetupSnapshot& snapshot)
+void RestoreSetup(Game& game, const SetupSnapshot& snapshot)
 {
     CopySetupFields(game, snapshot);
 }

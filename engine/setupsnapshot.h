@@ -16,5 +16,5 @@ struct SetupSnapshot {
     int sideToMove;
 };
 
-void SaveSetup(const Engine& game, SetupSnapshot& snapshot);
-void RestoreSetup(Engine& game, const SetupSnapshot& snapshot);
+void SaveSetup(const Game& game, SetupSnapshot& snapshot);
+void RestoreSetup(Game& game, const SetupSnapshot& snapshot);

@@ -201,14 +201,14 @@ bool ReadConfigFile(const std::string& name)
     return true;
 }
 
-// Runs the search once for the loaded position with thinking output on.
-void RunBatch()
+// Runs the search once for game's loaded position with thinking output on.
+void RunBatch(Game& game)
 {
     NoteThreadsWithoutEffect();
     StartTablebases();
     AtomicExchange(postEnabled, 1);
     if (searchBackend.think != nullptr) {
-        [[maybe_unused]] const SearchResult result = ThinkOnGame(BatchLimits(engine.gamePly));
+        [[maybe_unused]] const SearchResult result = ThinkOnGame(game, BatchLimits(game.gamePly));
     }
     SendOutput("");
 }
@@ -328,7 +328,7 @@ void OpenStartLog()
     logChoices.clear();
 }
 
-int ParseCommandLine(int argc, char** argv)
+int ParseCommandLine(Game& game, int argc, char** argv)
 {
     hashBits = 0;
     bool batch = false;
@@ -352,7 +352,7 @@ int ParseCommandLine(int argc, char** argv)
         const char* value = word + 2;
         switch (word[1]) {
         case 'p':
-            if (LoadPositionFile(value) < 0) {
+            if (LoadPositionFile(game, value) < 0) {
                 SendOutput("fichier??\n");
                 Warn(std::string("-p") + value + ": not a readable position file; ending");
                 return 1;
@@ -364,7 +364,7 @@ int ParseCommandLine(int argc, char** argv)
             allocated = true;
             if (SizeHashTables(hashBits) < 0)
                 return 1;
-            if (LoadGameFile(value) < 0) {
+            if (LoadGameFile(game, value) < 0) {
                 SendOutput("fichier??\n");
                 Warn(std::string("-f") + value + ": not a readable game file; ending");
                 return 1;
@@ -385,7 +385,7 @@ int ParseCommandLine(int argc, char** argv)
     PrepareSearch();
     if (!batch)
         return STARTUP_CONTINUE;
-    RunBatch();
+    RunBatch(game);
     return 0;
 }
 

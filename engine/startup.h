@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class Game;
+
 constexpr size_t ENGINE_NAME_LENGTH = 12;
 // The first ENGINE_NAME_LENGTH characters of the banner, terminated.
 extern char engineName[ENGINE_NAME_LENGTH + 1];
@@ -16,11 +18,11 @@ extern char engineName[ENGINE_NAME_LENGTH + 1];
 // The result of ParseCommandLine when the command loop is to run.
 constexpr int STARTUP_CONTINUE = -1;
 
-// Reads the configuration, then the switches of argv[1..argc-1]; sizes the hash tables; in
-// batch mode thinks about the loaded position. Returns STARTUP_CONTINUE, or the status the
-// process must end with (1 for an unreadable file or no memory for the tables, 0 after a batch
-// search).
-[[nodiscard]] int ParseCommandLine(int argc, char** argv);
+// Reads the configuration, then the switches of argv[1..argc-1] (a file switch loads into game);
+// sizes the hash tables; in batch mode thinks about the loaded position. Returns STARTUP_CONTINUE,
+// or the status the process must end with (1 for an unreadable file or no memory for the tables, 0
+// after a batch search).
+[[nodiscard]] int ParseCommandLine(Game& game, int argc, char** argv);
 
 // Reads "tolvane.cfg" into the settings (engine/settingtable.h reads each line): the installed
 // one, then the one beside the program, then the current folder's, a later line overriding the

@@ -12,12 +12,16 @@
 
 int main(int argc, char** argv)
 {
+    // The game the program plays, handed to the command loop's session (and through it to the
+    // core); it lives until the program ends.
+    static Game game;
     LinkSearch();
+    xboardSession.game = &game;
     xboardSession.learnFromResults = true;
     InstallSignalHandlers();
-    engine.SetupStart();
+    game.SetupStart();
     SelectEnglishLetters();
-    const int status = ParseCommandLine(argc, argv);
+    const int status = ParseCommandLine(game, argc, argv);
     if (status != STARTUP_CONTINUE) {
         EndTablebases();
         CloseGameLog();

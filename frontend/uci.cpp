@@ -1,6 +1,7 @@
 #include "frontend/uci.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -57,46 +58,46 @@ void SendInfo(const std::string& text)
 // The UCI text of a move of the game position or of a line from it: squares, and a lower-case
 // letter for a promotion; castling is the king's move, or with UCI_Chess960 the king taking its
 // own rook.
-std::string MoveText(Move move)
+std::string MoveText(const Game& game, Move move)
 {
-    return UciMoveText(move, engine.position, engine.chess960);
+    return UciMoveText(move, game.position, game.chess960);
 }
 
 // A UCI move word for the game's side to move; 0 when the word is malformed.
-Move ParseMoveWord(const std::string& word)
+Move ParseMoveWord(const Game& game, const std::string& word)
 {
     if (word.size() != 4 && word.size() != 5)
         return 0;
     if (word.size() == 5 && std::string("qrbnQRBN").find(word[4]) == std::string::npos)
         return 0;
     std::string text = word;
-    const Move move = ParseMove(text.data(), engine.sideToMove);
-    if (move == 0 || !engine.chess960)
+    const Move move = ParseMove(text.data(), game.sideToMove);
+    if (move == 0 || !game.chess960)
         return move;
-    return Chess960UciMove(move, engine.moveList, engine.position);
+    return Chess960UciMove(move, game.moveList, game.position);
 }
 
 // Is reply legal after the game's side to move plays best?
-bool IsLegalReply(Move best, Move reply)
+bool IsLegalReply(const Game& game, Move best, Move reply)
 {
-    Position after = engine.position;
-    engine.SavePlacement(after);
+    Position after = game.position;
+    game.SavePlacement(after);
     MoveList replies;
-    const uint32_t status = engine.sideToMove == WHITE ? GenerateBlack(replies, best, after)
-                                                       : GenerateWhite(replies, best, after);
+    const uint32_t status = game.sideToMove == WHITE ? GenerateBlack(replies, best, after)
+                                                     : GenerateWhite(replies, best, after);
     return (status & MOVE_ILLEGAL) == 0 && IsListedLegal(replies, reply);
 }
 
 // "bestmove": the search's move when it is legal here, else the first legal move, else 0000.
-std::string BestMoveLine(Move best, Move ponder)
+std::string BestMoveLine(const Game& game, Move best, Move ponder)
 {
-    if (best == 0 || !IsListedLegal(engine.moveList, best))
-        best = FirstLegal(engine.moveList);
-    if (best == 0 || engine.gameOver != GAME_RUNNING)
+    if (best == 0 || !IsListedLegal(game.moveList, best))
+        best = FirstLegal(game.moveList);
+    if (best == 0 || game.gameOver != GAME_RUNNING)
         return "bestmove 0000\n";
-    std::string line = "bestmove " + MoveText(best);
-    if (ponder != 0 && IsLegalReply(best, ponder & MOVE_LOW_MASK))
-        line += " ponder " + MoveText(ponder);
+    std::string line = "bestmove " + MoveText(game, best);
+    if (ponder != 0 && IsLegalReply(game, best, ponder & MOVE_LOW_MASK))
+        line += " ponder " + MoveText(game, ponder);
     return line + "\n";
 }
 
@@ -141,29 +142,32 @@ void SendThinking(void* context, const ThinkingReport& report)
     line += " time " + std::to_string(ms) + " pv";
     for (const Move move : ReportedVariation(report)) {
         line += ' ';
-        line += MoveText(move);
+        line += MoveText(*session.game, move);
     }
     SendOutput(line + "\n");
 }
 
 // "currmove": the root move the search starts on, after its first second.
-void SendRootMove(void*, const RootMoveReport& report)
+void SendRootMove(void* context, const RootMoveReport& report)
 {
-    SendOutput("info depth " + std::to_string(report.depth) + " currmove " + MoveText(report.move)
-        + " currmovenumber " + std::to_string(report.number) + "\n");
+    const UciSession& session = *static_cast<const UciSession*>(context);
+    SendOutput("info depth " + std::to_string(report.depth) + " currmove "
+        + MoveText(*session.game, report.move) + " currmovenumber " + std::to_string(report.number)
+        + "\n");
 }
 
 // ---- The search ----
 
-void SendBestMove(void*, const SearchResult& result)
+void SendBestMove(void* context, const SearchResult& result)
 {
-    SendOutput(BestMoveLine(result.move, result.ponderMove));
+    const UciSession& session = *static_cast<const UciSession*>(context);
+    SendOutput(BestMoveLine(*session.game, result.move, result.ponderMove));
 }
 
-// The limits record of a go line for the game's side to move, its time running from startTick:
+// The limits record of a go line for game's side to move, its time running from startTick:
 // the clocks (with baseMs, the most clock seen in the game, as the control's base), the time per
 // move, the depth (at most DEPTH_UNLIMITED), the nodes and mate.
-SearchLimits LimitsOf(const UciGoRequest& go, int64_t baseMs, uint32_t startTick)
+SearchLimits LimitsOf(const Game& game, const UciGoRequest& go, int64_t baseMs, uint32_t startTick)
 {
     SearchLimits limits;
     limits.startTick = startTick;
@@ -178,42 +182,45 @@ SearchLimits LimitsOf(const UciGoRequest& go, int64_t baseMs, uint32_t startTick
     limits.mate = static_cast<int>(std::min<int64_t>(go.mate, INT_MAX));
     limits.infinite = go.infinite;
     limits.ponder = go.ponder;
-    const int side = engine.sideToMove;
+    const int side = game.sideToMove;
     limits.control.moves = 0;
     limits.control.baseMs = baseMs;
     limits.control.incrementMs = std::max<int64_t>(go.increment[side], 0);
     limits.control.clockMs = go.time[side];
-    limits.control.gamePly = engine.gamePly;
+    limits.control.gamePly = game.gamePly;
     return limits;
 }
 
 // Does the go line give a limit that ends the search by itself?
-bool SetsLimit(const UciGoRequest& go)
+bool SetsLimit(const Game& game, const UciGoRequest& go)
 {
-    return LimitsEndSearch(LimitsOf(go, 0, 0), engine.sideToMove);
+    return LimitsEndSearch(LimitsOf(game, go, 0, 0), game.sideToMove);
 }
 
 void StartUciSearch(UciSession& session, const UciGoRequest& go)
 {
-    engine.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
+    Game& game = *session.game;
+    game.ponderMove = 0; // a reply kept from an earlier search is no ponder hit here
     session.searchStartTick = TickCount();
-    const int64_t clockMs = go.time[engine.sideToMove];
+    const int64_t clockMs = go.time[game.sideToMove];
     const bool clocked = clockMs >= 0;
     // The control's base is the most clock a search on the clock has seen in this game.
     if (!go.infinite && !go.ponder && go.moveTime < 0 && clockMs > session.gameBaseMs)
         session.gameBaseMs = clockMs;
     SearchJob job;
+    job.game = &game;
     job.mode = SearchMode::Answer;
-    job.limits = LimitsOf(go, session.gameBaseMs, session.searchStartTick);
+    job.limits = LimitsOf(game, go, session.gameBaseMs, session.searchStartTick);
     session.searchMoves = go.searchMoves;
     if (!session.searchMoves.empty()) {
         session.searchMoves.push_back(0);
         job.rootMoves = session.searchMoves.data();
     }
     // With no limit at all the search runs until "stop", as "go infinite" does.
-    job.holdAnswer = go.infinite || go.ponder || !LimitsEndSearch(job.limits, engine.sideToMove);
+    job.holdAnswer = go.infinite || go.ponder || !LimitsEndSearch(job.limits, game.sideToMove);
     job.listener = { SendThinking, &session, SendRootMove };
     job.answer = SendBestMove;
+    job.context = &session;
     // Only a game's move, on its clock, may come from the book: a search with a depth, nodes, a
     // mate, a time per move, root moves or no end, or any search while the front end analyses,
     // searches.
@@ -225,17 +232,17 @@ void StartUciSearch(UciSession& session, const UciGoRequest& go)
     if (!StartSearch(job)) {
         session.pondering = false;
         SendInfo("the search could not be started");
-        SendOutput(BestMoveLine(0, 0));
+        SendOutput(BestMoveLine(game, 0, 0));
     }
 }
 
 // ---- Commands ----
 
 // The line that offers a setting: "option name NAME type KIND ...".
-std::string OptionLine(const Setting& setting)
+std::string OptionLine(const Game& game, const Setting& setting)
 {
     std::string line = std::string("option name ") + setting.uci.name;
-    const std::string now = SettingNow(setting);
+    const std::string now = SettingNow(game, setting);
     switch (setting.kind) {
     case SettingKind::Spin:
         return line + " type spin default " + now + " min " + std::to_string(setting.low())
@@ -256,27 +263,27 @@ std::string OptionLine(const Setting& setting)
     return line + " type button\n";
 }
 
-void SendIdentity()
+void SendIdentity(const Game& game)
 {
     std::string text = std::string("id name ") + engineName + "\nid author " + AUTHOR + "\n";
     for (const Setting* setting : UciSettings())
-        text += OptionLine(*setting);
+        text += OptionLine(game, *setting);
     text += "uciok\n";
     SendOutput(text);
 }
 
 // Sets up fen and plays moves; false, with the reason in error, at the first failure (the game
 // is then left half-way and must be set up again).
-bool SetUpGame(const std::string& fen, const Words& moves, std::string& error)
+bool SetUpGame(Game& game, const std::string& fen, const Words& moves, std::string& error)
 {
-    if (SetupFromWholeFen(fen) != 0) {
+    if (SetupFromWholeFen(game, fen) != 0) {
         const std::string fault = WholeFenFault(fen);
         error = "illegal position: " + fen + (fault.empty() ? "" : "; " + fault);
         return false;
     }
     for (const std::string& word : moves) {
-        const Move move = ParseMoveWord(word);
-        const int code = move == 0 ? PLAY_NOT_FOUND : engine.PlayMove(move);
+        const Move move = ParseMoveWord(game, word);
+        const int code = move == 0 ? PLAY_NOT_FOUND : game.PlayMove(move);
         if (code < 0 || code == PLAY_NEEDS_PROMOTION) {
             error = "illegal move: " + word;
             return false;
@@ -326,7 +333,7 @@ void SetPosition(UciSession& session, const Words& words)
     StopSearch();
     session.pondering = false;
     std::string error;
-    if (SetUpGame(fen, moves, error)) {
+    if (SetUpGame(*session.game, fen, moves, error)) {
         session.acceptedFen = fen;
         session.acceptedMoves = moves;
         session.positionRefused = false;
@@ -337,7 +344,7 @@ void SetPosition(UciSession& session, const Words& words)
     SendInfo(error + " (position unchanged)");
     std::string ignored;
     [[maybe_unused]] const bool restored
-        = SetUpGame(session.acceptedFen, session.acceptedMoves, ignored);
+        = SetUpGame(*session.game, session.acceptedFen, session.acceptedMoves, ignored);
 }
 
 // The words a "go" line is made of, besides the values and moves.
@@ -353,7 +360,7 @@ bool IsGoWord(const std::string& word)
 // Reads a "go" line as far as it is sound: a word that is not part of the command, or a limit
 // without a readable value, is left out and added to unread (with the value, unless that is
 // another word of the command, which is then read on its own).
-void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
+void ReadGo(const Game& game, const Words& words, UciGoRequest& go, std::string& unread)
 {
     // Times are clamped to the longest clock (a clock past its flag has nothing left), the moves
     // to go to an int; the limits (depth, nodes, mate) are taken as given, and one of 0 or less
@@ -379,8 +386,8 @@ void ReadGo(const Words& words, UciGoRequest& go, std::string& unread)
             continue;
         }
         if (word == "searchmoves") {
-            while (i + 1 < words.size() && ParseMoveWord(words[i + 1]) != 0)
-                go.searchMoves.push_back(ParseMoveWord(words[++i]));
+            while (i + 1 < words.size() && ParseMoveWord(game, words[i + 1]) != 0)
+                go.searchMoves.push_back(ParseMoveWord(game, words[++i]));
             continue;
         }
         int64_t* target = nullptr;
@@ -427,7 +434,7 @@ void Go(UciSession& session, const Words& words)
     }
     UciGoRequest go;
     std::string unread;
-    ReadGo(words, go, unread);
+    ReadGo(*session.game, words, go, unread);
     // A limit of 0 or less is reached at once: the one-ply search's move is the answer. A mate
     // in N is looked for as deep as it reaches (2N - 1 plies), unless a depth is given.
     if (go.onePly)
@@ -435,7 +442,7 @@ void Go(UciSession& session, const Words& words)
     else if (go.mate > 0 && go.depth <= 0)
         go.depth = go.mate < DEPTH_UNLIMITED ? 2 * go.mate - 1 : DEPTH_UNLIMITED;
     // An unbounded search is only run when it is asked for.
-    const bool bounded = go.infinite || go.ponder || SetsLimit(go);
+    const bool bounded = go.infinite || go.ponder || SetsLimit(*session.game, go);
     if (!unread.empty()) {
         if (!bounded)
             go.moveTime = UNREAD_GO_MOVE_MS;
@@ -469,7 +476,7 @@ void PonderHit(UciSession& session)
     UciGoRequest go = session.ponderRequest;
     go.ponder = false;
     // Only "go ponder infinite" waits for a stop after the hit.
-    if (!go.infinite && !SetsLimit(go)) {
+    if (!go.infinite && !SetsLimit(*session.game, go)) {
         go.moveTime = UNREAD_GO_MOVE_MS;
         SendInfo("ponderhit: the go ponder line sets no limit; searching "
             + std::to_string(UNREAD_GO_MOVE_MS) + " ms");
@@ -481,8 +488,8 @@ void NewGame(UciSession& session)
 {
     StopSearch();
     session.pondering = false;
-    engine.NewGame();
-    engine.SetupStart();
+    session.game->NewGame();
+    session.game->SetupStart();
     session.acceptedFen = START_FEN;
     session.acceptedMoves.clear();
     session.positionRefused = false;
@@ -491,7 +498,7 @@ void NewGame(UciSession& session)
 }
 
 // "setoption name NAME [value VALUE]".
-void SetOption(const Words& words)
+void SetOption(Game& game, const Words& words)
 {
     size_t valueAt = words.size();
     for (size_t i = 2; i < words.size(); ++i)
@@ -517,7 +524,7 @@ void SetOption(const Words& words)
             + name + (value.empty() ? "" : " " + value));
         return;
     }
-    const SettingOutcome outcome = ApplySetting(*setting, text);
+    const SettingOutcome outcome = ApplySetting(game, *setting, text);
     if (!outcome.note.empty())
         SendInfo(outcome.note);
     if (outcome.noMemory)
@@ -535,7 +542,7 @@ bool IsUciStart(const std::string& line)
 void UciLoop(UciSession& session)
 {
     SetNotifier(SendInfo);
-    SendIdentity();
+    SendIdentity(*session.game);
     std::string line;
     while (ReadInputLine(line, UCI_LINE_BOUND) == InputResult::Line)
         if (!HandleUciCommand(session, line))
@@ -545,12 +552,13 @@ void UciLoop(UciSession& session)
 
 bool HandleUciCommand(UciSession& session, const std::string& line)
 {
+    assert(session.game != nullptr);
     const Words words = SplitWords(line);
     if (words.empty())
         return true;
     const std::string& command = words[0];
     if (command == "uci")
-        SendIdentity();
+        SendIdentity(*session.game);
     else if (command == "isready")
         SendOutput("readyok\n");
     else if (command == "ucinewgame")
@@ -565,7 +573,7 @@ bool HandleUciCommand(UciSession& session, const std::string& line)
     } else if (command == "ponderhit")
         PonderHit(session);
     else if (command == "setoption")
-        SetOption(words);
+        SetOption(*session.game, words);
     else if (command == "quit")
         return false;
     else if (command != "debug" && command != "register")

@@ -38,9 +38,13 @@ struct UciGoRequest {
     bool ponder = false;
 };
 
+class Game;
+
 // The state of one UCI session, as a session starts with it. The running search reads it (its
 // thinking lines count the time from searchStartTick), so a session outlives its searches.
 struct UciSession {
+    // The game the session sets up and searches: its owner's, set before the first command.
+    Game* game = nullptr;
     // The last position set up, replayed when a later "position" line is refused half-way.
     std::string acceptedFen = START_FEN;
     std::vector<std::string> acceptedMoves;

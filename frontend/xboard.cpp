@@ -1,5 +1,6 @@
 #include "frontend/xboard.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/notation.h"
@@ -28,9 +29,10 @@ namespace {
 // What a handler tells the loop.
 enum class Outcome { Done, Pass, Quit };
 
-// The line being handled: as typed, and upper-cased for matching, in its session.
+// The line being handled: as typed, and upper-cased for matching, in its session and game.
 struct Command {
     XboardSession& session;
+    Game& game;
     std::string typed;
     std::string upper;
 };
@@ -58,15 +60,17 @@ void GoStep(XboardSession& session)
             return;
         StopSearch();
     }
-    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+    Game& game = *session.game;
+    if (game.gameOver != GAME_RUNNING || !HasLegalMove(game.moveList))
         return;
     session.forceMode = 0;
-    session.engineSide = engine.sideToMove;
+    session.engineSide = game.sideToMove;
     int depth = 0;
     int seconds = 0;
     SearchJob job;
+    job.game = &game;
     job.skipBook = PerMoveLimits(session.extended, depth, seconds);
-    job.limits = ToldLimits(engine.gamePly, depth, seconds);
+    job.limits = ToldLimits(game.gamePly, depth, seconds);
     [[maybe_unused]] const bool started = StartSearch(job);
 }
 
@@ -93,7 +97,7 @@ Outcome Undo(Command& command)
 {
     StopSearch();
     command.session.extended.restricted = false; // exclude and include held for that position
-    if (engine.TakeBack() != 0)
+    if (command.game.TakeBack() != 0)
         SendOutput("Error (command not legal now): undo\n");
     return Outcome::Done;
 }
@@ -102,8 +106,8 @@ Outcome Remove(Command& command)
 {
     StopSearch();
     command.session.extended.restricted = false;
-    [[maybe_unused]] const int first = engine.TakeBack();
-    if (engine.TakeBack() != 0)
+    [[maybe_unused]] const int first = command.game.TakeBack();
+    if (command.game.TakeBack() != 0)
         SendOutput("Error (command not legal now): remove\n");
     return Outcome::Done;
 }
@@ -161,17 +165,17 @@ Outcome New(Command& command)
     command.session.forceMode = 0;
     command.session.engineSide = 0;
     command.session.extended.restricted = false;
-    engine.NewGame();
-    engine.SetupStart();
+    command.game.NewGame();
+    command.game.SetupStart();
     ForgetClock();
     LogNewGame();
     return Outcome::Done;
 }
 
-Outcome Edit(Command&)
+Outcome Edit(Command& command)
 {
     StopSearch();
-    EditMode(engine.sideToMove);
+    EditMode(command.game, command.game.sideToMove);
     return Outcome::Done;
 }
 
@@ -179,7 +183,7 @@ Outcome Position(Command& command)
 {
     StopSearch();
     // The file name keeps the case it was typed in.
-    const int result = LoadPositionFile(command.typed.c_str() + 9);
+    const int result = LoadPositionFile(command.game, command.typed.c_str() + 9);
     if (result == -1)
         SendOutput("Quel Fichier?!\n", Flush::Later);
     else if (result == -2)
@@ -187,9 +191,9 @@ Outcome Position(Command& command)
     return Outcome::Done;
 }
 
-Outcome Print(Command&)
+Outcome Print(Command& command)
 {
-    PrintBoard();
+    PrintBoard(command.game);
     return Outcome::Done;
 }
 
@@ -198,7 +202,7 @@ Outcome Partie(Command& command)
     StopSearch();
     // The command has no reply; a file that cannot be read is worth a word apart from it.
     const char* name = command.typed.c_str() + 7;
-    if (LoadGameFile(name) == GAME_FILE_REFUSED)
+    if (LoadGameFile(command.game, name) == GAME_FILE_REFUSED)
         Warn(std::string("partie: ") + name
             + ": not a readable game file, or its FEN is refused; the game stays as it was");
     return Outcome::Done;
@@ -209,16 +213,16 @@ Outcome Nothing(Command&)
     return Outcome::Done;
 }
 
-Outcome Fritz(Command&)
+Outcome Fritz(Command& command)
 {
-    engine.resetClearsHash = 1;
+    command.game.resetClearsHash = 1;
     return Outcome::Done;
 }
 
-Outcome Reset(Command&)
+Outcome Reset(Command& command)
 {
     StopSearch();
-    if (engine.resetClearsHash == 1)
+    if (command.game.resetClearsHash == 1)
         ClearClassicHash();
     return Outcome::Done;
 }
@@ -231,7 +235,7 @@ Outcome Protover(Command&)
 
 Outcome Name(Command& command)
 {
-    CheckOpponentName(command.upper.c_str() + 4);
+    CheckOpponentName(command.game, command.upper.c_str() + 4);
     return Outcome::Done;
 }
 
@@ -245,18 +249,18 @@ Outcome Result(Command& command)
         return Outcome::Done;
     // An aborted or unreadable result teaches nothing, and a game is learnt from once.
     const int code = ResultCode(command.upper.c_str() + blank + 1, command.session.engineSide);
-    if (code == RESULT_UNKNOWN || engine.resultLearnt)
+    if (code == RESULT_UNKNOWN || command.game.resultLearnt)
         return Outcome::Done;
-    engine.resultLearnt = 1;
+    command.game.resultLearnt = 1;
     if (command.session.learnFromResults)
-        LearnFromGame(engine, code, command.session.engineSide);
+        LearnFromGame(command.game, code, command.session.engineSide);
     return Outcome::Done;
 }
 
 // A line that is no command: a move of the side to move, or an unknown command.
 Outcome MoveStep(Command& command)
 {
-    const std::optional<int> code = PlayUserMove(command.upper);
+    const std::optional<int> code = PlayUserMove(command.game, command.upper);
     if (!code) {
         SendOutput("Error (unknown command): " + command.upper + "\n");
         return Outcome::Done;
@@ -331,6 +335,7 @@ void CommandLoop()
         if (first && IsUciStart(line)) {
             TakeUciSearch();
             UciSession session;
+            session.game = xboardSession.game;
             UciLoop(session);
             return;
         }
@@ -346,13 +351,16 @@ void CommandLoop()
 
 bool HandleCommand(XboardSession& session, const std::string& typed)
 {
-    Command command { session, typed, typed };
+    assert(session.game != nullptr);
+    Game& game = *session.game;
+    Command command { session, game, typed, typed };
     UpperCase(command.upper.data());
-    if (extendedMode != 0 && HandleExtendedCommand(session.extended, command.typed, command.upper))
+    if (extendedMode != 0
+        && HandleExtendedCommand(game, session.extended, command.typed, command.upper))
         return true;
     const bool goOn = HandleLine(command) != Outcome::Quit;
     if (goOn && extendedMode != 0)
-        AfterCommand(session.extended);
+        AfterCommand(game, session.extended);
     return goOn;
 }
 
@@ -361,18 +369,18 @@ bool HandleCommand(const std::string& typed)
     return HandleCommand(xboardSession, typed);
 }
 
-void PrintBoard()
+void PrintBoard(const Game& game)
 {
     constexpr const char* LETTERS = "rdtfcpp"; // by kind: king, queen, rook, bishop, knight, pawns
     std::string text;
     for (int rank = 7; rank >= 0; --rank) {
         for (int file = 0; file < 8; ++file) {
-            const int slot = engine.board[MakeSquare(file, rank)];
+            const int slot = game.board[MakeSquare(file, rank)];
             if (slot < 0 || slot >= SLOT_COUNT) {
                 text += '.';
                 continue;
             }
-            const int kind = engine.pieceKind[slot];
+            const int kind = game.pieceKind[slot];
             char letter = kind >= KING && kind <= BLACK_PAWN ? LETTERS[kind] : 'x';
             if (IsBlackSlot(slot))
                 letter = static_cast<char>(letter - 'a' + 'A');
@@ -402,7 +410,7 @@ int ResultCode(const char* result, int side)
     return RESULT_UNKNOWN;
 }
 
-void CheckOpponentName(const char* text)
+void CheckOpponentName(Game& game, const char* text)
 {
     char name[OPPONENT_NAME_BOUND + 1];
     std::strncpy(name, text, OPPONENT_NAME_BOUND);
@@ -410,5 +418,5 @@ void CheckOpponentName(const char* text)
     UpperCase(name);
     for (const char* program : { "CRAFTY", "ANMON", "YACE" })
         if (std::strstr(name, program) != nullptr)
-            AtomicExchange(engine.drawScore, 100);
+            AtomicExchange(game.drawScore, 100);
 }

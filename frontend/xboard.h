@@ -8,8 +8,13 @@
 
 #include "frontend/xboardext.h"
 
+class Game;
+
 // The state of one session of the command loop, as a session starts.
 struct XboardSession {
+    // The game the session plays: its owner's (main's for the program's session), set before
+    // the first command.
+    Game* game = nullptr;
     // 1 after FORCE: a user move is played and answered, but no search follows.
     int forceMode = 0;
     // The side the engine last started a search for (0 White, 1 Black).
@@ -33,15 +38,15 @@ void CommandLoop();
 // The same in the program's session.
 [[nodiscard]] bool HandleCommand(const std::string& typed);
 
-// Writes the game board, rank 8 first, in French letters: lower case White, upper case Black.
+// Writes game's board, rank 8 first, in French letters: lower case White, upper case Black.
 // The lines leave with the next flushed output.
-void PrintBoard();
+void PrintBoard(const Game& game);
 
 // The learning code of a RESULT line's text after its first blank, for the engine's side: 2
 // won, 1 drawn, 0 lost, or RESULT_UNKNOWN (engine/gamebook.h) for "*" and any text that is no
 // result.
 [[nodiscard]] int ResultCode(const char* result, int side);
 
-// NAME: raises the game's drawScore when the opponent's name (the text after "NAME") is one of the
+// NAME: raises game's drawScore when the opponent's name (the text after "NAME") is one of the
 // programs a draw is worth playing for against.
-void CheckOpponentName(const char* text);
+void CheckOpponentName(Game& game, const char* text);

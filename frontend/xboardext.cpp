@@ -47,30 +47,31 @@ std::string Argument(const std::string& typed, size_t wordLength)
 // ---- Analysis ----
 
 // The legal moves of the game position (their low halves), zero-terminated.
-std::vector<Move> LegalMoves()
+std::vector<Move> LegalMoves(const Game& game)
 {
     std::vector<Move> moves;
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = game.moveList; *m != 0; ++m)
         if ((*m & MOVE_ILLEGAL) == 0)
             moves.push_back(*m & MOVE_LOW_MASK);
     moves.push_back(0);
     return moves;
 }
 
-void StartAnalysis(ExtendedSession& session)
+void StartAnalysis(Game& game, ExtendedSession& session)
 {
     StopSearch();
     // A restriction holds for the position it was made in.
-    if (session.restricted && LegalMoves() != session.legalAtRestriction)
+    if (session.restricted && LegalMoves(game) != session.legalAtRestriction)
         session.restricted = false;
     if (session.restricted && session.analysed.size() <= 1)
         return; // every move excluded: nothing to analyse
-    engine.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
+    game.ponderMove = 0; // no reply of an earlier search counts as a ponder hit
     ClearSearchProgress();
     session.analysisStart = TickCount();
     // Thinks on the game position without a clock until stopped; plays and announces nothing.
     // Until then GO waits, as during any search of the engine's move.
     SearchJob job;
+    job.game = &game;
     job.mode = SearchMode::Answer;
     job.holdAnswer = true;
     job.limits.infinite = true;
@@ -84,13 +85,14 @@ void StartAnalysis(ExtendedSession& session)
 // "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves analysis keeps
 // to in this position, from the analysis that follows on (the classic search analyses every
 // move). A running analysis is stopped, to resume with the change.
-void ExcludeOrInclude(ExtendedSession& session, const std::string& typed, const std::string& upper)
+void ExcludeOrInclude(
+    const Game& game, ExtendedSession& session, const std::string& typed, const std::string& upper)
 {
     const bool exclude = upper[0] == 'E';
     const std::string word = Trim(upper.substr(7));
     if (session.analysing)
         StopSearch();
-    const std::vector<Move> legal = LegalMoves();
+    const std::vector<Move> legal = LegalMoves(game);
     if (!session.restricted || legal != session.legalAtRestriction) {
         session.analysed = legal;
         session.legalAtRestriction = legal;
@@ -101,7 +103,7 @@ void ExcludeOrInclude(ExtendedSession& session, const std::string& typed, const 
         kept = exclude ? std::vector<Move> { 0 } : legal;
     } else {
         std::string text = word;
-        const Move move = ParseMove(text.data(), engine.sideToMove) & MOVE_LOW_MASK;
+        const Move move = ParseMove(text.data(), game.sideToMove) & MOVE_LOW_MASK;
         if (move == 0 || std::find(legal.begin(), legal.end(), move) == legal.end()) {
             SendOutput("Error (command not legal now): " + typed + "\n");
             return;
@@ -114,10 +116,10 @@ void ExcludeOrInclude(ExtendedSession& session, const std::string& typed, const 
         SendOutput("# " + typed + ": the classic search analyses every move\n");
 }
 
-void StopAnalysis()
+void StopAnalysis(Game& game)
 {
     StopSearch();
-    engine.ponderMove = 0;
+    game.ponderMove = 0;
 }
 
 // ".": "stat01: time nodes depth moves-left moves-total move", the move being searched.
@@ -139,12 +141,12 @@ void SendStatus(const ExtendedSession& session)
 
 // A move typed during analysis: played (or refused as in play), and the analysis goes on
 // from the new position. false when the line is no move.
-bool AnalysisMove(ExtendedSession& session, const std::string& upper)
+bool AnalysisMove(Game& game, ExtendedSession& session, const std::string& upper)
 {
-    if (!PlayUserMove(upper))
+    if (!PlayUserMove(game, upper))
         return false;
     session.restricted = false;
-    StartAnalysis(session);
+    StartAnalysis(game, session);
     return true;
 }
 
@@ -164,10 +166,10 @@ bool StopForChange(const ExtendedSession& session, const std::string& line)
 // ---- Feature reply and options ----
 
 // What the feature reply says of a setting: "NAME -KIND VALUES".
-std::string OptionText(const Setting& setting)
+std::string OptionText(const Game& game, const Setting& setting)
 {
     const std::string name = setting.xboard.name;
-    const std::string now = SettingNow(setting);
+    const std::string now = SettingNow(game, setting);
     switch (setting.kind) {
     case SettingKind::Spin:
         return name + " -spin " + now + " " + std::to_string(setting.low()) + " "
@@ -190,27 +192,27 @@ std::string OptionText(const Setting& setting)
     return name + " -button";
 }
 
-void SendFeatures()
+void SendFeatures(const Game& game)
 {
     std::string text = std::string("feature myname=\"") + engineName
         + "a\" name=1 ping=1 setboard=1 sigint=0 analyze=1 colors=0 memory=1 smp=1 "
           "exclude=1 egt=\"gaviota\" variants=\"normal,fischerandom\"\n";
     for (const Setting* setting : XboardSettings())
-        text += "feature option=\"" + OptionText(*setting) + "\"\n";
+        text += "feature option=\"" + OptionText(game, *setting) + "\"\n";
     text += "feature done=1\n";
     SendOutput(text);
 }
 
 // Changes a setting to value for the line typed: a value the setting does not take gets false;
 // a change that would cut a search of the engine's move short gets the not-now error.
-bool ChangeSetting(const ExtendedSession& session, const Setting& setting, const std::string& value,
-    const std::string& typed)
+bool ChangeSetting(Game& game, const ExtendedSession& session, const Setting& setting,
+    const std::string& value, const std::string& typed)
 {
     if (!setting.accepts(value))
         return false;
     if (setting.needsIdle && !StopForChange(session, typed))
         return true;
-    const SettingOutcome outcome = ApplySetting(setting, value);
+    const SettingOutcome outcome = ApplySetting(game, setting, value);
     if (!outcome.note.empty())
         Warn(outcome.note);
     if (outcome.noMemory)
@@ -219,7 +221,7 @@ bool ChangeSetting(const ExtendedSession& session, const Setting& setting, const
 }
 
 // "option NAME=VALUE" for the announced options.
-void SetOption(const ExtendedSession& session, const std::string& typed)
+void SetOption(Game& game, const ExtendedSession& session, const std::string& typed)
 {
     const std::string text = Argument(typed, 6);
     const size_t equals = text.find('=');
@@ -228,7 +230,7 @@ void SetOption(const ExtendedSession& session, const std::string& typed)
     const Setting* setting = FindXboardSetting(name);
     if (setting == nullptr)
         SendOutput("Error (unknown option): " + name + "\n");
-    else if (equals == std::string::npos || !ChangeSetting(session, *setting, value, typed))
+    else if (equals == std::string::npos || !ChangeSetting(game, session, *setting, value, typed))
         SendOutput("Error (bad option value): " + text + "\n");
 }
 
@@ -239,11 +241,11 @@ void Ping(const std::string& typed)
     SendOutput("pong " + Argument(typed, 4) + "\n");
 }
 
-void SetBoard(const std::string& typed)
+void SetBoard(Game& game, const std::string& typed)
 {
     const std::string fen = Argument(typed, 8);
     StopSearch();
-    if (SetupFromWholeFen(fen) != 0) {
+    if (SetupFromWholeFen(game, fen) != 0) {
         SendOutput("Error (illegal position): " + fen + "\n");
         const std::string fault = WholeFenFault(fen);
         if (!fault.empty())
@@ -271,9 +273,9 @@ void SetPerMove(const std::string& typed, int& setting, int high, const char* mo
     setting = static_cast<int>(value);
 }
 
-void Memory(const ExtendedSession& session, const std::string& typed)
+void Memory(Game& game, const ExtendedSession& session, const std::string& typed)
 {
-    if (!ChangeSetting(session, *FindXboardSetting("Hash"), Argument(typed, 6), typed))
+    if (!ChangeSetting(game, session, *FindXboardSetting("Hash"), Argument(typed, 6), typed))
         SendOutput("Error (command not legal): " + typed + "\n");
 }
 
@@ -308,12 +310,12 @@ void EgtPath(const ExtendedSession& session, const std::string& typed)
 // "variant NAME": fischerandom makes the set-ups that follow Chess960 ones (castling rights by
 // rook file, castling still written O-O and O-O-O); normal makes them standard again, as "new"
 // does. Other variants are refused.
-void Variant(const std::string& typed)
+void Variant(Game& game, const std::string& typed)
 {
     const std::string name = Argument(typed, 7);
     if (strcasecmp(name.c_str(), "fischerandom") == 0 || strcasecmp(name.c_str(), "normal") == 0) {
         StopSearch();
-        engine.chess960 = strcasecmp(name.c_str(), "fischerandom") == 0;
+        game.chess960 = strcasecmp(name.c_str(), "fischerandom") == 0;
     } else {
         SendOutput("Error (variant not supported): " + name + "\n");
     }
@@ -340,59 +342,59 @@ bool IsCommandWord(const std::string& upper, const char* word)
 } // namespace
 
 bool HandleExtendedCommand(
-    ExtendedSession& session, const std::string& typed, const std::string& upper)
+    Game& game, ExtendedSession& session, const std::string& typed, const std::string& upper)
 {
     if (StartsWith(upper, "PROTOVER 2")) {
-        SendFeatures();
+        SendFeatures(game);
     } else if (IsCommandWord(upper, "PING")) {
         Ping(typed);
     } else if (IsCommandWord(upper, "SETBOARD")) {
-        SetBoard(typed);
+        SetBoard(game, typed);
         session.restricted = false;
     } else if (IsCommandWord(upper, "VARIANT")) {
-        Variant(typed);
+        Variant(game, typed);
     } else if (upper == "NEW") {
-        engine.chess960 = false; // a new game is standard chess until "variant" says otherwise
+        game.chess960 = false; // a new game is standard chess until "variant" says otherwise
         return false; // and then the plain command sets it up
     } else if (IsCommandWord(upper, "SD")) {
         SetPerMove(typed, session.depthPerMove, ITERATION_LIMIT, "the deepest search");
     } else if (IsCommandWord(upper, "ST")) {
         SetPerMove(typed, session.secondsPerMove, PONDER_SECONDS, "the longest search");
     } else if (IsCommandWord(upper, "MEMORY")) {
-        Memory(session, typed);
+        Memory(game, session, typed);
     } else if (IsCommandWord(upper, "CORES")) {
         Cores(typed);
     } else if (IsCommandWord(upper, "EGTPATH")) {
         EgtPath(session, typed);
     } else if (IsCommandWord(upper, "OPTION")) {
-        SetOption(session, typed);
+        SetOption(game, session, typed);
     } else if (upper == "ANALYZE") {
         session.analysing = true;
-        StartAnalysis(session);
+        StartAnalysis(game, session);
     } else if (upper == "EXIT" && session.analysing) {
         session.analysing = false;
-        StopAnalysis();
+        StopAnalysis(game);
     } else if (upper == "." && session.analysing) {
         SendStatus(session);
     } else if (IsCommandWord(upper, "EXCLUDE") || IsCommandWord(upper, "INCLUDE")) {
-        ExcludeOrInclude(session, typed, upper);
+        ExcludeOrInclude(game, session, typed, upper);
     } else if (upper == "?" && session.analysing) {
         // analysis has no move to play
     } else if (IsSilentlyAccepted(upper)) {
         // nothing to do
     } else if (session.analysing) {
-        return AnalysisMove(session, upper);
+        return AnalysisMove(game, session, upper);
     } else {
         return false;
     }
-    AfterCommand(session); // an analysis stopped for a change goes on
+    AfterCommand(game, session); // an analysis stopped for a change goes on
     return true;
 }
 
-void AfterCommand(ExtendedSession& session)
+void AfterCommand(Game& game, ExtendedSession& session)
 {
     if (session.analysing && AtomicRead(searchRunning) == 0)
-        StartAnalysis(session);
+        StartAnalysis(game, session);
 }
 
 bool PerMoveLimits(const ExtendedSession& session, int& depth, int& seconds)

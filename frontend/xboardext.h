@@ -14,6 +14,8 @@
 
 #include "engine/settings.h"
 
+class Game;
+
 // The extended mode's state in one session of the command loop, as the session starts.
 struct ExtendedSession {
     bool analysing = false;
@@ -27,13 +29,13 @@ struct ExtendedSession {
     std::vector<Move> legalAtRestriction;
 };
 
-// Handles a line the extended mode owns; false when the command loop is to handle it. typed is
-// the line as it came, upper its upper-cased copy.
+// Handles a line the extended mode owns, in the session's game; false when the command loop is
+// to handle it. typed is the line as it came, upper its upper-cased copy.
 [[nodiscard]] bool HandleExtendedCommand(
-    ExtendedSession& session, const std::string& typed, const std::string& upper);
+    Game& game, ExtendedSession& session, const std::string& typed, const std::string& upper);
 // After the command loop handled a line: an analysis that the line stopped resumes on the
 // game as it now stands.
-void AfterCommand(ExtendedSession& session);
+void AfterCommand(Game& game, ExtendedSession& session);
 // The depth (sd) and seconds (st) set for each move, 0 for none (left as they are outside the
 // extended mode). True when either is set: the move is then searched, not taken from the book
 // (a front end that asks for a depth or a time per move wants the search's answer).

@@ -42,9 +42,9 @@ off_t FileSize(int fd)
 std::vector<Move> LegalRootMoves()
 {
     std::vector<Move> moves;
-    for (int i = 0; i < MAX_MOVES && engine.moveList[i] != 0; ++i)
-        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
-            moves.push_back(engine.moveList[i]);
+    for (int i = 0; i < MAX_MOVES && FuzzGame().moveList[i] != 0; ++i)
+        if ((FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0)
+            moves.push_back(FuzzGame().moveList[i]);
     return moves;
 }
 
@@ -57,8 +57,8 @@ bool PlayPly(int ply)
         return false;
     std::vector<Move> probed = root;
     probed.push_back(0);
-    engine.book.bookMissesLeft = 1 << 20;
-    if (ProbeBook(probed.data(), BookQueryOf(engine))) {
+    FuzzGame().book.bookMissesLeft = 1 << 20;
+    if (ProbeBook(probed.data(), BookQueryOf(FuzzGame()))) {
         probed.pop_back();
         std::vector<Move> sortedRoot = root;
         std::vector<Move> sortedProbed = probed;
@@ -66,7 +66,7 @@ bool PlayPly(int ply)
         std::sort(sortedProbed.begin(), sortedProbed.end());
         if (sortedRoot != sortedProbed)
             FuzzFail("the book probe changed the root moves", std::to_string(ply));
-        if (engine.PlayMove(probed[0]) != PLAY_OK)
+        if (FuzzGame().PlayMove(probed[0]) != PLAY_OK)
             return false;
         return true;
     }
@@ -75,8 +75,8 @@ bool PlayPly(int ply)
     char text[MOVE_TEXT_SIZE];
     std::strncpy(text, LINE[ply], sizeof text - 1);
     text[sizeof text - 1] = '\0';
-    const Move move = ParseMove(text, engine.sideToMove);
-    return move != 0 && engine.PlayMove(move) == PLAY_OK;
+    const Move move = ParseMove(text, FuzzGame().sideToMove);
+    return move != 0 && FuzzGame().PlayMove(move) == PLAY_OK;
 }
 
 } // namespace
@@ -96,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int code = 0; code <= 2; ++code) {
         StartNewGame();
-        engine.book.lastBookPly = -1;
+        FuzzGame().book.lastBookPly = -1;
         for (int ply = 0; ply < PLIES && PlayPly(ply); ++ply)
             CheckGame("after a book ply");
         // Learning is asked about the whole game, book or not.
-        if (engine.book.lastBookPly < engine.gamePly)
-            engine.book.lastBookPly = engine.gamePly;
-        LearnFromGame(engine, code, code % 2);
+        if (FuzzGame().book.lastBookPly < FuzzGame().gamePly)
+            FuzzGame().book.lastBookPly = FuzzGame().gamePly;
+        LearnFromGame(FuzzGame(), code, code % 2);
         if (FileSize(book.Descriptor()) != before)
             FuzzFail("learning changed the size of the book");
     }

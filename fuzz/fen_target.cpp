@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         start = end + 1;
 
         const Fingerprint before = GameFingerprint();
-        engine.chess960 = texts % 2 == 1;
-        const int result = SetupFromFen(engine, text.c_str());
-        engine.chess960 = false;
+        FuzzGame().chess960 = texts % 2 == 1;
+        const int result = SetupFromFen(FuzzGame(), text.c_str());
+        FuzzGame().chess960 = false;
         if (result == FEN_REFUSED) {
             if (const std::string changed = FirstDifference(before, GameFingerprint());
                 !changed.empty())
                 FuzzFail("refused FEN changed the game", changed + ": " + text);
         } else if (result == static_cast<int>(MOVE_ILLEGAL)) {
-            if (engine.gameOver != GAME_ILLEGAL_SETUP)
+            if (FuzzGame().gameOver != GAME_ILLEGAL_SETUP)
                 FuzzFail("FEN with the side not to move in check is playable", text);
             CheckGame("FEN, side not to move in check");
         } else if (result == 0) {

@@ -66,16 +66,23 @@ std::string ListText(const std::vector<Move>& moves)
 
 Position SearchRootOfGame()
 {
-    Position root = engine.position;
+    Position root = FuzzGame().position;
     PrepareSearchRoot(root);
     return root;
 }
 
 } // namespace
 
+Game& FuzzGame()
+{
+    static Game game;
+    return game;
+}
+
 const std::string& PrepareFuzzProcess()
 {
     static const std::string folder = [] {
+        [[maybe_unused]] Game& game = FuzzGame(); // the board tables and hash keys with it
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0)
             FuzzFail("standard output to /dev/null");
@@ -95,7 +102,7 @@ const std::string& PrepareFuzzProcess()
             std::error_code ignored;
             std::filesystem::remove_all(madeFolder, ignored);
         });
-        engine.SetupStart();
+        FuzzGame().SetupStart();
         return std::string(pattern);
     }();
     return folder;
@@ -161,7 +168,7 @@ Fingerprint GameFingerprint()
     // The working position without the totals that every search computes afresh from the
     // placement (counts, material, piece-square sum, pawn files): the game's generator keeps
     // some of them by increments from wherever they stood, and nothing reads them in between.
-    const Position& p = engine.position;
+    const Position& p = FuzzGame().position;
     add("position.pieceSquare", p.pieceSquare);
     add("position.board", p.board);
     add("position.pieceKind", p.pieceKind);
@@ -175,21 +182,21 @@ Fingerprint GameFingerprint()
     add("position.lastMove", p.lastMove);
     add("position.halfmoveClock", p.halfmoveClock);
     static_assert(sizeof(Position) == 180 * 4, "a new field of Position belongs here");
-    add("gameOver", engine.gameOver);
-    add("gamePly", engine.gamePly);
+    add("gameOver", FuzzGame().gameOver);
+    add("gamePly", FuzzGame().gamePly);
     std::string record;
-    for (int ply = 0; ply <= engine.gamePly && ply < engine.historyRoom; ++ply) {
-        Append(record, engine.history[ply].move);
-        Append(record, engine.history[ply].capturedSlot);
-        Append(record, engine.history[ply].castling);
+    for (int ply = 0; ply <= FuzzGame().gamePly && ply < FuzzGame().historyRoom; ++ply) {
+        Append(record, FuzzGame().history[ply].move);
+        Append(record, FuzzGame().history[ply].capturedSlot);
+        Append(record, FuzzGame().history[ply].castling);
     }
     out.push_back({ "history", record });
-    add("epSquare", engine.epSquare);
-    add("lastGameMove", engine.lastGameMove);
-    add("ponderMove", engine.ponderMove);
-    add("lastBookPly", engine.book.lastBookPly);
-    add("lowScoreCount", engine.lowScoreCount);
-    add("drawScore", engine.drawScore);
+    add("epSquare", FuzzGame().epSquare);
+    add("lastGameMove", FuzzGame().lastGameMove);
+    add("ponderMove", FuzzGame().ponderMove);
+    add("lastBookPly", FuzzGame().book.lastBookPly);
+    add("lowScoreCount", FuzzGame().lowScoreCount);
+    add("drawScore", FuzzGame().drawScore);
     out.push_back({ "gameRepetitionTable",
         std::string(reinterpret_cast<const char*>(gameRepetitionTable),
             REPETITION_ENTRIES * sizeof(RepetitionEntry)) });
@@ -204,16 +211,16 @@ Fingerprint PlacementFingerprint()
         Append(bytes, value);
         out.push_back({ name, bytes });
     };
-    add("pieceSquare", engine.pieceSquare);
-    add("board", engine.board);
-    add("pieceKind", engine.pieceKind);
-    add("sideToMove", engine.sideToMove);
-    add("castleShort", engine.castleShort);
-    add("castleLong", engine.castleLong);
+    add("pieceSquare", FuzzGame().pieceSquare);
+    add("board", FuzzGame().board);
+    add("pieceKind", FuzzGame().pieceKind);
+    add("sideToMove", FuzzGame().sideToMove);
+    add("castleShort", FuzzGame().castleShort);
+    add("castleLong", FuzzGame().castleLong);
     std::string list;
     for (int i = 0; i < MAX_MOVES; ++i) {
-        Append(list, engine.moveList[i]);
-        if (engine.moveList[i] == 0)
+        Append(list, FuzzGame().moveList[i]);
+        if (FuzzGame().moveList[i] == 0)
             break;
     }
     out.push_back({ "moveList", list });
@@ -230,22 +237,22 @@ std::string FirstDifference(const Fingerprint& before, const Fingerprint& after)
 
 void CheckGame(const char* where)
 {
-    if (const char* fault = FirstGameFault(engine))
+    if (const char* fault = FirstGameFault(FuzzGame()))
         FuzzFail(where, std::string("game fault in ") + fault);
-    if (engine.gameOver == GAME_ILLEGAL_SETUP) {
-        if (engine.moveList[0] != 0)
+    if (FuzzGame().gameOver == GAME_ILLEGAL_SETUP) {
+        if (FuzzGame().moveList[0] != 0)
             FuzzFail(where, "an illegal set-up lists moves");
         return;
     }
-    if (engine.gameOver != GAME_RUNNING)
+    if (FuzzGame().gameOver != GAME_RUNNING)
         return; // mate or stalemate: the list is what the generator gave, without legal moves
-    std::vector<Move> game = LegalMoves(engine.moveList);
+    std::vector<Move> game = LegalMoves(FuzzGame().moveList);
     game.erase(std::remove_if(
                    game.begin(), game.end(), [](Move m) { return MoveKind(m) == MOVE_EN_PASSANT; }),
         game.end());
     const Position root = SearchRootOfGame();
     SearchDivideEntry entries[MAX_MOVES];
-    const int count = SearchDivide(root, engine.sideToMove, 1, entries);
+    const int count = SearchDivide(root, FuzzGame().sideToMove, 1, entries);
     std::vector<Move> search;
     for (int i = 0; i < count; ++i)
         if (MoveKind(entries[i].move) != MOVE_EN_PASSANT)
@@ -258,23 +265,23 @@ void CheckGame(const char* where)
 void CheckSetUpPosition(const char* where)
 {
     CheckGame(where);
-    if (engine.gameOver != GAME_RUNNING)
+    if (FuzzGame().gameOver != GAME_RUNNING)
         return;
-    if (engine.gamePly != -1)
+    if (FuzzGame().gamePly != -1)
         FuzzFail(where, "a set-up keeps moves in its record");
     // Depth 1 with every record checked after its move, depth 2 by the leaf counts alone
     // (checking every record of positions with a dozen queens would cost most of a run).
-    const int side = engine.sideToMove;
+    const int side = FuzzGame().sideToMove;
     SearchPerftFault fault;
     const Position root = SearchRootOfGame();
     const uint64_t walked = SearchPerftChecked(root, side, 1, fault);
     if (fault.field != nullptr)
         FuzzFail(where, std::string("search walk: stale ") + fault.field);
-    const uint64_t perft1 = Perft(engine.position, engine.moveList, side, 1);
+    const uint64_t perft1 = Perft(FuzzGame().position, FuzzGame().moveList, side, 1);
     if (perft1 != walked)
         FuzzFail(where,
             "perft 1: game " + std::to_string(perft1) + ", search " + std::to_string(walked));
-    const uint64_t perft2 = Perft(engine.position, engine.moveList, side, 2);
+    const uint64_t perft2 = Perft(FuzzGame().position, FuzzGame().moveList, side, 2);
     const uint64_t walked2 = SearchPerft(root, side, 2);
     if (perft2 != walked2)
         FuzzFail(where,
@@ -282,23 +289,23 @@ void CheckSetUpPosition(const char* where)
 
     // Each legal move played and taken back leaves the set-up as it was.
     const Fingerprint before = PlacementFingerprint();
-    const std::vector<Move> moves = LegalMoves(engine.moveList);
+    const std::vector<Move> moves = LegalMoves(FuzzGame().moveList);
     for (const Move move : moves) {
-        const int code = engine.PlayMove(move);
+        const int code = FuzzGame().PlayMove(move);
         if (code < 0 || code == PLAY_NEEDS_PROMOTION)
             FuzzFail(where, "listed move " + MoveText(move) + " refused: " + std::to_string(code));
-        if (engine.TakeBack() != 0)
+        if (FuzzGame().TakeBack() != 0)
             FuzzFail(where, "no take-back after " + MoveText(move));
         const std::string changed = FirstDifference(before, PlacementFingerprint());
         if (!changed.empty())
             FuzzFail(where, "take-back of " + MoveText(move) + " changed " + changed);
     }
-    if (engine.TakeBack() != 1)
+    if (FuzzGame().TakeBack() != 1)
         FuzzFail(where, "a take-back beyond the set-up");
 }
 
 void StartNewGame()
 {
-    engine.NewGame();
-    engine.SetupStart();
+    FuzzGame().NewGame();
+    FuzzGame().SetupStart();
 }

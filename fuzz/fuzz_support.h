@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+class Game;
+
+// The game the targets play: one for the process, made at first use and kept to its end.
+Game& FuzzGame();
+
 // Once per process: standard output to /dev/null, small hash tables, English move letters,
 // and a fresh temporary folder, whose path is returned (removed at exit).
 const std::string& PrepareFuzzProcess();

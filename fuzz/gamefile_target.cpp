@@ -23,10 +23,10 @@ void PlayOpening()
         { "e2e4", "g8f6", "e4e5", "b8c6", "g1f3", "b7b6", "f1e2", "c8b7", "e1g1", "d7d5" }) {
         char word[8];
         std::snprintf(word, sizeof word, "%s", text);
-        if (engine.PlayMove(ParseMove(word, engine.sideToMove)) != PLAY_OK)
+        if (FuzzGame().PlayMove(ParseMove(word, FuzzGame().sideToMove)) != PLAY_OK)
             FuzzFail("opening move refused", text);
     }
-    engine.position.phase = PHASE_MIDDLEGAME; // as a search leaves a game past its opening
+    FuzzGame().position.phase = PHASE_MIDDLEGAME; // as a search leaves a game past its opening
 }
 
 } // namespace
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.Fill(data, size);
     PlayOpening();
     const Fingerprint before = GameFingerprint();
-    const int result = LoadGameFile(file.Name());
+    const int result = LoadGameFile(FuzzGame(), file.Name());
     if (result == -10) {
         if (const std::string changed = FirstDifference(before, GameFingerprint());
             !changed.empty())

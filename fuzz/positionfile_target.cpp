@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.Fill(data, size);
     StartNewGame();
     const Fingerprint before = GameFingerprint();
-    const int result = LoadPositionFile(file.Name());
+    const int result = LoadPositionFile(FuzzGame(), file.Name());
     if (result == 0) {
         CheckSetUpPosition("loaded position file");
     } else if (result == -2) {

@@ -26,21 +26,21 @@ constexpr int16_t FAKE_SCORES[] = { 12, -5000, -5000, -5000, 1, -200, 32761, -40
 
 SearchResult FakeThink(SearchRequest&)
 {
-    if (engine.gameOver != GAME_RUNNING || !HasLegalMove(engine.moveList))
+    if (FuzzGame().gameOver != GAME_RUNNING || !HasLegalMove(FuzzGame().moveList))
         return {};
     int legal = 0;
-    for (int i = 0; engine.moveList[i] != 0; ++i)
-        legal += (engine.moveList[i] & MOVE_ILLEGAL) == 0;
-    int pick = static_cast<int>((sessionSeed + 7u * static_cast<uint32_t>(engine.gamePly + 1))
+    for (int i = 0; FuzzGame().moveList[i] != 0; ++i)
+        legal += (FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0;
+    int pick = static_cast<int>((sessionSeed + 7u * static_cast<uint32_t>(FuzzGame().gamePly + 1))
         % static_cast<uint32_t>(legal));
     Move chosen = 0;
-    for (int i = 0; engine.moveList[i] != 0; ++i) {
-        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0 && pick-- == 0) {
-            chosen = engine.moveList[i] & MOVE_LOW_MASK;
+    for (int i = 0; FuzzGame().moveList[i] != 0; ++i) {
+        if ((FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0 && pick-- == 0) {
+            chosen = FuzzGame().moveList[i] & MOVE_LOW_MASK;
             break;
         }
     }
-    const int16_t score = FAKE_SCORES[(sessionSeed + static_cast<uint32_t>(engine.gamePly + 1))
+    const int16_t score = FAKE_SCORES[(sessionSeed + static_cast<uint32_t>(FuzzGame().gamePly + 1))
         % (sizeof FAKE_SCORES / sizeof FAKE_SCORES[0])];
     SearchResult result;
     result.move = chosen;
@@ -97,10 +97,11 @@ void PrepareSessionOnce()
 void ResetSession()
 {
     xboardSession = {};
+    xboardSession.game = &FuzzGame();
     AtomicExchange(postEnabled, 0);
     AtomicExchange(ponderEnabled, 0);
-    AtomicExchange(engine.drawScore, 0);
-    engine.resetClearsHash = 0;
+    AtomicExchange(FuzzGame().drawScore, 0);
+    FuzzGame().resetClearsHash = 0;
     movesPerControl = startSettings.movesPerControl;
     baseSeconds = startSettings.baseSeconds;
     incrementSeconds = startSettings.incrementSeconds;

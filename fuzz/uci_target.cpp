@@ -57,24 +57,25 @@ SearchResult FakeThinkAside(SearchRequest&)
 {
     thinksBegun.fetch_add(1);
     MoveTexts legalTexts;
-    for (int i = 0; engine.moveList[i] != 0; ++i)
-        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
-            legalTexts.insert(TextOf(engine.moveList[i] & MOVE_LOW_MASK));
+    for (int i = 0; FuzzGame().moveList[i] != 0; ++i)
+        if ((FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0)
+            legalTexts.insert(TextOf(FuzzGame().moveList[i] & MOVE_LOW_MASK));
     {
         const std::lock_guard<std::mutex> guard(askedLock);
         asked.push_back(legalTexts);
     }
     SearchResult answer;
     int legal = 0;
-    for (int i = 0; engine.moveList[i] != 0; ++i)
-        legal += (engine.moveList[i] & MOVE_ILLEGAL) == 0;
+    for (int i = 0; FuzzGame().moveList[i] != 0; ++i)
+        legal += (FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0;
     if (legal > 0) {
-        int pick = static_cast<int>((sessionSeed + 7u * static_cast<uint32_t>(engine.gamePly + 1))
-            % static_cast<uint32_t>(legal));
+        int pick
+            = static_cast<int>((sessionSeed + 7u * static_cast<uint32_t>(FuzzGame().gamePly + 1))
+                % static_cast<uint32_t>(legal));
         Move chosen = 0;
-        for (int i = 0; engine.moveList[i] != 0; ++i)
-            if ((engine.moveList[i] & MOVE_ILLEGAL) == 0 && pick-- == 0)
-                chosen = engine.moveList[i] & MOVE_LOW_MASK;
+        for (int i = 0; FuzzGame().moveList[i] != 0; ++i)
+            if ((FuzzGame().moveList[i] & MOVE_ILLEGAL) == 0 && pick-- == 0)
+                chosen = FuzzGame().moveList[i] & MOVE_LOW_MASK;
         if (chosen == 0)
             FuzzFail("the stand-in found no legal move to answer with");
         const int16_t score
@@ -175,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     StartNewGame();
     UciSession session; // fresh for every session; no search outlives it
+    session.game = &FuzzGame();
     if (!HandleUciCommand(session, "ucinewgame") || !HandleUciCommand(session, "position startpos")
         || !HandleUciCommand(session, "uci"))
         FuzzFail("session start");

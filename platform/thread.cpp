@@ -58,16 +58,31 @@ bool MakeAttributes(pthread_attr_t& attributes, size_t stackBytes, int detach)
 
 } // namespace
 
-bool StartThread(ThreadBody body, size_t stackBytes)
+namespace {
+
+bool StartDetached(Start& start, size_t stackBytes)
 {
     pthread_attr_t attributes;
     if (!MakeAttributes(attributes, stackBytes, PTHREAD_CREATE_DETACHED))
         return false;
-    Start start { body, nullptr, nullptr };
     pthread_t thread;
     const bool started = Launch(start, attributes, thread);
     pthread_attr_destroy(&attributes);
     return started;
+}
+
+} // namespace
+
+bool StartThread(ThreadBody body, size_t stackBytes)
+{
+    Start start { body, nullptr, nullptr };
+    return StartDetached(start, stackBytes);
+}
+
+bool StartThread(ThreadEntry entry, void* argument, size_t stackBytes)
+{
+    Start start { nullptr, entry, argument };
+    return StartDetached(start, stackBytes);
 }
 
 static_assert(std::is_same_v<pthread_t, ThreadHandle>, "a handle holds the system's thread id");

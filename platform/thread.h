@@ -6,12 +6,14 @@
 #include <cstddef>
 
 using ThreadBody = void (*)();
-
-// Starts body on a new detached thread whose stack has stackBytes bytes (raised to the
-// system's minimum when smaller). Returns false when the thread could not be created.
-[[nodiscard]] bool StartThread(ThreadBody body, size_t stackBytes);
-
 using ThreadEntry = void (*)(void* argument);
+
+// Starts body, or entry(argument), on a new detached thread whose stack has stackBytes bytes
+// (raised to the system's minimum when smaller). Returns false when the thread could not be
+// created.
+[[nodiscard]] bool StartThread(ThreadBody body, size_t stackBytes);
+[[nodiscard]] bool StartThread(ThreadEntry entry, void* argument, size_t stackBytes);
+
 // The handle of a joinable thread (the system's thread id).
 using ThreadHandle = unsigned long;
 

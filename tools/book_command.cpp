@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "tools/bookbuilder.h"
 #include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 
 namespace {
 
@@ -97,11 +98,12 @@ bool AllRecordsHaveKeys(std::FILE* file, long& number)
 
 int ShowBook(const char* path, const char* fen)
 {
+    Game& game = ToolGame();
     std::FILE* file = OpenRegularFileForReading(path);
     if (file == nullptr)
         return ToolError(COMMAND, std::string("cannot read '") + path + "' (not a readable file)");
     if (fen != nullptr) {
-        const int result = SetupFromFen(engine, fen);
+        const int result = SetupFromFen(game, fen);
         if (result != 0) {
             std::fclose(file);
             return RefuseFen(COMMAND, fen, result);
@@ -116,7 +118,7 @@ int ShowBook(const char* path, const char* fen)
     }
     if (fen != nullptr) {
         BookRecord record;
-        const std::string key = BookKey(engine);
+        const std::string key = BookKey(game);
         if (FindBookRecord(file, key, record))
             ShowRecord(record);
         else
@@ -214,10 +216,11 @@ volatile Move probedMove = 0;
 // that is not timed (the first read of a file just written is much slower).
 double TimeProbe(int probes)
 {
-    probedMove = ChooseBookMove(BookQueryOf(engine));
+    Game& game = ToolGame();
+    probedMove = ChooseBookMove(BookQueryOf(game));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < probes; ++i)
-        probedMove = ChooseBookMove(BookQueryOf(engine));
+        probedMove = ChooseBookMove(BookQueryOf(game));
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return seconds * 1e6 / probes;
@@ -237,11 +240,12 @@ long RecordCount(const char* path)
 // Times a probe of the start position and of a position the book does not hold.
 void BenchBookFile(const char* label, const char* path, int probes)
 {
+    Game& game = ToolGame();
     bookFileName = path;
-    engine.NewGame();
-    engine.SetupStart();
+    game.NewGame();
+    game.SetupStart();
     const double start = TimeProbe(probes);
-    if (SetupFromFen(engine, ABSENT_FEN) != 0)
+    if (SetupFromFen(game, ABSENT_FEN) != 0)
         return;
     const double absent = TimeProbe(probes);
     if (benchDetail)
@@ -254,31 +258,32 @@ void BenchBookFile(const char* label, const char* path, int probes)
 // each: the played move.
 bool WriteLargeBook(const char* path, int records)
 {
+    Game& game = ToolGame();
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
     std::unordered_set<std::string> keys;
     uint32_t random = 12345;
     while (static_cast<int>(keys.size()) < records) {
-        engine.NewGame();
-        engine.SetupStart();
+        game.NewGame();
+        game.SetupStart();
         for (int ply = 0; ply < LARGE_BOOK_GAME_PLIES && static_cast<int>(keys.size()) < records;
              ++ply) {
             std::vector<Move> legal;
-            for (const Move* m = engine.moveList; *m != 0; ++m)
+            for (const Move* m = game.moveList; *m != 0; ++m)
                 if ((*m & MOVE_ILLEGAL) == 0)
                     legal.push_back(*m & MOVE_LOW_MASK);
             if (legal.empty())
                 break;
             random = random * 1103515245u + 12345u;
             const Move move = legal[(random >> 16) % legal.size()];
-            const std::string key = BookKey(engine);
+            const std::string key = BookKey(game);
             if (key.size() < static_cast<size_t>(BOOK_KEY_SIZE) && keys.insert(key).second) {
                 BookRecord record = MakeBookRecord(key);
                 SetBookEntry(record, 0, { 1, 1, static_cast<uint16_t>(move) });
                 std::fwrite(record.bytes, 1, BOOK_RECORD_SIZE, file);
             }
-            const int code = engine.PlayMove(move);
+            const int code = game.PlayMove(move);
             if (code != PLAY_OK)
                 break;
         }

@@ -13,6 +13,7 @@
 #include "engine/gamebook.h"
 #include "engine/gamesetup.h"
 #include "platform/text.h"
+#include "tools/toolsearch.h"
 
 namespace {
 
@@ -162,19 +163,21 @@ std::string AfterMoveNumber(const std::string& token)
 
 Move MatchSan(const std::string& san, bool& ambiguous)
 {
-    return ReadSan(san, engine.moveList, engine.position, ambiguous);
+    Game& game = ToolGame();
+    return ReadSan(san, game.moveList, game.position, ambiguous);
 }
 
 Move MatchCoordinate(const std::string& text)
 {
+    Game& game = ToolGame();
     char word[16] = {};
     if (text.size() >= sizeof word)
         return 0;
     text.copy(word, text.size());
-    const Move parsed = ParseMove(word, engine.sideToMove);
+    const Move parsed = ParseMove(word, game.sideToMove);
     if (parsed == 0)
         return 0;
-    for (const Move* m = engine.moveList; *m != 0; ++m) {
+    for (const Move* m = game.moveList; *m != 0; ++m) {
         if ((*m & MOVE_ILLEGAL) != 0 || ((*m ^ parsed) & MOVE_SQUARES_MASK) != 0)
             continue;
         if (IsPromotion(*m) && MoveKind(*m) != MoveKind(parsed))
@@ -301,10 +304,11 @@ void BookBuilder::AddPgn(
 void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string>& moves, bool san,
     int result, const std::string& where, std::vector<std::string>& messages)
 {
-    engine.NewGame();
+    Game& game = ToolGame();
+    game.NewGame();
     if (fen.empty()) {
-        engine.SetupStart();
-    } else if (SetupFromFen(engine, fen.c_str()) != 0) {
+        game.SetupStart();
+    } else if (SetupFromFen(game, fen.c_str()) != 0) {
         messages.push_back(where + ": FEN '" + fen + "' refused");
         ++summary.endedEarly;
         return;
@@ -321,8 +325,8 @@ void BookBuilder::AddMoves(const std::string& fen, const std::vector<std::string
             ++summary.endedEarly;
             return;
         }
-        Count(BookKey(engine), static_cast<uint16_t>(move), engine.sideToMove, result);
-        const int code = engine.PlayMove(move);
+        Count(BookKey(game), static_cast<uint16_t>(move), game.sideToMove, result);
+        const int code = game.PlayMove(move);
         if (code != PLAY_OK && code < PLAY_MATE) {
             messages.push_back(where + ": ply " + std::to_string(ply + 1) + ": move '" + moves[ply]
                 + "': not played");

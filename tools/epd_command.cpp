@@ -64,9 +64,10 @@ std::string SanKey(const std::string& text)
 // not exist (a pinned rival needs no disambiguation).
 std::vector<LegalMove> ListLegalMoves()
 {
+    Game& game = ToolGame();
     MoveList legal = {};
     int n = 0;
-    for (const Move* m = engine.moveList; *m != 0; ++m) {
+    for (const Move* m = game.moveList; *m != 0; ++m) {
         if (!(*m & MOVE_ILLEGAL))
             legal[n++] = *m & MOVE_LOW_MASK;
     }
@@ -75,7 +76,7 @@ std::vector<LegalMove> ListLegalMoves()
     for (int i = 0; i < n; ++i) {
         char san[SAN_TEXT_SIZE] = "";
         std::string text;
-        if (MoveToSan(san, sizeof san, legal[i], legal, engine.position)) {
+        if (MoveToSan(san, sizeof san, legal[i], legal, game.position)) {
             text = san;
             if (!text.empty() && text.back() == ' ')
                 text.pop_back();

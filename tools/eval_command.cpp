@@ -19,6 +19,7 @@
 #include "search/searchroot.h"
 #include "tools/search_command.h"
 #include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 
 namespace {
 
@@ -61,10 +62,11 @@ const char* const termNames[TERM_COUNT] = {
 // the game's side to move. Returns the result of SetupFromFen: anything but 0 is a refusal.
 int PrepareRoot(const char* text, Position& root)
 {
-    const int result = SetupFromFen(engine, text);
+    Game& game = ToolGame();
+    const int result = SetupFromFen(game, text);
     if (result != 0)
         return result;
-    root = engine.position;
+    root = game.position;
     PrepareSearchRoot(root);
     return 0;
 }
@@ -81,11 +83,12 @@ void PrintTerm(const char* name, bool used, int value)
 
 int RunEvalCommand(const char* fen)
 {
+    Game& game = ToolGame();
     Position root;
     const int result = PrepareRoot(fen, root);
     if (result != 0)
         return RefuseFen("eval", fen, result);
-    const int side = engine.sideToMove;
+    const int side = game.sideToMove;
 
     EvalTrace trace;
     EvaluateTraced(side, root, 0, trace); // no opponent: a draw is worth 0
@@ -118,6 +121,7 @@ int childSide[positionCount];
 // Makes the roots and children; false (said) when the tables or a position fail.
 bool PrepareBenchChildren()
 {
+    Game& game = ToolGame();
     if (pawnHashTable == nullptr && AllocateHashTables(BENCH_HASH_BITS) < 0) {
         ToolError("bench", "no memory for the hash tables");
         return false;
@@ -131,9 +135,9 @@ bool PrepareBenchChildren()
             RefuseFen("bench", benchPositions[i], refused);
             return false;
         }
-        const int side = engine.sideToMove;
+        const int side = game.sideToMove;
         childSide[i] = side ^ 1;
-        for (const Move* m = engine.moveList; *m != 0; ++m) {
+        for (const Move* m = game.moveList; *m != 0; ++m) {
             if (*m & MOVE_ILLEGAL)
                 continue;
             Position child = roots[i];

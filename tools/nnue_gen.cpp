@@ -58,8 +58,9 @@ uint64_t SplitMix(uint64_t& state)
 
 int LegalMoves(Move* out)
 {
+    Game& game = ToolGame();
     int n = 0;
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = game.moveList; *m != 0; ++m)
         if ((*m & MOVE_ILLEGAL) == 0)
             out[n++] = *m & MOVE_LOW_MASK;
     return n;
@@ -67,9 +68,9 @@ int LegalMoves(Move* out)
 
 bool SideToMoveInCheck()
 {
-    engine.SaveToPosition();
-    return engine.sideToMove == WHITE ? IsInCheckWhite(engine.position)
-                                      : IsInCheckBlack(engine.position);
+    Game& game = ToolGame();
+    game.SaveToPosition();
+    return game.sideToMove == WHITE ? IsInCheckWhite(game.position) : IsInCheckBlack(game.position);
 }
 
 ToolSearchResult SearchNodes(int nodes)
@@ -82,8 +83,9 @@ ToolSearchResult SearchNodes(int nodes)
 // search finds it not too lopsided.
 bool MakeStart(uint64_t& rng, const GenOptions& options)
 {
+    Game& game = ToolGame();
     for (int attempt = 0; attempt < MAX_START_TRIES; ++attempt) {
-        if (SetupFromFen(engine, START_FEN) != 0)
+        if (SetupFromFen(game, START_FEN) != 0)
             return false;
         const int plies = options.randomPlies + static_cast<int>(SplitMix(rng) % 2);
         bool playing = true;
@@ -91,7 +93,7 @@ bool MakeStart(uint64_t& rng, const GenOptions& options)
             Move moves[MAX_MOVES];
             const int n = LegalMoves(moves);
             playing = n > 0
-                && engine.PlayMove(moves[SplitMix(rng) % static_cast<uint64_t>(n)]) == PLAY_OK;
+                && game.PlayMove(moves[SplitMix(rng) % static_cast<uint64_t>(n)]) == PLAY_OK;
         }
         if (!playing)
             continue;
@@ -110,23 +112,24 @@ void PlayGame(uint64_t index, const GenOptions& options, std::vector<TrainingRec
     modern::MainWorker().Clear();
     if (!MakeStart(rng, options))
         return;
-    std::vector<TrainingRecord> game;
+    Game& game = ToolGame();
+    std::vector<TrainingRecord> kept;
     int result = RESULT_DRAW;
     int winPlies = 0;
     int drawPlies = 0;
     for (int ply = 0; ply < MAX_GAME_PLIES; ++ply) {
         const bool inCheck = SideToMoveInCheck();
-        const PieceSets sets = BuildPieceSets(engine.position);
-        const int side = engine.sideToMove;
+        const PieceSets sets = BuildPieceSets(game.position);
+        const int side = game.sideToMove;
         const ToolSearchResult r = SearchNodes(options.nodes);
         if (r.move == 0 || r.rawScore == SCORE_NONE)
             break;
         const int white = side == WHITE ? r.rawScore : -r.rawScore;
         const bool mate = std::abs(r.rawScore) > SCORE_MATE_BOUND;
         const bool tactical = IsPromotion(r.move) || MoveKind(r.move) == MOVE_EN_PASSANT
-            || engine.board[MoveTo(r.move)] != EMPTY;
+            || game.board[MoveTo(r.move)] != EMPTY;
         if (!inCheck && !tactical && !mate)
-            game.push_back(PackRecord(sets, side, white, RESULT_DRAW, engine.gamePly + 1));
+            kept.push_back(PackRecord(sets, side, white, RESULT_DRAW, game.gamePly + 1));
         // Adjudication on the search's score.
         winPlies = std::abs(white) >= WIN_SCORE ? winPlies + 1 : 0;
         if (mate || winPlies >= WIN_PLIES) {
@@ -136,7 +139,7 @@ void PlayGame(uint64_t index, const GenOptions& options, std::vector<TrainingRec
         drawPlies = ply >= DRAW_FROM_PLY && std::abs(white) <= DRAW_SCORE ? drawPlies + 1 : 0;
         if (drawPlies >= DRAW_PLIES)
             break;
-        const int code = engine.PlayMove(r.move);
+        const int code = game.PlayMove(r.move);
         if (code == PLAY_MATE) {
             result = side == WHITE ? RESULT_WHITE_WINS : RESULT_BLACK_WINS;
             break;
@@ -144,7 +147,7 @@ void PlayGame(uint64_t index, const GenOptions& options, std::vector<TrainingRec
         if (code != PLAY_OK)
             break; // stalemate, repetition, fifty moves, too little material: a draw
     }
-    for (TrainingRecord& r : game) {
+    for (TrainingRecord& r : kept) {
         r.result = static_cast<uint8_t>(result);
         out.push_back(r);
     }

@@ -86,10 +86,11 @@ bool KingsTouch(int a, int b)
 // without a probe.
 int ProbeGamePosition(int enPassant)
 {
-    if (TablebaseSignature(engine.position) == 0)
+    Game& game = ToolGame();
+    if (TablebaseSignature(game.position) == 0)
         return 0;
-    TablebasePieceLists(engine.position);
-    return TablebaseProbe(engine.sideToMove, enPassant);
+    TablebasePieceLists(game.position);
+    return TablebaseProbe(game.sideToMove, enPassant);
 }
 
 // What a kit value means, in words.
@@ -108,15 +109,16 @@ std::string KitValueMeaning(int value)
 // -1 when the position to move the men about cannot be set up.
 int64_t BenchProbes()
 {
+    Game& game = ToolGame();
     // King, rook and king, set up once; the probes move the three slots about.
     const char* fen = "7k/8/8/8/8/8/8/R2K4 w - - 0 1";
-    const int result = SetupFromFen(engine, fen);
+    const int result = SetupFromFen(game, fen);
     if (result != 0) {
         RefuseFen("bench", fen, result);
         return -1;
     }
     // The lists are made from the slot squares alone.
-    Position position = engine.position;
+    Position position = game.position;
     const int rookSlot = position.board[A1];
     const int enemyKingSlot = position.board[H8];
     int64_t probes = 0;
@@ -177,6 +179,7 @@ int64_t BenchEndingSearch(const BenchEnding& ending, bool tables)
 
 int RunProbeCommand(int argc, char** argv)
 {
+    Game& game = ToolGame();
     const char* path = GAVIOTA_DEBIAN_TABLES;
     if (argc == 3 && std::strcmp(argv[0], "--tb") == 0) {
         path = argv[1];
@@ -188,11 +191,11 @@ int RunProbeCommand(int argc, char** argv)
     const char* fen = argv[argc - 1];
     if (!CheckTablebaseFolders("probe", path))
         return TOOL_ERROR;
-    const int result = SetupFromFen(engine, fen);
+    const int result = SetupFromFen(game, fen);
     if (result != 0)
         return RefuseFen("probe", fen, result);
     OpenToolTablebases("probe", path);
-    const int value = ProbeGamePosition(EnPassantField(fen, engine.position, engine.sideToMove));
+    const int value = ProbeGamePosition(EnPassantField(fen, game.position, game.sideToMove));
     TablebaseShutdown();
     std::printf("%s\n%d\n", KitValueMeaning(value).c_str(), value);
     return 0;

@@ -11,6 +11,7 @@
 #include "search/searchperft.h"
 #include "search/searchroot.h"
 #include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ constexpr BenchPosition benchPositions[] = {
 // Returns the result of SetupFromFen: anything but 0 is a refusal, and root is not filled.
 int SearchRoot(const char* fen, Position& root, int& side)
 {
-    const int result = SetupFromFen(engine, fen);
+    Game& game = ToolGame();
+    const int result = SetupFromFen(game, fen);
     if (result != 0)
         return result;
-    root = engine.position;
+    root = game.position;
     PrepareSearchRoot(root);
-    side = engine.sideToMove;
+    side = game.sideToMove;
     return 0;
 }
 

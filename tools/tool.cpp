@@ -27,6 +27,7 @@
 #include "tools/search_command.h"
 #include "tools/search_perft.h"
 #include "tools/toolreport.h"
+#include "tools/toolsearch.h"
 #include "tools/tune_command.h"
 
 // Generated when the build is configured: TOLVANE_BUILD names the compiler, flags and options.
@@ -183,7 +184,8 @@ bool ParseDepth(const char* command, const char* text, int& depth)
 // Sets up the game from a FEN text with the engine's reader; says why on refusal.
 bool LoadToolPosition(const char* command, const char* fen)
 {
-    const int result = SetupFromFen(engine, fen);
+    Game& game = ToolGame();
+    const int result = SetupFromFen(game, fen);
     if (result != 0) {
         RefuseFen(command, fen, result);
         return false;
@@ -193,6 +195,7 @@ bool LoadToolPosition(const char* command, const char* fen)
 
 int RunPerft(int argc, char** argv)
 {
+    Game& game = ToolGame();
     const bool search = argc == 3;
     if (search && std::strcmp(argv[0], "--search") != 0)
         return WrongArguments("perft");
@@ -206,24 +209,25 @@ int RunPerft(int argc, char** argv)
         return TOOL_ERROR;
     std::printf("%llu\n",
         static_cast<unsigned long long>(
-            Perft(engine.position, engine.moveList, engine.sideToMove, depth)));
+            Perft(game.position, game.moveList, game.sideToMove, depth)));
     return 0;
 }
 
 int RunDivide(int, char** argv)
 {
+    Game& game = ToolGame();
     int depth = 0;
     if (!ParseDepth("divide", argv[1], depth) || !LoadToolPosition("divide", argv[0]))
         return TOOL_ERROR;
     static DivideEntry entries[MAX_MOVES];
-    const int n = Divide(engine.position, engine.moveList, engine.sideToMove, depth, entries);
+    const int n = Divide(game.position, game.moveList, game.sideToMove, depth, entries);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         char text[MOVE_TEXT_SIZE];
         MoveToText(entries[i].move, text);
-        if (engine.chess960 && IsCastling(entries[i].move))
-            std::snprintf(text, sizeof text, "%s",
-                UciMoveText(entries[i].move, engine.position, true).c_str());
+        if (game.chess960 && IsCastling(entries[i].move))
+            std::snprintf(
+                text, sizeof text, "%s", UciMoveText(entries[i].move, game.position, true).c_str());
         std::printf("%s %llu\n", text, static_cast<unsigned long long>(entries[i].count));
         total += entries[i].count;
     }
@@ -246,6 +250,7 @@ struct BenchPosition {
 // Perft through the game generator: the engine's own legality-by-trial path.
 int64_t BenchGamePerft()
 {
+    Game& game = ToolGame();
     const BenchPosition positions[] = {
         { "start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5 },
         { "kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4 },
@@ -254,13 +259,13 @@ int64_t BenchGamePerft()
     };
     int64_t total = 0;
     for (const BenchPosition& b : positions) {
-        engine.chess960 = b.chess960;
+        game.chess960 = b.chess960;
         const bool loaded = LoadToolPosition("bench", b.fen);
-        engine.chess960 = false;
+        game.chess960 = false;
         if (!loaded)
             return -1;
         const auto start = std::chrono::steady_clock::now();
-        const uint64_t nodes = Perft(engine.position, engine.moveList, engine.sideToMove, b.depth);
+        const uint64_t nodes = Perft(game.position, game.moveList, game.sideToMove, b.depth);
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (benchDetail)
@@ -372,6 +377,7 @@ int RunBench(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    [[maybe_unused]] Game& game = ToolGame(); // the board tables and hash keys with it
     SelectEnglishLetters();
     if (argc < 2) {
         std::fprintf(stderr, "tolvane-tool: a command is needed\n");
@@ -396,7 +402,7 @@ int main(int argc, char** argv)
         if (std::strcmp(s.name, name) != 0)
             continue;
         if (s.takesChess960 && count >= 1 && std::strcmp(argv[2], CHESS960_FLAG) == 0) {
-            engine.chess960 = true;
+            game.chess960 = true;
             argv += 1;
             count -= 1;
         }

@@ -44,6 +44,12 @@ void PrintThinkingLine(void*, const ThinkingReport& report)
 
 } // namespace
 
+Game& ToolGame()
+{
+    static Game game;
+    return game;
+}
+
 bool PrepareToolSearch(const char* command)
 {
     if (transpositionTable == nullptr && AllocateHashTables(TOOL_HASH_BITS) < 0) {
@@ -62,12 +68,13 @@ int RefuseSearchPosition(const char* command, const char* fen, int code)
 
 int LoadSearchPosition(const char* fen)
 {
-    const int result = SetupFromFen(engine, fen);
+    Game& game = ToolGame();
+    const int result = SetupFromFen(game, fen);
     if (result == -2)
         return SEARCH_POSITION_REFUSED;
     if (result != 0)
         return SEARCH_POSITION_CHECK;
-    for (const Move* m = engine.moveList; *m != 0; ++m) {
+    for (const Move* m = game.moveList; *m != 0; ++m) {
         if (!(*m & MOVE_ILLEGAL))
             return SEARCH_POSITION_OK;
     }
@@ -110,15 +117,16 @@ ToolSearchResult SearchGamePosition(int depth, int seconds, bool post, uint64_t 
 ToolSearchResult SearchGameOnTables(
     int depth, int seconds, bool post, uint64_t nodes, int64_t tableMegabytes)
 {
+    Game& game = ToolGame();
 
     // The plain iterative deepening on the game position, with no book and no ponder
     // carry-over; the repetition table comes from the game.
-    engine.SaveToPosition();
+    game.SaveToPosition();
     PonderCarry carry;
     SearchRequest request;
-    request.position = &engine.position;
-    request.side = engine.sideToMove;
-    request.rootMoves = engine.moveList;
+    request.position = &game.position;
+    request.side = game.sideToMove;
+    request.rootMoves = game.moveList;
     request.gamePositions = gameRepetitionTable;
     request.limits = FixedLimits(depth, seconds);
     request.limits.nodes = nodes;

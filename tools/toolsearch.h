@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
-// The searches of the tool run on the game position (engine) with every table cleared, a draw
+class Game;
+
+// The tool's one game: made at the first call, which the tool's main makes before any command,
+// and kept until the tool ends.
+Game& ToolGame();
+
+// The searches of the tool run on the position of its game with every table cleared, a draw
 // worth 0, no book, no ponder move and no tablebases unless asked for: the result depends on the
 // position (and the tables asked for) alone.
 struct ToolSearchResult {

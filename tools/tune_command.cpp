@@ -46,7 +46,7 @@ uint64_t NextRandom64()
 }
 
 // FEN text of the game position: placement, side, castling; no en-passant square.
-std::string GameFen(const Engine& game)
+std::string GameFen(const Game& game)
 {
     static const char letters[] = "kqrbnpp";
     std::string fen;
@@ -77,8 +77,9 @@ std::string GameFen(const Engine& game)
 
 int LegalMoves(Move* out)
 {
+    Game& game = ToolGame();
     int n = 0;
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = game.moveList; *m != 0; ++m)
         if (!(*m & MOVE_ILLEGAL))
             out[n++] = *m & MOVE_LOW_MASK;
     return n;
@@ -86,15 +87,17 @@ int LegalMoves(Move* out)
 
 bool IsQuietMove(Move move)
 {
-    return engine.board[MoveTo(move)] == EMPTY && MoveKind(move) != MOVE_EN_PASSANT
+    Game& game = ToolGame();
+    return game.board[MoveTo(move)] == EMPTY && MoveKind(move) != MOVE_EN_PASSANT
         && !IsPromotion(move);
 }
 
 // One game; appends "FEN;RESULT" for each quiet position kept, RESULT from White's side.
 void PlayOneGame(int depth, std::vector<std::string>& lines)
 {
-    engine.NewGame();
-    engine.SetupStart();
+    Game& game = ToolGame();
+    game.NewGame();
+    game.SetupStart();
     std::vector<std::string> kept;
     double result = 0.5;
     int decisive = 0;
@@ -111,12 +114,12 @@ void PlayOneGame(int depth, std::vector<std::string>& lines)
         } else {
             const ToolSearchResult r = SearchGamePosition(depth, PONDER_SECONDS, false);
             move = r.move;
-            Position here = engine.position;
-            const bool quiet = IsQuietMove(move) && !KingAttacked(engine.sideToMove, here)
+            Position here = game.position;
+            const bool quiet = IsQuietMove(move) && !KingAttacked(game.sideToMove, here)
                 && r.score != SCORE_NONE && std::abs(r.score) < ADJUDICATE_SCORE;
             if (quiet)
-                kept.push_back(GameFen(engine));
-            const int whiteScore = engine.sideToMove == WHITE ? r.score : -r.score;
+                kept.push_back(GameFen(game));
+            const int whiteScore = game.sideToMove == WHITE ? r.score : -r.score;
             if (r.score != SCORE_NONE && std::abs(whiteScore) >= ADJUDICATE_SCORE) {
                 if (++decisive >= ADJUDICATE_PLIES) {
                     result = whiteScore > 0 ? 1.0 : 0.0;
@@ -126,8 +129,8 @@ void PlayOneGame(int depth, std::vector<std::string>& lines)
                 decisive = 0;
             }
         }
-        const int mover = engine.sideToMove;
-        const int played = engine.PlayMove(move);
+        const int mover = game.sideToMove;
+        const int played = game.PlayMove(move);
         if (played == PLAY_MATE) {
             result = mover == WHITE ? 1.0 : 0.0;
             break;
@@ -306,6 +309,7 @@ template <typename ErrorOf> double BestK(ErrorOf error)
 // Reads "FEN;P" lines (and '#' comment lines); false after saying what is wrong.
 bool ReadTuneData(const char* path, TuneData& data)
 {
+    Game& game = ToolGame();
     std::FILE* in = std::fopen(path, "r");
     if (in == nullptr)
         return ToolError("tune", std::string("cannot read '") + path + "'"), false;
@@ -338,15 +342,15 @@ bool ReadTuneData(const char* path, TuneData& data)
             break;
         }
         *semicolon = '\0';
-        const int setup = SetupFromFen(engine, line);
+        const int setup = SetupFromFen(game, line);
         if (setup != 0) {
             RefuseFen("tune", line, setup);
             ok = false;
             break;
         }
-        engine.SaveToPosition();
-        Position position = engine.position;
-        const int side = engine.sideToMove;
+        game.SaveToPosition();
+        Position position = game.position;
+        const int side = game.sideToMove;
         ModernTrace trace;
         EvaluateModernTraced(side, position, trace);
 
@@ -361,7 +365,7 @@ bool ReadTuneData(const char* path, TuneData& data)
         s.phase = static_cast<uint8_t>(trace.phase);
         s.scale = static_cast<uint8_t>(trace.scale);
         s.label = static_cast<float>(label);
-        Position root = engine.position;
+        Position root = game.position;
         PrepareSearchRoot(root);
         PrepareEvaluation(root);
         const int classic = Evaluate(side, root, 0);
@@ -526,15 +530,16 @@ int RunTuneFit(int argc, char** argv)
 // weights, middlegame and endgame, then the phase, the endgame scale and the score.
 int RunTuneEval(int argc, char** argv)
 {
+    Game& game = ToolGame();
     if (argc != 1)
         return ToolError("tune", "eval needs FEN");
-    const int setup = SetupFromFen(engine, argv[0]);
+    const int setup = SetupFromFen(game, argv[0]);
     if (setup != 0)
         return RefuseFen("tune", argv[0], setup);
-    engine.SaveToPosition();
-    Position position = engine.position;
+    game.SaveToPosition();
+    Position position = game.position;
     ModernTrace trace;
-    const int score = EvaluateModernTraced(engine.sideToMove, position, trace);
+    const int score = EvaluateModernTraced(game.sideToMove, position, trace);
     for (const ModernTerm& term : modernTerms) {
         int mg = 0;
         int eg = 0;

@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/engine/game_fields.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ class Fen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
     void TearDown() override
     {
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
 };
 
@@ -37,14 +38,14 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 TEST_F(Fen, StartPositionSetsUpAsANewGameWithItsLettersOrWithoutACastlingField)
 {
-    const GameFields newGame = Capture(engine);
+    const GameFields newGame = Capture(testGame);
     for (const char* fen : { START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w" }) {
         SCOPED_TRACE(fen);
-        engine.sideToMove = BLACK;
-        engine.castleShort[WHITE] = CASTLE_LOST;
-        EXPECT_EQ(SetupFromFen(engine, ExactCopy(fen).get()), 0);
-        EXPECT_EQ(Capture(engine), newGame);
-        EXPECT_EQ(engine.moveList[20], 0u);
+        testGame.sideToMove = BLACK;
+        testGame.castleShort[WHITE] = CASTLE_LOST;
+        EXPECT_EQ(SetupFromFen(testGame, ExactCopy(fen).get()), 0);
+        EXPECT_EQ(Capture(testGame), newGame);
+        EXPECT_EQ(testGame.moveList[20], 0u);
     }
 }
 
@@ -81,12 +82,12 @@ TEST_F(Fen, CastlingStatusesFollowThePlacementAndTheCastlingField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), 0);
-        EXPECT_EQ(engine.castleShort[WHITE], c.whiteShort);
-        EXPECT_EQ(engine.castleLong[WHITE], c.whiteLong);
-        EXPECT_EQ(engine.castleShort[BLACK], c.blackShort);
-        EXPECT_EQ(engine.castleLong[BLACK], c.blackLong);
-        gametest::ExpectConsistent(engine);
+        ASSERT_EQ(SetupFromFen(testGame, ExactCopy(c.fen).get()), 0);
+        EXPECT_EQ(testGame.castleShort[WHITE], c.whiteShort);
+        EXPECT_EQ(testGame.castleLong[WHITE], c.whiteLong);
+        EXPECT_EQ(testGame.castleShort[BLACK], c.blackShort);
+        EXPECT_EQ(testGame.castleLong[BLACK], c.blackLong);
+        gametest::ExpectConsistent(testGame);
     }
 }
 
@@ -132,29 +133,29 @@ TEST_F(Fen, Chess960CastlingFieldNamesTheRooks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        engine.chess960 = true;
-        const int result = SetupFromFen(engine, ExactCopy(c.fen).get());
-        engine.chess960 = false;
+        testGame.chess960 = true;
+        const int result = SetupFromFen(testGame, ExactCopy(c.fen).get());
+        testGame.chess960 = false;
         ASSERT_EQ(result, 0);
-        EXPECT_EQ(engine.castleShort[WHITE], c.whiteShort);
-        EXPECT_EQ(engine.castleLong[WHITE], c.whiteLong);
-        EXPECT_EQ(engine.castleShort[BLACK], c.blackShort);
-        EXPECT_EQ(engine.castleLong[BLACK], c.blackLong);
-        EXPECT_EQ(engine.pieceSquare[SLOT_ROOK_SHORT], c.whiteShortRook);
-        EXPECT_EQ(engine.pieceSquare[SLOT_ROOK_LONG], c.whiteLongRook);
-        EXPECT_EQ(CastlingField(engine.position, engine.castlingNotation), c.written);
-        gametest::ExpectConsistent(engine);
+        EXPECT_EQ(testGame.castleShort[WHITE], c.whiteShort);
+        EXPECT_EQ(testGame.castleLong[WHITE], c.whiteLong);
+        EXPECT_EQ(testGame.castleShort[BLACK], c.blackShort);
+        EXPECT_EQ(testGame.castleLong[BLACK], c.blackLong);
+        EXPECT_EQ(testGame.pieceSquare[SLOT_ROOK_SHORT], c.whiteShortRook);
+        EXPECT_EQ(testGame.pieceSquare[SLOT_ROOK_LONG], c.whiteLongRook);
+        EXPECT_EQ(CastlingField(testGame.position, testGame.castlingNotation), c.written);
+        gametest::ExpectConsistent(testGame);
     }
     // Outside Chess960: rook files are refused, and KQkq gives no right off e, a and h.
     EXPECT_EQ(
-        SetupFromFen(engine,
+        SetupFromFen(testGame,
             ExactCopy("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9").get()),
         -2);
     ASSERT_EQ(
-        SetupFromFen(engine,
+        SetupFromFen(testGame,
             ExactCopy("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9").get()),
         0);
-    EXPECT_EQ(CastlingField(engine.position, engine.castlingNotation), "-");
+    EXPECT_EQ(CastlingField(testGame.position, testGame.castlingNotation), "-");
 }
 
 // Each listed square must hold the listed slot after the set-up.
@@ -184,10 +185,10 @@ TEST_F(Fen, PiecesTakeTheSlotsOfTheirRoles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), 0);
+        ASSERT_EQ(SetupFromFen(testGame, ExactCopy(c.fen).get()), 0);
         for (const auto& [square, slot] : c.squareSlot)
-            EXPECT_EQ(engine.board[square], slot) << "square " << square;
-        gametest::ExpectConsistent(engine);
+            EXPECT_EQ(testGame.board[square], slot) << "square " << square;
+        gametest::ExpectConsistent(testGame);
     }
 }
 
@@ -213,23 +214,23 @@ TEST_F(Fen, SideToMoveResultAndGameOver)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         // What the game before left behind must not carry over into the set-up.
-        engine.epSquare = E3;
-        engine.lastGameMove = engine.ponderMove = Mv("e2e4");
-        engine.book.bookMissesLeft = 0;
-        EXPECT_EQ(SetupFromFen(engine, ExactCopy(c.fen).get()), c.result);
-        EXPECT_EQ(engine.sideToMove, c.side);
-        EXPECT_EQ(engine.gameOver, c.gameOver);
-        EXPECT_EQ(engine.gamePly, -1);
-        EXPECT_EQ(engine.epSquare, 0);
-        EXPECT_EQ(engine.lastGameMove, 0u);
-        EXPECT_EQ(engine.ponderMove, 0u);
-        EXPECT_EQ(engine.book.bookMissesLeft, 10);
+        testGame.epSquare = E3;
+        testGame.lastGameMove = testGame.ponderMove = Mv("e2e4");
+        testGame.book.bookMissesLeft = 0;
+        EXPECT_EQ(SetupFromFen(testGame, ExactCopy(c.fen).get()), c.result);
+        EXPECT_EQ(testGame.sideToMove, c.side);
+        EXPECT_EQ(testGame.gameOver, c.gameOver);
+        EXPECT_EQ(testGame.gamePly, -1);
+        EXPECT_EQ(testGame.epSquare, 0);
+        EXPECT_EQ(testGame.lastGameMove, 0u);
+        EXPECT_EQ(testGame.ponderMove, 0u);
+        EXPECT_EQ(testGame.book.bookMissesLeft, 10);
     }
     // Nothing can be played in a set-up whose side not to move is in check.
-    ASSERT_EQ(SetupFromFen(engine, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
+    ASSERT_EQ(SetupFromFen(testGame, ExactCopy("4k3/8/8/8/8/8/4R3/4K3 w - -").get()),
         static_cast<int>(MOVE_ILLEGAL));
-    EXPECT_EQ(engine.moveList[0], 0u);
-    EXPECT_EQ(engine.PlayMove(Mv("e2e8")), PLAY_NOT_FOUND);
+    EXPECT_EQ(testGame.moveList[0], 0u);
+    EXPECT_EQ(testGame.PlayMove(Mv("e2e8")), PLAY_NOT_FOUND);
 }
 
 // A refused text leaves the game exactly as it was, whatever the set-up had placed so far.
@@ -253,18 +254,18 @@ TEST_F(Fen, RefusedTextsLeaveTheGameUnchanged)
         "r3k2r/8/8/8/8/8/8/R3K2R w HAha -", // rook files for the castling rights
         "r3k2r/8/8/8/8/8/8/R3K2R w KQkh -",
     };
-    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
-    const GameFields before = Capture(engine);
+    ASSERT_EQ(testGame.PlayMove(Mv("e2e4")), PLAY_OK);
+    const GameFields before = Capture(testGame);
     int32_t values[32];
-    std::copy(std::begin(engine.pieceValue), std::end(engine.pieceValue), values);
+    std::copy(std::begin(testGame.pieceValue), std::end(testGame.pieceValue), values);
     for (const char* fen : refused) {
         SCOPED_TRACE(std::string("\"") + fen + "\"");
-        EXPECT_EQ(SetupFromFen(engine, ExactCopy(fen).get()), -2);
-        EXPECT_EQ(Capture(engine), before);
-        EXPECT_TRUE(std::equal(std::begin(values), std::end(values), engine.pieceValue));
+        EXPECT_EQ(SetupFromFen(testGame, ExactCopy(fen).get()), -2);
+        EXPECT_EQ(Capture(testGame), before);
+        EXPECT_TRUE(std::equal(std::begin(values), std::end(values), testGame.pieceValue));
     }
-    EXPECT_EQ(SetupFromFen(engine, nullptr), -2);
-    EXPECT_EQ(Capture(engine), before);
+    EXPECT_EQ(SetupFromFen(testGame, nullptr), -2);
+    EXPECT_EQ(Capture(testGame), before);
 }
 
 TEST_F(Fen, PlacingRefusesOccupiedSquaresBackRanksForPawnsAndSecondKings)

@@ -10,14 +10,15 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
 // Sets up fen in the game and returns a copy of the working position (the generator's input).
 Position Load(const char* fen)
 {
-    EXPECT_EQ(SetupFromFen(engine, fen), 0) << fen;
-    return engine.position;
+    EXPECT_EQ(SetupFromFen(testGame, fen), 0) << fen;
+    return testGame.position;
 }
 
 std::vector<Move> Listed(const Move* list)
@@ -146,7 +147,7 @@ TEST(GameGenerator, CastlingThroughAttackedSquares)
         SCOPED_TRACE(c.name);
         Position p = Load(c.fen);
         MoveList list;
-        GenerateFor(engine.sideToMove, list, 0, p);
+        GenerateFor(testGame.sideToMove, list, 0, p);
         const Move expected = c.legal ? c.castle : c.castle | MOVE_ILLEGAL;
         EXPECT_TRUE(Contains(list, expected));
     }
@@ -187,11 +188,11 @@ TEST(GameGenerator, Chess960CastlingPathsAndChecks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.chess960 = true;
+        testGame.chess960 = true;
         Position p = Load(c.fen);
-        engine.chess960 = false;
+        testGame.chess960 = false;
         MoveList list;
-        GenerateFor(engine.sideToMove, list, 0, p);
+        GenerateFor(testGame.sideToMove, list, 0, p);
         EXPECT_EQ(Contains(list, c.castle), c.outcome == LEGAL);
         EXPECT_EQ(Contains(list, c.castle | MOVE_ILLEGAL), c.outcome == ILLEGAL);
     }
@@ -319,7 +320,7 @@ TEST(GameGenerator, LegalityMarksAgreeWithATrialOnACopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Position p = Load(c.fen);
-        const int side = c.opponentMove ? engine.sideToMove ^ 1 : engine.sideToMove;
+        const int side = c.opponentMove ? testGame.sideToMove ^ 1 : testGame.sideToMove;
         MoveList list;
         ASSERT_EQ(GenerateFor(side, list, c.opponentMove, p) & MOVE_ILLEGAL, 0u);
         bool probeListed = false;

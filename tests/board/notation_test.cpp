@@ -11,6 +11,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -301,10 +302,10 @@ TEST(UciMoves, Chess960CastlingIsTheKingTakingItsRook)
     };
     for (const Case& c : texts) {
         SCOPED_TRACE(c.text);
-        engine.chess960 = true;
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
-        engine.chess960 = false;
-        EXPECT_EQ(UciMoveText(c.move, engine.position, c.chess960), c.text);
+        testGame.chess960 = true;
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
+        testGame.chess960 = false;
+        EXPECT_EQ(UciMoveText(c.move, testGame.position, c.chess960), c.text);
     }
 
     struct Word {
@@ -325,15 +326,15 @@ TEST(UciMoves, Chess960CastlingIsTheKingTakingItsRook)
     };
     for (const Word& w : words) {
         SCOPED_TRACE(std::string(w.fen) + " " + w.word);
-        engine.chess960 = true;
-        ASSERT_EQ(SetupFromFen(engine, w.fen), 0);
-        engine.chess960 = false;
+        testGame.chess960 = true;
+        ASSERT_EQ(SetupFromFen(testGame, w.fen), 0);
+        testGame.chess960 = false;
         std::string text = w.word;
-        const Move parsed = ParseMove(text.data(), engine.sideToMove);
-        EXPECT_EQ(Chess960UciMove(parsed, engine.moveList, engine.position), w.expected);
+        const Move parsed = ParseMove(text.data(), testGame.sideToMove);
+        EXPECT_EQ(Chess960UciMove(parsed, testGame.moveList, testGame.position), w.expected);
     }
-    engine.NewGame();
-    engine.SetupStart();
+    testGame.NewGame();
+    testGame.SetupStart();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/game.h"
+#include "tests/engine/testgame.h"
 
 struct PerftCase {
     std::string fen;
@@ -36,8 +37,8 @@ inline std::vector<PerftCase> ReadPerftCases(const char* file = STANDARD_PERFT)
 
 // Set-ups read castling by rook file while one of these lives.
 struct Chess960SetUps {
-    Chess960SetUps() { engine.chess960 = true; }
-    ~Chess960SetUps() { engine.chess960 = false; }
+    Chess960SetUps() { testGame.chess960 = true; }
+    ~Chess960SetUps() { testGame.chess960 = false; }
     Chess960SetUps(const Chess960SetUps&) = delete;
     Chess960SetUps& operator=(const Chess960SetUps&) = delete;
 };

@@ -9,6 +9,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/board/perft_cases.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ void RunPerftCases(uint64_t minCount, uint64_t maxCount, const char* file = STAN
         if (c.count < minCount || c.count > maxCount)
             continue;
         SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
-        ASSERT_EQ(SetupFromFen(engine, c.fen.c_str()), 0);
-        EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, c.depth), c.count);
+        ASSERT_EQ(SetupFromFen(testGame, c.fen.c_str()), 0);
+        EXPECT_EQ(
+            Perft(testGame.position, testGame.moveList, testGame.sideToMove, c.depth), c.count);
     }
 }
 
@@ -50,8 +52,9 @@ TEST(Perft, PositionsThatNeedSlotRepairs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
-        EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, c.depth), c.count);
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
+        EXPECT_EQ(
+            Perft(testGame.position, testGame.moveList, testGame.sideToMove, c.depth), c.count);
     }
 }
 
@@ -78,8 +81,8 @@ TEST(PerftLong, ReferencePositionsDeep)
         GTEST_SKIP() << "set TOLVANE_LONG_TESTS to run";
     RunPerftCases(QUICK_LIMIT + 1, UINT64_MAX);
     ASSERT_EQ(
-        SetupFromFen(engine, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"), 0);
-    EXPECT_EQ(Perft(engine.position, engine.moveList, engine.sideToMove, 5), 15833292u);
+        SetupFromFen(testGame, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"), 0);
+    EXPECT_EQ(Perft(testGame.position, testGame.moveList, testGame.sideToMove, 5), 15833292u);
 }
 
 } // namespace

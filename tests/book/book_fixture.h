@@ -1,6 +1,6 @@
 #pragma once
 // Book tests work on small book files written into a temporary folder; the book's file name
-// points there for the test's duration. Games are played on the engine object of this process.
+// points there for the test's duration. Games are played on the tests' game (testGame).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "tests/board/hand_position.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"
+#include "tests/engine/testgame.h"
 
 namespace booktest {
 
@@ -45,7 +46,7 @@ inline std::string Bytes(const std::vector<RecordPlan>& plans)
 inline uint16_t Word(const char* text)
 {
     const Move want = Mv(text);
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = testGame.moveList; *m != 0; ++m)
         if ((*m & MOVE_SQUARES_MASK) == (want & MOVE_SQUARES_MASK)
             && (!IsPromotion(*m) || MoveKind(*m) == MoveKind(want)))
             return static_cast<uint16_t>(*m & MOVE_LOW_MASK & ~MOVE_ILLEGAL);
@@ -59,8 +60,8 @@ protected:
     {
         path = dir.File("Tolvane.bo2");
         bookFileName = path.c_str();
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
     void TearDown() override { bookFileName = BOOK_FILE_NAME; }
 
@@ -86,7 +87,7 @@ protected:
     static void Play(const std::vector<const char*>& moves)
     {
         for (const char* text : moves) {
-            const int code = engine.PlayMove(Mv(text));
+            const int code = testGame.PlayMove(Mv(text));
             ASSERT_TRUE(code == PLAY_OK || code >= PLAY_MATE) << text;
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/book/book_fixture.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     // searches its first move and, after a result, leaves the book as it was.
     void ExpectSearchedAndNothingLearnt(const std::vector<std::string>& setup) const
     {
-        WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e2e4") } } } });
+        WriteBook({ { BookKey(testGame), { { 0, 0, booktest::Word("e2e4") } } } });
         const std::string before = ReadRaw();
 
         EngineProcess process(dir.Path(), { "-x" });
@@ -56,10 +57,10 @@ protected:
 
 TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
 {
-    const std::string startKey = BookKey(engine);
+    const std::string startKey = BookKey(testGame);
     const uint16_t e4 = booktest::Word("e2e4");
     Play({ "e2e4", "e7e5" });
-    const std::string openKey = BookKey(engine);
+    const std::string openKey = BookKey(testGame);
     const uint16_t knight = booktest::Word("g1f3");
     WriteBook({ { startKey, { { 0, 0, e4 } } }, { openKey, { { 2, 1, knight } } } });
 
@@ -96,9 +97,9 @@ TEST_F(BookPlay, FirstMovesFromTheBookThenTheSearchThenLearning)
 TEST_F(BookPlay, AGameSetUpElsewhereLearnsNothing)
 {
     const uint16_t knight = booktest::Word("g1f3");
-    const std::string startKey = BookKey(engine);
+    const std::string startKey = BookKey(testGame);
     Play({ "e2e4", "e7e5" });
-    WriteBook({ { startKey, { { 0, 0, knight } } }, { BookKey(engine), { { 0, 0, knight } } } });
+    WriteBook({ { startKey, { { 0, 0, knight } } }, { BookKey(testGame), { { 0, 0, knight } } } });
     const std::string before = ReadRaw();
 
     EngineProcess process(dir.Path(), { "-x" });
@@ -123,7 +124,7 @@ TEST_F(BookPlay, AGameSetUpElsewhereLearnsNothing)
 TEST_F(BookPlay, OneResultPerGameAndOnlyAWinLossOrDrawIsLearnt)
 {
     Play({ "e2e4" });
-    WriteBook({ { BookKey(engine), { { 0, 0, booktest::Word("e7e5") } } } });
+    WriteBook({ { BookKey(testGame), { { 0, 0, booktest::Word("e7e5") } } } });
     struct Case {
         std::vector<std::string> results;
         uint16_t games, points; // of e7e5 after the results

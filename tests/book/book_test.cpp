@@ -7,6 +7,7 @@
 
 #include "board/fen.h"
 #include "tests/book/book_fixture.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ TEST_F(BookFiles, KeysOfGamePositions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         Play(c.moves);
-        EXPECT_EQ(BookKey(engine), c.key);
+        EXPECT_EQ(BookKey(testGame), c.key);
     }
     gametest::SetUpFen("8/8/8/8/8/2k5/8/K6Q b - - 0 1");
-    EXPECT_EQ(BookKey(engine), "8/8/8/8/8/2k5/8/K6Q/ b - -");
+    EXPECT_EQ(BookKey(testGame), "8/8/8/8/8/2k5/8/K6Q/ b - -");
 }
 
 TEST_F(BookFiles, EntryFieldsAreLittleEndianWords)
@@ -110,20 +111,20 @@ TEST_F(BookFiles, TenMissesThenTheBookIsNoLongerOpened)
 {
     MoveList list;
     for (int probe = 0; probe < 10; ++probe) {
-        std::memcpy(list, engine.moveList, sizeof list);
-        EXPECT_FALSE(ProbeBook(list, BookQueryOf(engine)));
-        EXPECT_EQ(engine.book.bookMissesLeft, 9 - probe);
+        std::memcpy(list, testGame.moveList, sizeof list);
+        EXPECT_FALSE(ProbeBook(list, BookQueryOf(testGame)));
+        EXPECT_EQ(testGame.book.bookMissesLeft, 9 - probe);
     }
     WriteBook({ { START_KEY, { { 0, 0, Word("e2e4") } } } });
-    std::memcpy(list, engine.moveList, sizeof list);
-    EXPECT_FALSE(ProbeBook(list, BookQueryOf(engine)));
-    EXPECT_EQ(engine.book.lastBookPly, -1);
-    engine.NewGame();
-    engine.SetupStart();
-    std::memcpy(list, engine.moveList, sizeof list);
-    EXPECT_TRUE(ProbeBook(list, BookQueryOf(engine)));
+    std::memcpy(list, testGame.moveList, sizeof list);
+    EXPECT_FALSE(ProbeBook(list, BookQueryOf(testGame)));
+    EXPECT_EQ(testGame.book.lastBookPly, -1);
+    testGame.NewGame();
+    testGame.SetupStart();
+    std::memcpy(list, testGame.moveList, sizeof list);
+    EXPECT_TRUE(ProbeBook(list, BookQueryOf(testGame)));
     EXPECT_EQ(list[0] & MOVE_LOW_MASK, Word("e2e4"));
-    EXPECT_EQ(engine.book.bookMissesLeft, 10);
+    EXPECT_EQ(testGame.book.bookMissesLeft, 10);
 }
 
 TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
@@ -133,9 +134,9 @@ TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
     // The black knight is pinned: c6d4 is listed, marked illegal.
     const char* const PIN_FEN = "4k3/8/2n5/1B6/8/8/8/4K3 b - - 0 1";
     gametest::SetUpFen(CASTLE_FEN);
-    const std::string key = BookKey(engine);
+    const std::string key = BookKey(testGame);
     gametest::SetUpFen(PIN_FEN);
-    const std::string pinKey = BookKey(engine);
+    const std::string pinKey = BookKey(testGame);
     const auto word = [](int from, int to) { return static_cast<uint16_t>(MakeMove(from, to)); };
     struct Case {
         const char* name;
@@ -166,16 +167,16 @@ TEST_F(BookFiles, WhatCountsAsAMissAndWhatIsPlayed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gametest::SetUpFen(c.fen);
-        engine.book.lastBookPly = -1;
+        testGame.book.lastBookPly = -1;
         WriteBook(c.book);
         MoveList list;
-        std::memcpy(list, engine.moveList, sizeof list);
-        EXPECT_EQ(ProbeBook(list, BookQueryOf(engine)), c.hit);
+        std::memcpy(list, testGame.moveList, sizeof list);
+        EXPECT_EQ(ProbeBook(list, BookQueryOf(testGame)), c.hit);
         if (c.hit) {
             EXPECT_EQ(list[0] & MOVE_LOW_MASK, c.played);
         }
-        EXPECT_EQ(engine.book.bookMissesLeft, c.missesLeft);
-        EXPECT_EQ(engine.book.lastBookPly, c.lastBookPly);
+        EXPECT_EQ(testGame.book.bookMissesLeft, c.missesLeft);
+        EXPECT_EQ(testGame.book.lastBookPly, c.lastBookPly);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "book/learn.h"
 #include "engine/gamesetup.h"
 #include "tests/book/book_fixture.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ GameBook PlayWithBook(const std::vector<const char*>& moves, BookEntry counts)
 {
     GameBook book;
     for (const char* text : moves) {
-        book.keys.push_back(BookKey(engine));
+        book.keys.push_back(BookKey(testGame));
         book.played.push_back(Word(text));
-        const uint16_t other = Word(engine.sideToMove == WHITE ? "h2h3" : "h7h6");
+        const uint16_t other = Word(testGame.sideToMove == WHITE ? "h2h3" : "h7h6");
         counts.move = book.played.back();
         book.records.push_back({ book.keys.back(), { { 7, 7, other }, counts } });
-        const int code = engine.PlayMove(Mv(text));
+        const int code = testGame.PlayMove(Mv(text));
         EXPECT_TRUE(code == PLAY_OK || code >= PLAY_MATE) << text;
     }
     return book;
@@ -58,12 +59,12 @@ TEST_F(BookFiles, LearningCreditsTheEngineSidesBookMoves)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         const GameBook book = PlayWithBook(RUY_LOPEZ, { 3, 4, 0 });
         WriteBook(book.records);
-        engine.book.lastBookPly = c.side == WHITE ? 4 : 5;
-        LearnFromGame(engine, c.code, c.side);
+        testGame.book.lastBookPly = c.side == WHITE ? 4 : 5;
+        LearnFromGame(testGame, c.code, c.side);
         for (size_t ply = 0; ply < RUY_LOPEZ.size(); ++ply) {
             SCOPED_TRACE(RUY_LOPEZ[ply]);
             const BookRecord record = RecordAt(static_cast<int>(ply));
@@ -73,7 +74,7 @@ TEST_F(BookFiles, LearningCreditsTheEngineSidesBookMoves)
             EXPECT_EQ(GetBookEntry(record, 0).games, 7); // the move not played
             EXPECT_EQ(RecordKey(record), book.keys[ply]);
         }
-        EXPECT_EQ(engine.epSquare, 0);
+        EXPECT_EQ(testGame.epSquare, 0);
     }
 }
 
@@ -92,17 +93,17 @@ TEST_F(BookFiles, LearningLeavesTheBookAloneOrStopsWhereTheGameDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         GameBook book = PlayWithBook(RUY_LOPEZ, { 0, 0, 0 });
         // A record for the position after the game too, listing the move that would follow.
-        book.records.push_back({ BookKey(engine), { { 0, 0, Word("b5c6") } } });
+        book.records.push_back({ BookKey(testGame), { { 0, 0, Word("b5c6") } } });
         WriteBook(book.records);
         const std::string before = ReadRaw();
         for (int i = 0; i < c.takeBacks; ++i)
-            ASSERT_EQ(engine.TakeBack(), 0);
-        engine.book.lastBookPly = c.lastBookPly;
-        LearnFromGame(engine, 2, WHITE);
+            ASSERT_EQ(testGame.TakeBack(), 0);
+        testGame.book.lastBookPly = c.lastBookPly;
+        LearnFromGame(testGame, 2, WHITE);
         if (c.lastBookPly < 0) {
             EXPECT_EQ(ReadRaw(), before);
             continue;
@@ -130,12 +131,12 @@ TEST_F(BookFiles, LearningCountsStopAtTheirLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         const GameBook book = PlayWithBook({ "e2e4" }, c.counts);
         WriteBook(book.records);
-        engine.book.lastBookPly = 0;
-        LearnFromGame(engine, 2, WHITE);
+        testGame.book.lastBookPly = 0;
+        LearnFromGame(testGame, 2, WHITE);
         const BookEntry after = GetBookEntry(RecordAt(0), 1);
         EXPECT_EQ(after.games, c.after.games);
         EXPECT_EQ(after.points, c.after.points);
@@ -145,12 +146,12 @@ TEST_F(BookFiles, LearningCountsStopAtTheirLimits)
 TEST_F(BookFiles, LearningComparesAllSixteenBitsOfTheMove)
 {
     Play({ "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6" });
-    const std::string key = BookKey(engine);
+    const std::string key = BookKey(testGame);
     Play({ "e1g1" });
     const uint16_t plain = static_cast<uint16_t>(MakeMove(E1, G1));
     WriteBook({ { key, { { 5, 5, plain }, { 0, 0, 0 }, { 5, 5, WHITE_CASTLE_SHORT } } } });
-    engine.book.lastBookPly = 6;
-    LearnFromGame(engine, 2, WHITE);
+    testGame.book.lastBookPly = 6;
+    LearnFromGame(testGame, 2, WHITE);
     const BookRecord record = RecordAt(0);
     EXPECT_EQ(GetBookEntry(record, 0).games, 5); // castling stored as a plain king move
     EXPECT_EQ(GetBookEntry(record, 2).games, 6); // found behind an empty entry
@@ -159,12 +160,12 @@ TEST_F(BookFiles, LearningComparesAllSixteenBitsOfTheMove)
 
 TEST_F(BookFiles, LearningUpdatesTheFirstOfTwoRecordsWithOneKey)
 {
-    const std::string key = BookKey(engine);
+    const std::string key = BookKey(testGame);
     const uint16_t e4 = Word("e2e4");
     WriteBook({ { key, { { 1, 1, e4 } } }, { key, { { 5, 5, e4 } } } });
     Play({ "e2e4" });
-    engine.book.lastBookPly = 0;
-    LearnFromGame(engine, 2, WHITE);
+    testGame.book.lastBookPly = 0;
+    LearnFromGame(testGame, 2, WHITE);
     EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 2);
     EXPECT_EQ(GetBookEntry(RecordAt(0), 0).points, 3);
     EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, 5);
@@ -175,11 +176,11 @@ TEST_F(BookFiles, LearningUpdatesTheFirstOfTwoRecordsWithOneKey)
 // set-up of the start position learns as a new game does.
 TEST_F(BookFiles, OnlyAGameFromTheStartPositionIsLearnt)
 {
-    const std::string startKey = BookKey(engine);
+    const std::string startKey = BookKey(testGame);
     const uint16_t e4 = Word("e2e4");
     const uint16_t knight = Word("g1f3");
     Play({ "e2e4", "e7e5" });
-    const std::string openKey = BookKey(engine);
+    const std::string openKey = BookKey(testGame);
     struct Case {
         const char* fen;
         std::vector<const char*> moves;
@@ -199,12 +200,12 @@ TEST_F(BookFiles, OnlyAGameFromTheStartPositionIsLearnt)
         SCOPED_TRACE(c.fen);
         WriteBook({ { startKey, { { 0, 0, knight }, { 0, 0, e4 } } },
             { openKey, { { 0, 0, knight } } } });
-        engine.book.lastBookPly = 4; // left by an earlier game
-        ASSERT_EQ(SetupFromWholeFen(c.fen), 0);
-        EXPECT_EQ(engine.book.lastBookPly, -1);
+        testGame.book.lastBookPly = 4; // left by an earlier game
+        ASSERT_EQ(SetupFromWholeFen(testGame, c.fen), 0);
+        EXPECT_EQ(testGame.book.lastBookPly, -1);
         Play(c.moves);
-        engine.book.lastBookPly = c.lastBookPly;
-        LearnFromGame(engine, 2, WHITE);
+        testGame.book.lastBookPly = c.lastBookPly;
+        LearnFromGame(testGame, 2, WHITE);
         EXPECT_EQ(GetBookEntry(RecordAt(0), 0).games, 0); // g1f3 from the start
         EXPECT_EQ(GetBookEntry(RecordAt(0), 1).games, c.startGames);
         EXPECT_EQ(GetBookEntry(RecordAt(1), 0).games, c.openGames);
@@ -216,7 +217,7 @@ TEST_F(BookFiles, ConcurrentLearnersLoseNoUpdate)
 {
     constexpr int LEARNERS = 4;
     constexpr int UPDATES = 150;
-    const std::string key = BookKey(engine);
+    const std::string key = BookKey(testGame);
     const uint16_t e4 = Word("e2e4");
     WriteBook({ { "x", {} }, { key, { { 0, 0, e4 } } } });
     std::vector<pid_t> children;

@@ -19,6 +19,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ const Probe PROBES[] = {
 
 int ProbeFen(const char* fen)
 {
-    EXPECT_EQ(SetupFromFen(engine, fen), 0) << fen;
-    TablebaseSignature(engine.position);
-    TablebasePieceLists(engine.position);
-    return TablebaseProbe(engine.sideToMove, -1);
+    EXPECT_EQ(SetupFromFen(testGame, fen), 0) << fen;
+    TablebaseSignature(testGame.position);
+    TablebasePieceLists(testGame.position);
+    return TablebaseProbe(testGame.sideToMove, -1);
 }
 
 std::string ReadFile(const std::string& path)

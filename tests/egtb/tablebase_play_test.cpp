@@ -15,6 +15,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ constexpr int MOVE_WAIT_MS = 60000;
 // The kit value of the game position in this process (bare kings: a draw).
 int ProbeGame()
 {
-    if (TablebaseSignature(engine.position) == 0)
+    if (TablebaseSignature(testGame.position) == 0)
         return 0;
-    TablebasePieceLists(engine.position);
-    return TablebaseProbe(engine.sideToMove, -1);
+    TablebasePieceLists(testGame.position);
+    return TablebaseProbe(testGame.sideToMove, -1);
 }
 
 // The reply that puts the mate furthest off (a draw when one exists), as coordinate text.
@@ -35,15 +36,15 @@ std::string LongestDefence()
     std::string best;
     int bestValue = 0;
     std::vector<Move> moves;
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = testGame.moveList; *m != 0; ++m)
         if (!(*m & MOVE_ILLEGAL))
             moves.push_back(*m);
     for (const Move m : moves) {
-        const int result = engine.PlayMove(m);
+        const int result = testGame.PlayMove(m);
         EXPECT_TRUE(result == PLAY_OK || result == PLAY_INSUFFICIENT) << result;
         const int value = ProbeGame(); // for the side to move, the stronger side again
         EXPECT_NE(value, TB_UNKNOWN);
-        EXPECT_EQ(engine.TakeBack(), 0);
+        EXPECT_EQ(testGame.TakeBack(), 0);
         if (best.empty() || value < bestValue) { // a draw (0) is best, then the longest mate
             char text[MOVE_TEXT_SIZE];
             MoveToText(m, text);
@@ -58,8 +59,8 @@ std::string LongestDefence()
 int Play(const std::string& text)
 {
     std::string word = text;
-    const Move move = ParseMove(word.data(), engine.sideToMove);
-    return move == 0 ? PLAY_NOT_FOUND : engine.PlayMove(move);
+    const Move move = ParseMove(word.data(), testGame.sideToMove);
+    return move == 0 ? PLAY_NOT_FOUND : testGame.PlayMove(move);
 }
 
 TEST(TablebasePlay, MatesWithinTheTablesDistanceAgainstTheLongestDefence)
@@ -79,7 +80,7 @@ TEST(TablebasePlay, MatesWithinTheTablesDistanceAgainstTheLongestDefence)
     ASSERT_TRUE(TablebasesAvailable());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
         ASSERT_EQ(ProbeGame(), TB_UNKNOWN - c.distance);
         TempDir dir;
         std::vector<std::string> switches;

@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/board/hand_position.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ const char* const DEBIAN_TABLES_CP1 = "/usr/share/gaviotatb/gtb1";
 // Sets up a FEN text in the game and probes it as the search does (no en-passant square).
 int ProbeFen(const char* fen)
 {
-    EXPECT_EQ(SetupFromFen(engine, fen), 0) << fen;
-    TablebaseSignature(engine.position);
-    TablebasePieceLists(engine.position);
-    return TablebaseProbe(engine.sideToMove, -1);
+    EXPECT_EQ(SetupFromFen(testGame, fen), 0) << fen;
+    TablebaseSignature(testGame.position);
+    TablebasePieceLists(testGame.position);
+    return TablebaseProbe(testGame.sideToMove, -1);
 }
 
 class Tablebase : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "engine/gamesetup.h"
 #include "search/classic/tt.h"
 #include "tests/board/hand_position.h"
+#include "tests/engine/testgame.h"
 
 namespace gametest {
 
@@ -32,7 +33,7 @@ struct GameFields {
     bool operator==(const GameFields&) const = default;
 };
 
-inline GameFields Capture(const Engine& e)
+inline GameFields Capture(const Game& e)
 {
     GameFields f;
     std::memcpy(f.pieceSquare.data(), e.pieceSquare, sizeof e.pieceSquare);
@@ -54,7 +55,7 @@ inline GameFields Capture(const Engine& e)
 
 // Every present slot's square holds it, every other square is empty, the working position
 // agrees with the game fields.
-inline void ExpectConsistent(const Engine& e)
+inline void ExpectConsistent(const Game& e)
 {
     int present = 0;
     for (int s = 0; s < SLOT_COUNT; ++s) {
@@ -91,7 +92,7 @@ inline void EnsureHashTables()
 
 inline void SetUpFen(const char* fen)
 {
-    const int result = SetupFromFen(engine, ExactCopy(fen).get());
+    const int result = SetupFromFen(testGame, ExactCopy(fen).get());
     ASSERT_EQ(result, 0) << fen;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/gamesetup.h"
 #include "search/classic/tt.h"
 #include "tests/engine/game_fields.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ protected:
     void SetUp() override
     {
         gametest::EnsureHashTables();
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
     void TearDown() override
     {
         SetHistoryReallocator(nullptr);
-        engine.resetClearsHash = 0;
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.resetClearsHash = 0;
+        testGame.NewGame();
+        testGame.SetupStart();
     }
 
     // Plays each move and returns the codes.
@@ -38,7 +39,7 @@ protected:
     {
         std::vector<int> codes;
         for (const char* m : moves)
-            codes.push_back(engine.PlayMove(Mv(m)));
+            codes.push_back(testGame.PlayMove(Mv(m)));
         return codes;
     }
 };
@@ -47,16 +48,16 @@ const char* const knightCycle[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
 
 TEST_F(Game, FirstMoveIsRecordedWithItsCastlingAndNoCapture)
 {
-    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
-    EXPECT_EQ(engine.gamePly, 0);
-    EXPECT_EQ(engine.history[0].move, 0x070C);
-    EXPECT_EQ(engine.history[0].capturedSlot, EMPTY);
-    EXPECT_EQ(engine.history[0].castling, 85);
-    EXPECT_EQ(engine.sideToMove, BLACK);
-    EXPECT_EQ(engine.lastGameMove, 0x070Cu);
-    EXPECT_EQ(engine.epSquare, 0); // no black pawn beside e4
-    EXPECT_EQ(engine.board[E4], SLOT_PAWN + 4);
-    gametest::ExpectConsistent(engine);
+    ASSERT_EQ(testGame.PlayMove(Mv("e2e4")), PLAY_OK);
+    EXPECT_EQ(testGame.gamePly, 0);
+    EXPECT_EQ(testGame.history[0].move, 0x070C);
+    EXPECT_EQ(testGame.history[0].capturedSlot, EMPTY);
+    EXPECT_EQ(testGame.history[0].castling, 85);
+    EXPECT_EQ(testGame.sideToMove, BLACK);
+    EXPECT_EQ(testGame.lastGameMove, 0x070Cu);
+    EXPECT_EQ(testGame.epSquare, 0); // no black pawn beside e4
+    EXPECT_EQ(testGame.board[E4], SLOT_PAWN + 4);
+    gametest::ExpectConsistent(testGame);
 }
 
 TEST_F(Game, RefusedMovesChangeNothing)
@@ -77,9 +78,9 @@ TEST_F(Game, RefusedMovesChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         gametest::SetUpFen(c.fen);
-        const GameFields before = Capture(engine);
-        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
-        EXPECT_EQ(Capture(engine), before);
+        const GameFields before = Capture(testGame);
+        EXPECT_EQ(testGame.PlayMove(Mv(c.move)), c.code);
+        EXPECT_EQ(Capture(testGame), before);
     }
 }
 
@@ -107,16 +108,16 @@ TEST_F(Game, PlayedMovesGiveTheirCodesAndEnPassantSquares)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         gametest::SetUpFen(c.fen);
-        engine.epSquare = -1;
-        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
-        EXPECT_EQ(engine.gameOver, c.gameOver);
-        EXPECT_EQ(engine.epSquare, c.epSquare);
-        EXPECT_EQ(engine.gamePly, 0);
-        gametest::ExpectConsistent(engine);
+        testGame.epSquare = -1;
+        EXPECT_EQ(testGame.PlayMove(Mv(c.move)), c.code);
+        EXPECT_EQ(testGame.gameOver, c.gameOver);
+        EXPECT_EQ(testGame.epSquare, c.epSquare);
+        EXPECT_EQ(testGame.gamePly, 0);
+        gametest::ExpectConsistent(testGame);
     }
     gametest::SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - -");
-    ASSERT_EQ(engine.PlayMove(Mv("a7a8q")), PLAY_OK);
-    EXPECT_EQ(engine.pieceKind[engine.board[A8]], QUEEN);
+    ASSERT_EQ(testGame.PlayMove(Mv("a7a8q")), PLAY_OK);
+    EXPECT_EQ(testGame.pieceKind[testGame.board[A8]], QUEEN);
 }
 
 // Every sequence is played and then taken back move by move; each take-back must give the game
@@ -148,27 +149,27 @@ TEST_F(Game, TakeBackRestoresThePositionBeforeTheMoves)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         gametest::SetUpFen(c.fen);
-        const GameFields before = Capture(engine);
+        const GameFields before = Capture(testGame);
         std::vector<GameFields> states = { before };
-        std::vector<int> epSquares = { engine.epSquare };
+        std::vector<int> epSquares = { testGame.epSquare };
         for (const char* m : c.moves) {
-            ASSERT_GE(engine.PlayMove(Mv(m)), PLAY_OK) << m;
-            states.push_back(Capture(engine));
-            epSquares.push_back(engine.epSquare);
+            ASSERT_GE(testGame.PlayMove(Mv(m)), PLAY_OK) << m;
+            states.push_back(Capture(testGame));
+            epSquares.push_back(testGame.epSquare);
         }
-        engine.book.bookMissesLeft = 0;
+        testGame.book.bookMissesLeft = 0;
         for (size_t i = c.moves.size(); i-- > 0;) {
             SCOPED_TRACE(c.moves[i]);
-            ASSERT_EQ(engine.TakeBack(), 0);
-            EXPECT_EQ(Capture(engine), states[i]);
-            EXPECT_EQ(engine.epSquare, epSquares[i]);
-            gametest::ExpectConsistent(engine);
+            ASSERT_EQ(testGame.TakeBack(), 0);
+            EXPECT_EQ(Capture(testGame), states[i]);
+            EXPECT_EQ(testGame.epSquare, epSquares[i]);
+            gametest::ExpectConsistent(testGame);
         }
-        EXPECT_EQ(Capture(engine), before);
-        EXPECT_EQ(engine.book.bookMissesLeft, 10);
-        EXPECT_EQ(engine.lastGameMove, 0u);
-        EXPECT_EQ(engine.TakeBack(), 1);
-        EXPECT_EQ(Capture(engine), before);
+        EXPECT_EQ(Capture(testGame), before);
+        EXPECT_EQ(testGame.book.bookMissesLeft, 10);
+        EXPECT_EQ(testGame.lastGameMove, 0u);
+        EXPECT_EQ(testGame.TakeBack(), 1);
+        EXPECT_EQ(Capture(testGame), before);
     }
 }
 
@@ -196,22 +197,22 @@ TEST_F(Game, Chess960CastlingsPlayAndTakeBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        engine.chess960 = true;
+        testGame.chess960 = true;
         gametest::SetUpFen(c.fen);
-        engine.chess960 = false;
-        std::vector<GameFields> states = { Capture(engine) };
+        testGame.chess960 = false;
+        std::vector<GameFields> states = { Capture(testGame) };
         for (const Move m : c.moves) {
-            ASSERT_EQ(engine.PlayMove(m), PLAY_OK) << std::hex << m;
-            EXPECT_EQ(engine.history[engine.gamePly].capturedSlot, EMPTY);
-            gametest::ExpectConsistent(engine);
-            states.push_back(Capture(engine));
+            ASSERT_EQ(testGame.PlayMove(m), PLAY_OK) << std::hex << m;
+            EXPECT_EQ(testGame.history[testGame.gamePly].capturedSlot, EMPTY);
+            gametest::ExpectConsistent(testGame);
+            states.push_back(Capture(testGame));
         }
         for (const auto& [square, slot] : c.squareSlot)
-            EXPECT_EQ(engine.board[square], slot) << "square " << square;
+            EXPECT_EQ(testGame.board[square], slot) << "square " << square;
         for (size_t i = c.moves.size(); i-- > 0;) {
-            ASSERT_EQ(engine.TakeBack(), 0);
-            EXPECT_EQ(Capture(engine), states[i]);
-            gametest::ExpectConsistent(engine);
+            ASSERT_EQ(testGame.TakeBack(), 0);
+            EXPECT_EQ(Capture(testGame), states[i]);
+            gametest::ExpectConsistent(testGame);
         }
     }
 }
@@ -221,19 +222,19 @@ TEST_F(Game, Chess960CastlingsPlayAndTakeBack)
 TEST_F(Game, EnPassantCaptureCanBePlayedAgainAfterTakingItBack)
 {
     gametest::SetUpFen("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
-    ASSERT_EQ(engine.PlayMove(Mv("e2e4")), PLAY_OK);
-    ASSERT_EQ(engine.PlayMove(Mv("d4e3")), PLAY_OK);
-    ASSERT_EQ(engine.PlayMove(Mv("e1e2")), PLAY_OK);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    EXPECT_EQ(engine.epSquare, E3);
-    EXPECT_EQ(engine.PlayMove(Mv("d4e3")), PLAY_OK);
-    EXPECT_EQ(engine.board[E4], EMPTY);
-    EXPECT_EQ(engine.board[E3], BLACK_BASE + SLOT_PAWN + 3);
-    gametest::ExpectConsistent(engine);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    EXPECT_EQ(engine.epSquare, 0);
+    ASSERT_EQ(testGame.PlayMove(Mv("e2e4")), PLAY_OK);
+    ASSERT_EQ(testGame.PlayMove(Mv("d4e3")), PLAY_OK);
+    ASSERT_EQ(testGame.PlayMove(Mv("e1e2")), PLAY_OK);
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    EXPECT_EQ(testGame.epSquare, E3);
+    EXPECT_EQ(testGame.PlayMove(Mv("d4e3")), PLAY_OK);
+    EXPECT_EQ(testGame.board[E4], EMPTY);
+    EXPECT_EQ(testGame.board[E3], BLACK_BASE + SLOT_PAWN + 3);
+    gametest::ExpectConsistent(testGame);
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    EXPECT_EQ(testGame.epSquare, 0);
 }
 
 // The game's first position counts as an occurrence, of a new game and of a set-up alike: four
@@ -253,8 +254,8 @@ TEST_F(Game, ThreefoldRepetitionCountsTheFirstPositionAndPositionsReachedByMoves
     const std::vector<int> expected = { 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0, 0 };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen ? c.fen : "new game");
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         if (c.fen)
             gametest::SetUpFen(c.fen);
         std::vector<const char*> moves;
@@ -292,17 +293,17 @@ TEST_F(Game, RepetitionsAcrossTakeBacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         std::vector<int> codes;
         for (const char* step : c.steps) {
             if (std::string(step) == "undo")
-                ASSERT_EQ(engine.TakeBack(), 0);
+                ASSERT_EQ(testGame.TakeBack(), 0);
             else
-                codes.push_back(engine.PlayMove(Mv(step)));
+                codes.push_back(testGame.PlayMove(Mv(step)));
         }
         EXPECT_EQ(codes, c.codes);
-        gametest::ExpectConsistent(engine);
+        gametest::ExpectConsistent(testGame);
     }
 }
 
@@ -317,15 +318,15 @@ TEST_F(Game, FiftyMovesAcrossTakeBacks)
     const Case cases[] = { { 1, 1 }, { 50, 2 }, { 98, 1 }, { 98, 2 }, { 99, 1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ply " << c.ply << ", " << c.undos << " back");
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         for (int ply = 1; ply <= 101; ++ply) {
-            int code = engine.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
+            int code = testGame.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
             if (ply == c.ply) {
                 for (int i = 0; i < c.undos; ++i)
-                    ASSERT_EQ(engine.TakeBack(), 0);
+                    ASSERT_EQ(testGame.TakeBack(), 0);
                 for (int i = c.undos - 1; i >= 0; --i)
-                    code = engine.PlayMove(Mv(knightCycle[(ply - 1 - i) % 4]));
+                    code = testGame.PlayMove(Mv(knightCycle[(ply - 1 - i) % 4]));
             }
             EXPECT_EQ(code == PLAY_FIFTY_MOVES, ply == 100) << "ply " << ply;
         }
@@ -355,9 +356,9 @@ TEST_F(Game, SetupFromWholeFenKeepsTheHalfmoveClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupFromWholeFen(c.fen), 0);
-        EXPECT_EQ(engine.position.halfmoveClock, c.clock);
-        EXPECT_EQ(engine.PlayMove(Mv(c.move)), c.code);
+        ASSERT_EQ(SetupFromWholeFen(testGame, c.fen), 0);
+        EXPECT_EQ(testGame.position.halfmoveClock, c.clock);
+        EXPECT_EQ(testGame.PlayMove(Mv(c.move)), c.code);
     }
 }
 
@@ -377,8 +378,8 @@ TEST_F(Game, APositionWithEnPassantOpenIsNotRepeatedWithoutIt)
     const char* const cycle[4] = { "g1f3", "f6g8", "f3g1", "g8f6" };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doubleStep);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         ASSERT_EQ(Play({ "e2e4", "g8f6", "e4e5", c.doubleStep }), (std::vector<int>(4, 0)));
         std::vector<const char*> moves;
         for (int i = 0; i < 12; ++i)
@@ -395,14 +396,14 @@ TEST_F(Game, NewGameAndSetUpForgetThePositionsSeenBefore)
     const std::vector<int> codes(cycle.size(), PLAY_OK);
     void (*const restarts[])() = {
         [] {
-            engine.NewGame();
-            engine.SetupStart();
+            testGame.NewGame();
+            testGame.SetupStart();
         },
         [] { gametest::SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"); },
     };
     for (const auto restart : restarts) {
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         ASSERT_EQ(Play(cycle), codes);
         restart();
         EXPECT_EQ(Play(cycle), codes);
@@ -413,32 +414,32 @@ TEST_F(Game, NewGameAndSetUpForgetThePositionsSeenBefore)
 // cleared unless resetClearsHash is 1.
 TEST_F(Game, NewGameResetsTheGameState)
 {
-    const GameFields newGame = Capture(engine);
+    const GameFields newGame = Capture(testGame);
     for (const int keepTable : { 0, 1 }) {
         SCOPED_TRACE(keepTable);
         gametest::SetUpFen("7k/Q7/6K1/8/8/8/8/8 w - -");
-        ASSERT_EQ(engine.PlayMove(Mv("a7g7")), PLAY_MATE);
-        engine.epSquare = E3;
-        engine.book.lastBookPly = 7;
-        engine.lowScoreCount = 2;
-        engine.ponderMove = Mv("e7e5");
-        engine.ponderSeconds = 9;
-        engine.position.halfmoveClock = 42;
-        engine.book.bookMissesLeft = 0;
+        ASSERT_EQ(testGame.PlayMove(Mv("a7g7")), PLAY_MATE);
+        testGame.epSquare = E3;
+        testGame.book.lastBookPly = 7;
+        testGame.lowScoreCount = 2;
+        testGame.ponderMove = Mv("e7e5");
+        testGame.ponderSeconds = 9;
+        testGame.position.halfmoveClock = 42;
+        testGame.book.bookMissesLeft = 0;
         transpositionTable[0].check = 1234;
-        engine.resetClearsHash = keepTable;
+        testGame.resetClearsHash = keepTable;
 
-        engine.NewGame();
-        engine.SetupStart();
-        EXPECT_EQ(Capture(engine), newGame);
-        EXPECT_EQ(engine.epSquare, 0);
-        EXPECT_EQ(engine.book.lastBookPly, -1);
-        EXPECT_EQ(engine.lowScoreCount, 0);
-        EXPECT_EQ(engine.lastGameMove, 0u);
-        EXPECT_EQ(engine.ponderMove, 0u);
-        EXPECT_EQ(engine.ponderSeconds, 0);
-        EXPECT_EQ(engine.position.halfmoveClock, 0);
-        EXPECT_EQ(engine.book.bookMissesLeft, 10);
+        testGame.NewGame();
+        testGame.SetupStart();
+        EXPECT_EQ(Capture(testGame), newGame);
+        EXPECT_EQ(testGame.epSquare, 0);
+        EXPECT_EQ(testGame.book.lastBookPly, -1);
+        EXPECT_EQ(testGame.lowScoreCount, 0);
+        EXPECT_EQ(testGame.lastGameMove, 0u);
+        EXPECT_EQ(testGame.ponderMove, 0u);
+        EXPECT_EQ(testGame.ponderSeconds, 0);
+        EXPECT_EQ(testGame.position.halfmoveClock, 0);
+        EXPECT_EQ(testGame.book.bookMissesLeft, 10);
         EXPECT_EQ(transpositionTable[0].check, keepTable ? 1234u : 0u);
     }
     transpositionTable[0].check = 0;
@@ -448,23 +449,23 @@ TEST_F(Game, NewGameResetsTheGameState)
 TEST_F(Game, TakeBackRenewsBookMissesOnlyWithinTheFirstTwentyHalfMoves)
 {
     for (int ply = 0; ply < 22; ++ply)
-        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
-    engine.book.bookMissesLeft = 0;
-    ASSERT_EQ(engine.TakeBack(), 0);
-    EXPECT_EQ(engine.gamePly, 20);
-    EXPECT_EQ(engine.book.bookMissesLeft, 0);
-    ASSERT_EQ(engine.TakeBack(), 0);
-    EXPECT_EQ(engine.gamePly, 19);
-    EXPECT_EQ(engine.book.bookMissesLeft, 10);
+        ASSERT_GE(testGame.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
+    testGame.book.bookMissesLeft = 0;
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    EXPECT_EQ(testGame.gamePly, 20);
+    EXPECT_EQ(testGame.book.bookMissesLeft, 0);
+    ASSERT_EQ(testGame.TakeBack(), 0);
+    EXPECT_EQ(testGame.gamePly, 19);
+    EXPECT_EQ(testGame.book.bookMissesLeft, 10);
 }
 
 // The record grows past its start room keeping its entries; the fifty-move code comes once, at
 // the hundredth reversible half-move; a new game or set-up gives the room back.
 TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
 {
-    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+    EXPECT_EQ(testGame.HistoryRoom(), HISTORY_START_ROOM);
     for (int ply = 1; ply <= 101; ++ply) {
-        const int code = engine.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
+        const int code = testGame.PlayMove(Mv(knightCycle[(ply - 1) % 4]));
         SCOPED_TRACE(ply);
         if (ply == 100) {
             ASSERT_EQ(code, PLAY_FIFTY_MOVES);
@@ -472,28 +473,28 @@ TEST_F(Game, RecordGrowsForLongGamesAndFiftyMovesComeAtExactlyOneHundred)
             ASSERT_TRUE(code == PLAY_OK || code == PLAY_REPETITION) << code;
         }
         if (ply == 80) {
-            EXPECT_EQ(engine.HistoryRoom(), 80);
+            EXPECT_EQ(testGame.HistoryRoom(), 80);
         }
         if (ply == 81) {
-            EXPECT_EQ(engine.HistoryRoom(), 120);
+            EXPECT_EQ(testGame.HistoryRoom(), 120);
         }
     }
-    ASSERT_EQ(engine.gamePly, 100);
-    for (int i = 0; i <= engine.gamePly; ++i) {
-        EXPECT_EQ(engine.history[i].move, Mv(knightCycle[i % 4])) << i;
-        EXPECT_EQ(engine.history[i].capturedSlot, EMPTY) << i;
-        EXPECT_EQ(engine.history[i].castling, 85) << i;
+    ASSERT_EQ(testGame.gamePly, 100);
+    for (int i = 0; i <= testGame.gamePly; ++i) {
+        EXPECT_EQ(testGame.history[i].move, Mv(knightCycle[i % 4])) << i;
+        EXPECT_EQ(testGame.history[i].capturedSlot, EMPTY) << i;
+        EXPECT_EQ(testGame.history[i].castling, 85) << i;
     }
-    engine.NewGame();
-    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
-    EXPECT_EQ(engine.gamePly, -1);
+    testGame.NewGame();
+    EXPECT_EQ(testGame.HistoryRoom(), HISTORY_START_ROOM);
+    EXPECT_EQ(testGame.gamePly, -1);
 
-    engine.SetupStart();
+    testGame.SetupStart();
     for (int ply = 0; ply < 90; ++ply)
-        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
+        ASSERT_GE(testGame.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK);
     gametest::SetUpFen("4k3/8/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
-    EXPECT_EQ(engine.gamePly, -1);
+    EXPECT_EQ(testGame.HistoryRoom(), HISTORY_START_ROOM);
+    EXPECT_EQ(testGame.gamePly, -1);
 }
 
 void* FailGrowth(void* block, size_t bytes)
@@ -505,16 +506,16 @@ TEST_F(Game, FullRecordThatCannotGrowRefusesTheMoveAndKeepsTheGame)
 {
     SetHistoryReallocator(FailGrowth);
     for (int ply = 0; ply < HISTORY_START_ROOM; ++ply)
-        ASSERT_GE(engine.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK) << ply;
-    const GameFields before = Capture(engine);
-    EXPECT_EQ(engine.PlayMove(Mv(knightCycle[0])), PLAY_NO_ROOM);
-    EXPECT_EQ(Capture(engine), before);
-    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM);
+        ASSERT_GE(testGame.PlayMove(Mv(knightCycle[ply % 4])), PLAY_OK) << ply;
+    const GameFields before = Capture(testGame);
+    EXPECT_EQ(testGame.PlayMove(Mv(knightCycle[0])), PLAY_NO_ROOM);
+    EXPECT_EQ(Capture(testGame), before);
+    EXPECT_EQ(testGame.HistoryRoom(), HISTORY_START_ROOM);
 
     SetHistoryReallocator(nullptr);
-    EXPECT_GE(engine.PlayMove(Mv(knightCycle[0])), PLAY_OK);
-    EXPECT_EQ(engine.gamePly, HISTORY_START_ROOM);
-    EXPECT_EQ(engine.HistoryRoom(), HISTORY_START_ROOM + HISTORY_GROWTH);
+    EXPECT_GE(testGame.PlayMove(Mv(knightCycle[0])), PLAY_OK);
+    EXPECT_EQ(testGame.gamePly, HISTORY_START_ROOM);
+    EXPECT_EQ(testGame.HistoryRoom(), HISTORY_START_ROOM + HISTORY_GROWTH);
 }
 
 // Two move orders reaching one position leave the same game position, and the same keys as a
@@ -528,23 +529,23 @@ TEST_F(Game, MoveOrdersReachingOnePositionGiveOneKey)
     };
     const char* fen = "r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R w KQkq -";
     gametest::SetUpFen(fen);
-    ComputeHashKeys(engine.position);
-    const uint32_t key0 = engine.position.hashKey[0];
-    const uint32_t key1 = engine.position.hashKey[1];
-    const GameFields setUp = Capture(engine);
+    ComputeHashKeys(testGame.position);
+    const uint32_t key0 = testGame.position.hashKey[0];
+    const uint32_t key1 = testGame.position.hashKey[1];
+    const GameFields setUp = Capture(testGame);
 
     for (const auto& order : orders) {
         SCOPED_TRACE(order[0]);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         for (const char* m : order)
-            ASSERT_EQ(engine.PlayMove(Mv(m)), PLAY_OK) << m;
-        Position copy = engine.position;
+            ASSERT_EQ(testGame.PlayMove(Mv(m)), PLAY_OK) << m;
+        Position copy = testGame.position;
         ComputeHashKeys(copy);
         EXPECT_EQ(copy.hashKey[0], key0);
         EXPECT_EQ(copy.hashKey[1], key1);
-        EXPECT_EQ(engine.position.hashKey[0], key0);
-        GameFields played = Capture(engine);
+        EXPECT_EQ(testGame.position.hashKey[0], key0);
+        GameFields played = Capture(testGame);
         played.gamePly = setUp.gamePly;
         EXPECT_EQ(played, setUp);
     }
@@ -552,30 +553,30 @@ TEST_F(Game, MoveOrdersReachingOnePositionGiveOneKey)
 
 TEST(Castling, PackAndUnpackAreInverse)
 {
-    const int saved = engine.PackCastling();
+    const int saved = testGame.PackCastling();
     for (int packed = 0; packed < 256; ++packed) {
         bool valid = true;
         for (int g = 0; g < 4; ++g)
             valid = valid && ((packed >> (2 * g)) & 3) != 3;
         if (!valid)
             continue;
-        engine.UnpackCastling(packed);
+        testGame.UnpackCastling(packed);
         for (int g = 0; g < 4; ++g) {
-            const int status = g == 0 ? engine.castleShort[WHITE]
-                : g == 1              ? engine.castleLong[WHITE]
-                : g == 2              ? engine.castleShort[BLACK]
-                                      : engine.castleLong[BLACK];
+            const int status = g == 0 ? testGame.castleShort[WHITE]
+                : g == 1              ? testGame.castleLong[WHITE]
+                : g == 2              ? testGame.castleShort[BLACK]
+                                      : testGame.castleLong[BLACK];
             EXPECT_EQ(status, ((packed >> (2 * g)) & 3) - 1);
         }
-        EXPECT_EQ(engine.PackCastling(), packed);
+        EXPECT_EQ(testGame.PackCastling(), packed);
     }
-    engine.UnpackCastling(saved);
-    engine.castleShort[WHITE] = CASTLE_DONE;
-    engine.castleLong[WHITE] = CASTLE_LOST;
-    engine.castleShort[BLACK] = CASTLE_AVAILABLE;
-    engine.castleLong[BLACK] = CASTLE_LOST;
-    EXPECT_EQ(engine.PackCastling(), 2 + 16); // done 2, lost 0, available 1 << 4, lost 0
-    engine.UnpackCastling(saved);
+    testGame.UnpackCastling(saved);
+    testGame.castleShort[WHITE] = CASTLE_DONE;
+    testGame.castleLong[WHITE] = CASTLE_LOST;
+    testGame.castleShort[BLACK] = CASTLE_AVAILABLE;
+    testGame.castleLong[BLACK] = CASTLE_LOST;
+    EXPECT_EQ(testGame.PackCastling(), 2 + 16); // done 2, lost 0, available 1 << 4, lost 0
+    testGame.UnpackCastling(saved);
 }
 
 } // namespace

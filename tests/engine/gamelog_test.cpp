@@ -9,6 +9,7 @@
 #include "engine/game.h"
 #include "search/request.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -53,18 +54,18 @@ TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
 
     ASSERT_TRUE(OpenGameLog(dir.File("t").c_str()));
     SelectEnglishLetters();
-    engine.NewGame();
-    engine.SetupStart();
-    LogMove(MakeMove(E2, E4));
-    ASSERT_EQ(engine.PlayMove(MakeMove(E2, E4)), PLAY_OK);
+    testGame.NewGame();
+    testGame.SetupStart();
+    LogMove(testGame, MakeMove(E2, E4));
+    ASSERT_EQ(testGame.PlayMove(MakeMove(E2, E4)), PLAY_OK);
     const Move line[] = { MakeMove(E7, E5), MakeMove(G1, F3), MakeMove(B8, C6) };
     std::memcpy(found.pv, line, sizeof line);
     found.move = MakeMove(E7, E5);
     found.lastScore = 48;
-    LogEngineMove(found);
-    ASSERT_EQ(engine.PlayMove(MakeMove(E7, E5)), PLAY_OK);
+    LogEngineMove(testGame, found);
+    ASSERT_EQ(testGame.PlayMove(MakeMove(E7, E5)), PLAY_OK);
     found.move = MakeMove(G1, F3);
-    LogEngineMove(found); // the same variation: empty braces
+    LogEngineMove(testGame, found); // the same variation: empty braces
     CloseGameLog();
     EXPECT_EQ(dir.Read("t.log"), "1.   e4 {}\n1... e5 {+0.12 e7e5 g1f3 b8c6 }\n2.   Nf3 {}\n");
     EXPECT_EQ(std::memcmp(loggedPv, found.pv, sizeof loggedPv), 0);
@@ -78,8 +79,8 @@ TEST(GameLog, EngineMovesCarryTheVariationOnlyWhenItChanged)
     EXPECT_EQ(PvLogText(48, found.pv), "");
 
     std::memset(loggedPv, 0, sizeof loggedPv);
-    engine.NewGame();
-    engine.SetupStart();
+    testGame.NewGame();
+    testGame.SetupStart();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/game.h"
 #include "engine/gamesetup.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -29,26 +30,26 @@ constexpr int SYNC_WAIT_MS = 20000;
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// The game as the front end keeps it, on the engine object of this process.
+// The game as the front end keeps it, on the tests' game.
 class Referee {
 public:
     explicit Referee(const char* fen = START_FEN) { Reset(fen); }
 
     void Reset(const char* fen = START_FEN)
     {
-        engine.NewGame();
-        engine.SetupStart();
-        EXPECT_EQ(SetupFromFen(engine, fen), 0) << fen;
+        testGame.NewGame();
+        testGame.SetupStart();
+        EXPECT_EQ(SetupFromFen(testGame, fen), 0) << fen;
     }
 
     // Plays a move in coordinate text; false when the game's generator refuses it.
     bool Play(const std::string& text, int* code = nullptr)
     {
         std::string word = text;
-        const Move move = ParseMove(word.data(), engine.sideToMove);
+        const Move move = ParseMove(word.data(), testGame.sideToMove);
         if (move == 0)
             return false;
-        const int result = engine.PlayMove(move);
+        const int result = testGame.PlayMove(move);
         if (code != nullptr)
             *code = result;
         return result == PLAY_OK || result >= PLAY_MATE;
@@ -58,7 +59,7 @@ public:
     std::vector<std::string> LegalMoves() const
     {
         std::vector<std::string> moves;
-        for (const Move* m = engine.moveList; *m != 0; ++m) {
+        for (const Move* m = testGame.moveList; *m != 0; ++m) {
             if (*m & MOVE_ILLEGAL)
                 continue;
             char text[MOVE_TEXT_SIZE];

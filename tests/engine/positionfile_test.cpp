@@ -12,6 +12,7 @@
 #include "engine/gamefault.h"
 #include "eval/prepare.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -124,15 +125,15 @@ TEST(PositionFile, RefusedGameFileKeepsThePhase)
 {
     TempDir dir;
     dir.Write("bad.txt", "e2e4\n[FEN 8/8/8 w\n");
-    engine.NewGame();
-    engine.SetupStart();
+    testGame.NewGame();
+    testGame.SetupStart();
     char move[] = "D2D4";
-    ASSERT_EQ(engine.PlayMove(ParseMove(move, WHITE)), PLAY_OK);
-    engine.position.phase = PHASE_ENDGAME;
-    ASSERT_EQ(LoadGameFile(dir.File("bad.txt").c_str()), -10);
-    EXPECT_EQ(engine.position.phase, PHASE_ENDGAME);
-    EXPECT_EQ(engine.gamePly, 0);
-    EXPECT_EQ(FirstGameFault(engine), nullptr);
+    ASSERT_EQ(testGame.PlayMove(ParseMove(move, WHITE)), PLAY_OK);
+    testGame.position.phase = PHASE_ENDGAME;
+    ASSERT_EQ(LoadGameFile(testGame, dir.File("bad.txt").c_str()), -10);
+    EXPECT_EQ(testGame.position.phase, PHASE_ENDGAME);
+    EXPECT_EQ(testGame.gamePly, 0);
+    EXPECT_EQ(FirstGameFault(testGame), nullptr);
 }
 
 // Only regular files are read: a pipe without a writer, a device that never ends and a folder
@@ -142,15 +143,15 @@ TEST(PositionFile, OnlyRegularFilesAreRead)
     TempDir dir;
     const std::string fifo = dir.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    engine.NewGame();
-    engine.SetupStart();
-    const int ply = engine.gamePly;
+    testGame.NewGame();
+    testGame.SetupStart();
+    const int ply = testGame.gamePly;
     for (const std::string& name : { fifo, std::string("/dev/zero"), dir.Path() }) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(LoadPositionFile(name.c_str()), -1);
-        EXPECT_EQ(LoadGameFile(name.c_str()), -10);
-        EXPECT_EQ(engine.gamePly, ply);
-        EXPECT_EQ(FirstGameFault(engine), nullptr);
+        EXPECT_EQ(LoadPositionFile(testGame, name.c_str()), -1);
+        EXPECT_EQ(LoadGameFile(testGame, name.c_str()), -10);
+        EXPECT_EQ(testGame.gamePly, ply);
+        EXPECT_EQ(FirstGameFault(testGame), nullptr);
     }
 }
 

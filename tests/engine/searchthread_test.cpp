@@ -20,6 +20,7 @@
 #include "frontend/xboard.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ SearchResult Answer(Move move, int score)
 
 SearchResult FirstLegalMove(int score)
 {
-    for (int i = 0; engine.moveList[i] != 0; ++i)
-        if ((engine.moveList[i] & MOVE_ILLEGAL) == 0)
-            return Answer(engine.moveList[i] & MOVE_LOW_MASK, score);
+    for (int i = 0; testGame.moveList[i] != 0; ++i)
+        if ((testGame.moveList[i] & MOVE_ILLEGAL) == 0)
+            return Answer(testGame.moveList[i] & MOVE_LOW_MASK, score);
     return {};
 }
 
@@ -102,6 +103,7 @@ protected:
     void SetUp() override
     {
         saved = searchBackend;
+        xboardSession.game = &testGame;
         ASSERT_TRUE(HandleCommand("new"));
     }
     void TearDown() override
@@ -149,7 +151,7 @@ TEST_F(SearchThreadTest, ResignsOnTheThirdHopelessScoreInARow)
         });
         EXPECT_EQ(Kinds(output), c.kinds) << output;
         // The resigned move was played all the same.
-        EXPECT_EQ(engine.gamePly, static_cast<int>(c.scores.size()) - 1);
+        EXPECT_EQ(testGame.gamePly, static_cast<int>(c.scores.size()) - 1);
     }
 }
 
@@ -187,7 +189,7 @@ TEST_F(SearchThreadTest, CommandsThatChangeTheGameStopTheSearchFirst)
             runningBefore = AtomicRead(searchRunning);
             ASSERT_TRUE(HandleCommand(c.command));
             runningAfter = AtomicRead(searchRunning);
-            gamePly = engine.gamePly;
+            gamePly = testGame.gamePly;
             StopSearch();
         });
         EXPECT_EQ(runningBefore, 1);
@@ -247,7 +249,7 @@ TEST_F(SearchThreadTest, AMoveThatCannotBeRecordedIsNotAnnounced)
         for (int ply = 0; ply < HISTORY_START_ROOM; ++ply)
             ASSERT_TRUE(HandleCommand(cycle[ply % 4]));
     });
-    ASSERT_EQ(engine.gamePly, HISTORY_START_ROOM - 1);
+    ASSERT_EQ(testGame.gamePly, HISTORY_START_ROOM - 1);
     SetHistoryReallocator([](void* block, size_t bytes) -> void* {
         return bytes > HISTORY_START_ROOM * sizeof(HistoryEntry) ? nullptr
                                                                  : std::realloc(block, bytes);
@@ -258,7 +260,7 @@ TEST_F(SearchThreadTest, AMoveThatCannotBeRecordedIsNotAnnounced)
     });
     SetHistoryReallocator(nullptr);
     EXPECT_EQ(output, "Error (out of memory): b1c3\n");
-    EXPECT_EQ(engine.gamePly, HISTORY_START_ROOM - 1);
+    EXPECT_EQ(testGame.gamePly, HISTORY_START_ROOM - 1);
 }
 
 TEST_F(SearchThreadTest, NoThreadWithoutASearchOrInAFinishedGame)
@@ -299,7 +301,7 @@ TEST_F(SearchThreadTest, GoWhilePonderingStopsItAndThinks)
     });
     AtomicExchange(ponderEnabled, savedPonder);
     EXPECT_EQ(Kinds(output), "move move ") << output;
-    EXPECT_EQ(engine.gamePly, 1);
+    EXPECT_EQ(testGame.gamePly, 1);
 }
 
 // A resignation or a result line ends the game for the front end: no ponder search follows.
@@ -325,7 +327,7 @@ TEST_F(SearchThreadTest, PondersOnlyWhileTheGameGoesOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
         scripted = c.scores;
         nextScore = 0;
         pondersStarted = 0;
@@ -362,7 +364,7 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HandleCommand("new"));
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
         searchBackend.think = c.think;
         scripted = { 0 };
         nextScore = 0;
@@ -372,7 +374,7 @@ TEST_F(SearchThreadTest, NoSearchWithoutALegalMoveAndNoRefusalLine)
         });
         EXPECT_EQ(nextScore, c.searches);
         EXPECT_EQ(output, "");
-        EXPECT_EQ(engine.gamePly, -1);
+        EXPECT_EQ(testGame.gamePly, -1);
     }
 }
 
@@ -383,19 +385,19 @@ TEST_F(SearchThreadTest, AnAnswerOutsidePlayComesFromTheStandIn)
     ASSERT_TRUE(HandleCommand("e2e4"));
     searchBackend.think = [](SearchRequest&) {
         const SearchResult result = FirstLegalMove(-7);
-        engine.moveList[0] = 0;
-        engine.position.pawnFiles[0] = 0;
+        testGame.moveList[0] = 0;
+        testGame.position.pawnFiles[0] = 0;
         return result;
     };
-    const Position before = engine.position;
-    const Move firstListed = engine.moveList[0];
-    const SearchResult result = ThinkWithoutPlaying({}, PostedThinking());
+    const Position before = testGame.position;
+    const Move firstListed = testGame.moveList[0];
+    const SearchResult result = ThinkWithoutPlaying(testGame, {}, PostedThinking());
     EXPECT_EQ(result.move, FirstLegalMove(-7).move);
     EXPECT_EQ(result.score, -7);
     EXPECT_NE(result.move, 0u);
-    EXPECT_EQ(engine.moveList[0], firstListed);
-    EXPECT_EQ(std::memcmp(&engine.position, &before, sizeof before), 0);
-    EXPECT_EQ(engine.gamePly, 0);
+    EXPECT_EQ(testGame.moveList[0], firstListed);
+    EXPECT_EQ(std::memcmp(&testGame.position, &before, sizeof before), 0);
+    EXPECT_EQ(testGame.gamePly, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "eval/nnue/networkfile.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -57,11 +58,12 @@ TEST(Settings, TableRowsAreCompleteAndDistinct)
             EXPECT_TRUE(xboardPlaces.insert(setting.xboard.place).second) << setting.xboard.name;
         }
         if (offered) {
-            // A row sets and shows its value of the record, or has readers that do.
+            // A row sets and shows its value (of the record or the game), or has readers that do.
+            const bool pointsAtValue = setting.value != nullptr || setting.gameSwitch != nullptr;
             EXPECT_NE(setting.accepts, nullptr);
-            EXPECT_TRUE(setting.apply != nullptr || setting.value != nullptr);
-            EXPECT_EQ(setting.current == nullptr && setting.value == nullptr,
-                setting.kind == SettingKind::Button);
+            EXPECT_TRUE(setting.apply != nullptr || pointsAtValue);
+            EXPECT_EQ(
+                setting.current == nullptr && !pointsAtValue, setting.kind == SettingKind::Button);
             if (setting.apply == nullptr) {
                 EXPECT_EQ(setting.kind, SettingKind::Check);
             }

@@ -14,19 +14,20 @@
 #include "search/classic/tt.h"
 #include "search/recordcheck.h"
 #include "search/searchroot.h"
+#include "tests/engine/testgame.h"
 
 namespace evaltest {
 
 // The game's board state after setting up fen, not yet prepared. side receives the side to move.
 inline Position Load(const char* fen, int* side = nullptr)
 {
-    const int result = SetupFromFen(engine, fen);
+    const int result = SetupFromFen(testGame, fen);
     EXPECT_TRUE(result == 0 || result == static_cast<int>(MOVE_ILLEGAL)) << fen;
-    engine.SaveToPosition();
-    Position p = engine.position;
+    testGame.SaveToPosition();
+    Position p = testGame.position;
     p.phase = PHASE_OPENING;
     if (side)
-        *side = engine.sideToMove;
+        *side = testGame.sideToMove;
     return p;
 }
 

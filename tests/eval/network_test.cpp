@@ -19,6 +19,7 @@
 #include "eval/nnue/network.h"
 #include "eval/nnue/networkfile.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ bool SameAccumulator(const Accumulator& a, const Accumulator& b)
 
 PieceSets GameSets()
 {
-    engine.SaveToPosition();
-    return BuildPieceSets(engine.position);
+    testGame.SaveToPosition();
+    return BuildPieceSets(testGame.position);
 }
 
 // The kinds of move a random game met.
@@ -67,11 +68,11 @@ struct Met {
 template <typename Step>
 void RandomGame(const char* fen, uint64_t seed, int plies, Met& met, Step step)
 {
-    ASSERT_EQ(SetupFromFen(engine, fen), 0) << fen;
+    ASSERT_EQ(SetupFromFen(testGame, fen), 0) << fen;
     std::mt19937_64 rng(seed);
     for (int ply = 0; ply < plies; ++ply) {
         std::vector<Move> legal;
-        for (const Move* m = engine.moveList; *m != 0; ++m)
+        for (const Move* m = testGame.moveList; *m != 0; ++m)
             if ((*m & MOVE_ILLEGAL) == 0)
                 legal.push_back(*m & MOVE_LOW_MASK);
         if (legal.empty())
@@ -81,15 +82,15 @@ void RandomGame(const char* fen, uint64_t seed, int plies, Met& met, Step step)
         for (const Move candidate : legal)
             if (MoveKind(candidate) != MOVE_NORMAL && rng() % 2 == 0)
                 m = candidate;
-        const bool capture = engine.board[MoveTo(m)] != EMPTY;
+        const bool capture = testGame.board[MoveTo(m)] != EMPTY;
         met.castles += MoveKind(m) == MOVE_CASTLE_SHORT || MoveKind(m) == MOVE_CASTLE_LONG;
         met.enPassant += MoveKind(m) == MOVE_EN_PASSANT;
         met.promotions += IsPromotion(m);
         met.captures += capture;
         const PieceSets before = GameSets();
-        if (engine.PlayMove(m) != PLAY_OK)
+        if (testGame.PlayMove(m) != PLAY_OK)
             return;
-        step(before, GameSets(), engine.sideToMove);
+        step(before, GameSets(), testGame.sideToMove);
     }
 }
 
@@ -113,7 +114,7 @@ TEST(Network, IncrementalAccumulatorsEqualFreshOnesAlongRandomGames)
         for (int g = 0; g < GAMES_PER_START; ++g) {
             SCOPED_TRACE(std::string(fen) + " game " + std::to_string(g));
             Accumulator kept;
-            ASSERT_EQ(SetupFromFen(engine, fen), 0);
+            ASSERT_EQ(SetupFromFen(testGame, fen), 0);
             nnue::RefreshAccumulator(*network, GameSets(), kept);
             RandomGame(fen, 100 + static_cast<uint64_t>(g), GAME_PLIES, met,
                 [&](const PieceSets& before, const PieceSets& after, int side) {

@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "engine/game.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -37,15 +38,15 @@ int CountLines(const std::string& text, const std::string& prefix)
 // True when text is a legal move after the given coordinate moves from the start.
 bool LegalAfter(const std::vector<std::string>& moves, const std::string& text)
 {
-    engine.NewGame();
-    engine.SetupStart();
+    testGame.NewGame();
+    testGame.SetupStart();
     for (std::string word : moves) {
-        if (engine.PlayMove(ParseMove(word.data(), engine.sideToMove)) != PLAY_OK)
+        if (testGame.PlayMove(ParseMove(word.data(), testGame.sideToMove)) != PLAY_OK)
             return false;
     }
     std::string word = text;
-    const Move move = ParseMove(word.data(), engine.sideToMove);
-    return move != 0 && engine.PlayMove(move) == PLAY_OK;
+    const Move move = ParseMove(word.data(), testGame.sideToMove);
+    return move != 0 && testGame.PlayMove(move) == PLAY_OK;
 }
 
 struct Session {

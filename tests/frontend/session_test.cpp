@@ -16,6 +16,7 @@
 #include "frontend/xboard.h"
 #include "platform/atomic.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -44,22 +45,23 @@ protected:
     {
         saved = searchBackend;
         searchBackend = { FirstLegalAnswer, nullptr };
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
     void TearDown() override
     {
         StopSearch();
         searchBackend = saved;
         extendedMode = 0;
-        AtomicExchange(engine.drawScore, 0);
-        engine.NewGame();
-        engine.SetupStart();
+        AtomicExchange(testGame.drawScore, 0);
+        testGame.NewGame();
+        testGame.SetupStart();
     }
 
     // Each UCI line in turn in session; a search that answers by itself is waited for.
     static Lines Uci(UciSession& session, const Lines& sent)
     {
+        session.game = &testGame;
         const std::string output = CaptureOutput([&] {
             for (const std::string& line : sent) {
                 ASSERT_TRUE(HandleUciCommand(session, line));
@@ -75,6 +77,7 @@ protected:
     // Each line in turn in session, extended mode on; an engine move is waited for.
     static Lines Xboard(XboardSession& session, const Lines& sent)
     {
+        session.game = &testGame;
         extendedMode = 1;
         const std::string output = CaptureOutput([&] {
             for (const std::string& line : sent) {
@@ -98,12 +101,12 @@ TEST_F(FrontEndSession, UciSessionsStartFresh)
         UciSession first;
         EXPECT_EQ(Uci(first, { "position startpos moves e2e4 e7e5", "go depth 1" }),
             (Lines { "bestmove e1e2" }));
-        EXPECT_EQ(engine.gamePly, 1);
+        EXPECT_EQ(testGame.gamePly, 1);
     }
     UciSession second;
     EXPECT_EQ(Uci(second, { "position startpos moves e2e5", "isready" }),
         (Lines { "info string illegal move: e2e5 (position unchanged)", "readyok" }));
-    EXPECT_EQ(engine.gamePly, -1);
+    EXPECT_EQ(testGame.gamePly, -1);
 }
 
 // "go infinite" holds its answer until "stop"; "ponderhit" turns a ponder search into one on
@@ -167,7 +170,7 @@ TEST_F(FrontEndSession, ExtendedAnalysisPlaysNothing)
     EXPECT_EQ(Xboard(session, { "force", "analyze", "e2e4", "?" }), Lines {});
     EXPECT_TRUE(session.extended.analysing);
     EXPECT_TRUE(SearchBusy());
-    EXPECT_EQ(engine.gamePly, 0);
+    EXPECT_EQ(testGame.gamePly, 0);
     EXPECT_EQ(Xboard(session, { "exit", "ping 1" }), (Lines { "pong 1" }));
     EXPECT_FALSE(session.extended.analysing);
     EXPECT_FALSE(SearchBusy());

@@ -16,6 +16,7 @@
 #include "engine/input.h"
 #include "engine/output.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -262,13 +263,13 @@ TEST(Protocol, ReportMoveResultLines)
         { 7, WHITE, "" },
         { PLAY_NO_ROOM, WHITE, "Error (out of memory): E1E2\n" },
     };
-    const int savedSide = engine.sideToMove;
+    const int savedSide = testGame.sideToMove;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        engine.sideToMove = c.sideToMove;
-        EXPECT_EQ(CaptureOutput([&] { ReportMoveResult(c.code, "E1E2"); }), c.line);
+        testGame.sideToMove = c.sideToMove;
+        EXPECT_EQ(CaptureOutput([&] { ReportMoveResult(testGame, c.code, "E1E2"); }), c.line);
     }
-    engine.sideToMove = savedSide;
+    testGame.sideToMove = savedSide;
 }
 
 TEST(Protocol, ResultCodes)
@@ -312,16 +313,16 @@ TEST(Protocol, OpponentNames)
         { " " + std::string(OPPONENT_NAME_BOUND - 5, 'x') + "YACE", 100 }, // just inside
         { " " + std::string(OPPONENT_NAME_BOUND, 'x') + "CRAFTY", 0 }, // cut off
     };
-    const int saved = engine.drawScore;
+    const int saved = testGame.drawScore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20));
-        engine.drawScore = 0;
-        CheckOpponentName(c.name.c_str());
-        EXPECT_EQ(engine.drawScore, c.drawScore);
-        CheckOpponentName(" Someone Else"); // never set back
-        EXPECT_EQ(engine.drawScore, c.drawScore);
+        testGame.drawScore = 0;
+        CheckOpponentName(testGame, c.name.c_str());
+        EXPECT_EQ(testGame.drawScore, c.drawScore);
+        CheckOpponentName(testGame, " Someone Else"); // never set back
+        EXPECT_EQ(testGame.drawScore, c.drawScore);
     }
-    engine.drawScore = saved;
+    testGame.drawScore = saved;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "search/backend.h"
 #include "search/classic/budget.h"
 #include "tests/book/book_fixture.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -22,20 +23,20 @@ constexpr const char* AFTER_E4_KEY = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQK
 // root and its list.
 SearchResult ThinkWithBook(int kind, PonderCarry& carry)
 {
-    engine.SaveToPosition();
-    Position root = engine.position;
+    testGame.SaveToPosition();
+    Position root = testGame.position;
     MoveList moves;
-    std::memcpy(moves, engine.moveList, sizeof moves);
-    BookQuery book = BookQueryOf(engine);
+    std::memcpy(moves, testGame.moveList, sizeof moves);
+    BookQuery book = BookQueryOf(testGame);
     SearchRequest request;
     request.kind = kind;
     request.position = &root;
-    request.side = engine.sideToMove;
+    request.side = testGame.sideToMove;
     request.rootMoves = moves;
     request.gamePositions = gameRepetitionTable;
     request.limits = FixedLimits(1, PONDER_SECONDS);
     request.book = &book;
-    request.lastGameMove = engine.lastGameMove;
+    request.lastGameMove = testGame.lastGameMove;
     request.carry = &carry;
     return ThinkOfKind(request);
 }
@@ -45,8 +46,8 @@ TEST_F(BookFiles, TheBookAnswersForEitherSearch)
     gametest::EnsureHashTables();
     for (const int kind : { SEARCH_CLASSIC, SEARCH_MODERN }) {
         SCOPED_TRACE(kind);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         WriteBook({ { START_KEY, { { 0, 0, Word("d2d4") } } } });
         PonderCarry carry { Mv("e7e5"), static_cast<int>(Mv("g1f3")), 3, 4, 5 };
         const SearchResult result = ThinkWithBook(kind, carry);
@@ -57,16 +58,16 @@ TEST_F(BookFiles, TheBookAnswersForEitherSearch)
         EXPECT_EQ(result.pv[0], 0u);
         EXPECT_EQ(carry.ponderMove, 0u) << "nothing to ponder on after a book move";
         EXPECT_EQ(carry.ponderReply, 0);
-        EXPECT_EQ(engine.book.lastBookPly, 0);
+        EXPECT_EQ(testGame.book.lastBookPly, 0);
 
         // No record: one think costs one miss, whichever search then runs.
         WriteBook({});
-        const int missesBefore = engine.book.bookMissesLeft;
+        const int missesBefore = testGame.book.bookMissesLeft;
         const SearchResult searched = ThinkWithBook(kind, carry);
         EXPECT_NE(searched.move, 0u);
         EXPECT_NE(searched.score, SCORE_BOOK_MOVE);
         EXPECT_GT(searched.nodes, 0u);
-        EXPECT_EQ(engine.book.bookMissesLeft, missesBefore - 1);
+        EXPECT_EQ(testGame.book.bookMissesLeft, missesBefore - 1);
     }
 }
 
@@ -86,15 +87,15 @@ TEST_F(BookFiles, AClassicPonderHitAnswersBeforeTheBook)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         Play({ "e2e4" });
         WriteBook({ { AFTER_E4_KEY, { { 0, 0, Word("e7e5") } } } });
-        PonderCarry carry { engine.lastGameMove, Word("c7c5"), PONDER_SECONDS, 3, 20 };
+        PonderCarry carry { testGame.lastGameMove, Word("c7c5"), PONDER_SECONDS, 3, 20 };
         const SearchResult result = ThinkWithBook(c.kind, carry);
         EXPECT_EQ(result.move, Word(c.move));
         EXPECT_EQ(result.score, c.score);
-        EXPECT_EQ(engine.book.lastBookPly, c.kind == SEARCH_CLASSIC ? -1 : 1);
+        EXPECT_EQ(testGame.book.lastBookPly, c.kind == SEARCH_CLASSIC ? -1 : 1);
     }
 }
 

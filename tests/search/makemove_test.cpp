@@ -11,6 +11,7 @@
 #include "search/recordcheck.h"
 #include "search/searchgen.h"
 #include "search/searchroot.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -195,9 +196,9 @@ TEST(MoverKingAttacked, ShortcutAgreesWithTheFullTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(SetupFromFen(engine, c.fen), 0);
-        ASSERT_EQ(engine.sideToMove, WHITE);
-        Position root = engine.position;
+        ASSERT_EQ(SetupFromFen(testGame, c.fen), 0);
+        ASSERT_EQ(testGame.sideToMove, WHITE);
+        Position root = testGame.position;
         PrepareSearchRoot(root);
         const bool inCheck = IsInCheck<WHITE>(root);
         const uint64_t looked = LookedSquares<WHITE>(root, inCheck);

@@ -11,6 +11,7 @@
 #include "engine/game.h"
 #include "engine/gamepositions.h"
 #include "search/backend.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/root_fixture.h"
 
 namespace moderntest {
@@ -29,16 +30,16 @@ inline std::string Squares(Move m)
 inline SearchResult Search(int depth, int threads = 1, uint64_t nodeLimit = 0,
     bool mainThreadNodes = false, const SearchListener& listener = {})
 {
-    engine.SaveToPosition();
-    Position root = engine.position;
+    testGame.SaveToPosition();
+    Position root = testGame.position;
     MoveList moves;
-    std::memcpy(moves, engine.moveList, sizeof moves);
+    std::memcpy(moves, testGame.moveList, sizeof moves);
     PonderCarry carry;
     SearchRequest request;
     request.kind = SEARCH_MODERN;
     request.threads = threads;
     request.position = &root;
-    request.side = engine.sideToMove;
+    request.side = testGame.sideToMove;
     request.rootMoves = moves;
     request.gamePositions = gameRepetitionTable;
     request.limits = FixedLimits(depth, roottest::NEVER_SECONDS);

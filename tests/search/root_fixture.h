@@ -24,6 +24,7 @@
 #include "search/classic/search.h"
 #include "search/classic/searchstate.h"
 #include "search/classic/tt.h"
+#include "tests/engine/testgame.h"
 
 namespace roottest {
 
@@ -55,11 +56,11 @@ inline void SetUpGame(const char* fen)
     const size_t n = std::strlen(fen) + 1;
     std::unique_ptr<char[]> copy(new char[n]);
     std::memcpy(copy.get(), fen, n);
-    ASSERT_EQ(SetupFromFen(engine, copy.get()), 0) << fen;
-    engine.position.lastMove = static_cast<int32_t>(EMPTY << 16);
-    engine.lastGameMove = 0;
-    engine.ponderMove = 0;
-    engine.ponderReply = 0;
+    ASSERT_EQ(SetupFromFen(testGame, copy.get()), 0) << fen;
+    testGame.position.lastMove = static_cast<int32_t>(EMPTY << 16);
+    testGame.lastGameMove = 0;
+    testGame.ponderMove = 0;
+    testGame.ponderReply = 0;
 }
 
 struct Result {
@@ -73,11 +74,11 @@ struct Result {
 inline Result SearchGame(int iterations)
 {
     MoveList list;
-    std::memcpy(list, engine.moveList, sizeof list);
-    Position root = engine.position;
+    std::memcpy(list, testGame.moveList, sizeof list);
+    Position root = testGame.position;
     CopyRepetitionTable(searchState->repetitions, gameRepetitionTable);
     int depth = iterations;
-    const int score = IterativeDeepening(engine.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
+    const int score = IterativeDeepening(testGame.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
         NEVER_SECONDS, NEVER_SECONDS, depth, true, root);
     AtomicExchange(abortSearch, 0);
     return { list[0] & MOVE_LOW_MASK, score, depth, searchState->nodeCount };

@@ -14,14 +14,15 @@
 #include "search/searchperft.h"
 #include "search/searchroot.h"
 #include "tests/board/perft_cases.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
 // The root a search from this FEN would start from: set up, evaluation prepared, totals complete.
 Position SearchRoot(const std::string& fen)
 {
-    EXPECT_EQ(SetupFromFen(engine, fen.c_str()), 0);
-    Position root = engine.position;
+    EXPECT_EQ(SetupFromFen(testGame, fen.c_str()), 0);
+    Position root = testGame.position;
     PrepareSearchRoot(root);
     return root;
 }
@@ -46,7 +47,7 @@ void ExpectCheckedCount(const std::string& fen, int depth, uint64_t count)
     SCOPED_TRACE(fen + " depth " + std::to_string(depth));
     const Position root = SearchRoot(fen);
     SearchPerftFault fault;
-    EXPECT_EQ(SearchPerftChecked(root, engine.sideToMove, depth, fault), count);
+    EXPECT_EQ(SearchPerftChecked(root, testGame.sideToMove, depth, fault), count);
     EXPECT_STREQ(fault.field, nullptr) << "after" << PathText(fault);
 }
 
@@ -90,11 +91,11 @@ TEST(SearchPerft, CheckedWithAnIrregularPieceSquareTable)
              "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
              "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1" }) {
         SCOPED_TRACE(fen);
-        ASSERT_EQ(SetupFromFen(engine, fen), 0);
-        Position root = engine.position;
+        ASSERT_EQ(SetupFromFen(testGame, fen), 0);
+        Position root = testGame.position;
         ComputeSearchTotals(root);
         SearchPerftFault fault;
-        SearchPerftChecked(root, engine.sideToMove, 3, fault);
+        SearchPerftChecked(root, testGame.sideToMove, 3, fault);
         EXPECT_STREQ(fault.field, nullptr) << "after" << PathText(fault);
     }
     std::memcpy(pieceSquareTable, saved, sizeof saved);
@@ -107,7 +108,7 @@ TEST(SearchPerft, DivideAgreesWithTheGameGenerator)
     static SearchDivideEntry search[MAX_MOVES];
     static DivideEntry game[MAX_MOVES];
     const int n = SearchDivide(root, WHITE, 3, search);
-    ASSERT_EQ(Divide(engine.position, engine.moveList, WHITE, 3, game), n);
+    ASSERT_EQ(Divide(testGame.position, testGame.moveList, WHITE, 3, game), n);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(search[i].move, game[i].move) << i;
@@ -128,7 +129,7 @@ TEST(SearchPerftLong, ReferencePositionsDeep)
         SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
         const Position root = SearchRoot(c.fen);
         // Debug builds check every record on the way.
-        EXPECT_EQ(SearchPerft(root, engine.sideToMove, c.depth), c.count);
+        EXPECT_EQ(SearchPerft(root, testGame.sideToMove, c.depth), c.count);
     }
 }
 
@@ -143,7 +144,7 @@ TEST(SearchPerftLong, Chess960PositionsDeep)
         SCOPED_TRACE(c.fen + " depth " + std::to_string(c.depth));
         const Position root = SearchRoot(c.fen);
         // Debug builds check every record on the way.
-        EXPECT_EQ(SearchPerft(root, engine.sideToMove, c.depth), c.count);
+        EXPECT_EQ(SearchPerft(root, testGame.sideToMove, c.depth), c.count);
     }
 }
 

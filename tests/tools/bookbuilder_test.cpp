@@ -10,6 +10,7 @@
 
 #include "engine/game.h"
 #include "tests/book/book_fixture.h"
+#include "tests/engine/testgame.h"
 #include "tools/bookbuilder.h"
 
 namespace {
@@ -94,15 +95,15 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
         for (int i = 0; i < BOOK_ENTRIES && GetBookEntry(r, i).move != 0; ++i) {
             const Move move = GetBookEntry(r, i).move;
             bool listed = false;
-            for (const Move* m = engine.moveList; *m != 0; ++m)
+            for (const Move* m = testGame.moveList; *m != 0; ++m)
                 listed = listed || *m == move;
             EXPECT_TRUE(listed) << "entry " << i << " move " << std::hex << move;
         }
     }
 
     // The first game move by move: White won, so White's moves have 2 points, Black's 0.
-    engine.NewGame();
-    engine.SetupStart();
+    testGame.NewGame();
+    testGame.SetupStart();
     struct KindedMove {
         const char* move;
         uint16_t word;
@@ -114,7 +115,7 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
               { "e1g1", static_cast<uint16_t>(WHITE_CASTLE_SHORT) } };
     for (const char* text : FIRST_GAME) {
         SCOPED_TRACE(text);
-        const std::string key = BookKey(engine);
+        const std::string key = BookKey(testGame);
         const uint16_t word = booktest::Word(text);
         for (const KindedMove& s : kindedMoves)
             if (std::string(s.move) == text) {
@@ -123,16 +124,16 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
         const std::vector<BookEntry> entries = EntriesOf(records, key);
         const BookEntry* entry = FindEntry(entries, word);
         ASSERT_NE(entry, nullptr) << key;
-        const bool white = engine.sideToMove == WHITE;
+        const bool white = testGame.sideToMove == WHITE;
         // The draw and the game won by White that ends at a bad move began with 1. e4 too.
         const bool shared = std::string(text) == "e2e4";
         EXPECT_EQ(entry->games, shared ? 3 : 1);
         EXPECT_EQ(entry->points, shared ? 5 : (white ? 2 : 0));
-        const int code = engine.PlayMove(word);
+        const int code = testGame.PlayMove(word);
         ASSERT_TRUE(code == PLAY_OK || code >= PLAY_MATE);
         if (std::string(text) == "f7f5") {
             EXPECT_EQ(
-                BookKey(engine), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ w KQkq f6");
+                BookKey(testGame), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ w KQkq f6");
         }
     }
 
@@ -141,9 +142,9 @@ TEST(BookBuilder, PgnGamesGiveTheGeneratorsWordsAndTheirResults)
     EXPECT_EQ(
         messages[0], "fixture.pgn: game 3: ply 5: move 'Nd2': more than one legal move matches");
     EXPECT_EQ(messages[1], "fixture.pgn: game 4: ply 3: move 'Ke3': no legal move matches");
-    engine.NewGame();
-    engine.SetupStart();
-    const std::vector<BookEntry> startEntries = EntriesOf(records, BookKey(engine));
+    testGame.NewGame();
+    testGame.SetupStart();
+    const std::vector<BookEntry> startEntries = EntriesOf(records, BookKey(testGame));
     const BookEntry* knight = FindEntry(startEntries, booktest::Word("g1f3"));
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(knight->games, 0); // the game with a "*" result counts no game
@@ -203,11 +204,11 @@ TEST(BookBuilder, TablesOptionsAndTheFiveMoveLimit)
         EXPECT_EQ(static_cast<int>(records.size()), c.records);
         EXPECT_EQ(builder.Summary().lines, static_cast<int>(c.lines.size()));
         for (const auto& [moves, listed] : c.expected) {
-            engine.NewGame();
-            engine.SetupStart();
+            testGame.NewGame();
+            testGame.SetupStart();
             for (const char* m : moves)
-                ASSERT_EQ(engine.PlayMove(booktest::Word(m)), PLAY_OK);
-            const std::vector<BookEntry> entries = EntriesOf(records, BookKey(engine));
+                ASSERT_EQ(testGame.PlayMove(booktest::Word(m)), PLAY_OK);
+            const std::vector<BookEntry> entries = EntriesOf(records, BookKey(testGame));
             ASSERT_EQ(entries.size(), listed.size());
             for (size_t i = 0; i < listed.size(); ++i) {
                 // The listed word: castling keeps its kind though the line gives squares.
@@ -249,11 +250,11 @@ TEST(BookBuilder, LinesGiveEachMoveItsShareAsItsScore)
         std::vector<std::string> messages;
         builder.AddTable("lines.tsv", table, messages);
         const std::vector<BookRecord> records = builder.Records();
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         for (const char* m : c.before)
-            ASSERT_EQ(engine.PlayMove(booktest::Word(m)), PLAY_OK);
-        const std::vector<BookEntry> entries = EntriesOf(records, BookKey(engine));
+            ASSERT_EQ(testGame.PlayMove(booktest::Word(m)), PLAY_OK);
+        const std::vector<BookEntry> entries = EntriesOf(records, BookKey(testGame));
         ASSERT_EQ(entries.size(), c.expected.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             SCOPED_TRACE(c.expected[i].first);
@@ -269,7 +270,7 @@ TEST(BookBuilder, SanNamesOneListedMove)
     // White: knights b1 and f3 both reach d2; e5 takes d6 en passant after d7d5; b7 promotes
     // on b8 or, taking, on a8; the king may castle short only (the b1 knight blocks the long).
     gametest::SetUpFen("r3k3/1P1p4/8/4P3/8/5N2/8/RN2K2R b KQq - 0 1");
-    ASSERT_EQ(engine.PlayMove(Mv("d7d5")), PLAY_OK);
+    ASSERT_EQ(testGame.PlayMove(Mv("d7d5")), PLAY_OK);
     struct Case {
         const char* san;
         Move move; // 0: no match

@@ -16,6 +16,7 @@
 #include "eval/nnue/network.h"
 #include "eval/nnue/networkfile.h"
 #include "tests/engine/engineprocess.h"
+#include "tests/engine/testgame.h"
 #include "tests/tools/tool_run.h"
 #include "tools/trainingdata.h"
 
@@ -148,34 +149,34 @@ TEST(TrainingRecord, PacksAndUnpacksThePieces)
              "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
              "8/8/8/4k3/8/8/8/4K3 w - - 0 1" }) {
         SCOPED_TRACE(fen);
-        ASSERT_EQ(SetupFromFen(engine, fen), 0);
-        engine.SaveToPosition();
-        const PieceSets sets = BuildPieceSets(engine.position);
-        const TrainingRecord r = PackRecord(sets, engine.sideToMove, -1234, RESULT_DRAW, 77);
+        ASSERT_EQ(SetupFromFen(testGame, fen), 0);
+        testGame.SaveToPosition();
+        const PieceSets sets = BuildPieceSets(testGame.position);
+        const TrainingRecord r = PackRecord(sets, testGame.sideToMove, -1234, RESULT_DRAW, 77);
         RecordPiece pieces[32];
         int count = 0;
         ASSERT_TRUE(UnpackRecord(r, pieces, count));
         EXPECT_EQ(count, std::popcount(sets.Occupied()));
         EXPECT_EQ(RecordSets(pieces, count), sets);
         EXPECT_EQ(r.score, -1234);
-        EXPECT_EQ(r.side, engine.sideToMove);
+        EXPECT_EQ(r.side, testGame.sideToMove);
         EXPECT_EQ(r.ply, 77);
         // Its FEN sets up the same pieces and side to move.
         const std::string text = RecordFen(r, pieces, count);
         EXPECT_EQ(text.substr(0, text.find(' ')), std::string(fen).substr(0, text.find(' ')));
         EXPECT_EQ(text.substr(text.find(' ')),
-            engine.sideToMove == WHITE ? " w - - 0 39" : " b - - 0 39");
-        ASSERT_EQ(SetupFromFen(engine, text.c_str()), 0) << text;
-        engine.SaveToPosition();
-        EXPECT_EQ(BuildPieceSets(engine.position), sets);
+            testGame.sideToMove == WHITE ? " w - - 0 39" : " b - - 0 39");
+        ASSERT_EQ(SetupFromFen(testGame, text.c_str()), 0) << text;
+        testGame.SaveToPosition();
+        EXPECT_EQ(BuildPieceSets(testGame.position), sets);
     }
 }
 
 TEST(TrainingRecord, RecordsOfNoPositionAreRefused)
 {
-    ASSERT_EQ(SetupFromFen(engine, "8/8/8/4k3/8/8/8/4K3 w - - 0 1"), 0);
-    engine.SaveToPosition();
-    const TrainingRecord good = PackRecord(BuildPieceSets(engine.position), 0, 0, 1, 0);
+    ASSERT_EQ(SetupFromFen(testGame, "8/8/8/4k3/8/8/8/4K3 w - - 0 1"), 0);
+    testGame.SaveToPosition();
+    const TrainingRecord good = PackRecord(BuildPieceSets(testGame.position), 0, 0, 1, 0);
     struct Case {
         const char* name;
         TrainingRecord record;

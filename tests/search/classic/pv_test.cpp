@@ -16,6 +16,7 @@
 #include "search/classic/tt.h"
 #include "tests/engine/engineprocess.h"
 #include "tests/engine/game_fields.h"
+#include "tests/engine/testgame.h"
 
 namespace {
 
@@ -288,13 +289,13 @@ protected:
         PvTest::SetUp();
         gametest::EnsureHashTables();
         ClearHashTable();
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
     }
     void TearDown() override
     {
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         ClearHashTable();
         PvTest::TearDown();
     }
@@ -311,8 +312,8 @@ protected:
     static std::vector<Move> StoredAlong(const std::vector<Move>& moves)
     {
         std::vector<Move> stored;
-        Position p = engine.position;
-        int side = engine.sideToMove;
+        Position p = testGame.position;
+        int side = testGame.sideToMove;
         for (const Move move : moves) {
             ComputeHashKeys(p);
             const TtEntry* entry = TableProbe(p.hashKey, side);
@@ -350,20 +351,20 @@ TEST_F(StorePvTest, StopsAtAMoveNotLegalWhereItStands)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.NewGame();
-        engine.SetupStart();
+        testGame.NewGame();
+        testGame.SetupStart();
         ClearHashTable();
         for (const char* text : c.setup)
-            ASSERT_GE(engine.PlayMove(M(text, engine.sideToMove)), 0) << text;
+            ASSERT_GE(testGame.PlayMove(M(text, testGame.sideToMove)), 0) << text;
         std::vector<Move> moves;
-        int side = engine.sideToMove;
+        int side = testGame.sideToMove;
         for (const char* text : c.line) {
             moves.push_back(M(text, side));
             side ^= 1;
         }
         SetLine(moves);
-        engine.SaveToPosition();
-        StorePvInTable(engine.sideToMove, engine.position);
+        testGame.SaveToPosition();
+        StorePvInTable(testGame.sideToMove, testGame.position);
         const std::vector<Move> stored = StoredAlong(moves);
         EXPECT_EQ(stored, std::vector<Move>(moves.begin(), moves.begin() + c.stored));
     }

@@ -16,6 +16,7 @@
 #include "platform/thread.h"
 #include "search/classic/searchstate.h"
 #include "tests/board/hand_position.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
 
@@ -157,7 +158,7 @@ SearchResult ThinkThroughCore(int depth)
     const SearchBackend saved = searchBackend;
     LinkSearch();
     const SearchResult result
-        = ThinkForGame(engine, FixedLimits(depth, roottest::NEVER_SECONDS), {});
+        = ThinkForGame(testGame, FixedLimits(depth, roottest::NEVER_SECONDS), {});
     searchBackend = saved;
     return result;
 }
@@ -168,16 +169,16 @@ TEST_F(RootSearch, AbortBeforeTheFirstResult)
 {
     roottest::SetUpGame("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NB1N2/PP3PPP/R1BQ1RK1 w - - 0 1");
     MoveList list;
-    std::memcpy(list, engine.moveList, sizeof list);
-    Position root = engine.position;
+    std::memcpy(list, testGame.moveList, sizeof list);
+    Position root = testGame.position;
     AtomicExchange(abortSearch, 1);
     int depth = 10;
-    const int score = IterativeDeepening(engine.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
+    const int score = IterativeDeepening(testGame.sideToMove, list, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
         roottest::NEVER_SECONDS, roottest::NEVER_SECONDS, depth, true, root);
     EXPECT_EQ(score, SCORE_NONE);
     EXPECT_EQ(lastScore, SCORE_NONE);
     EXPECT_EQ(list[0] & MOVE_ILLEGAL, 0u);
-    EXPECT_TRUE(ContainsMove(engine.moveList, list[0]));
+    EXPECT_TRUE(ContainsMove(testGame.moveList, list[0]));
     EXPECT_EQ(depth, 0);
 }
 
@@ -195,9 +196,9 @@ TEST_F(RootSearch, NoLegalMove)
         EXPECT_EQ(roottest::SearchGame(5).score, SCORE_NONE);
     }
     MoveList empty = {};
-    Position root = engine.position;
+    Position root = testGame.position;
     int depth = 5;
-    EXPECT_EQ(IterativeDeepening(engine.sideToMove, empty, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
+    EXPECT_EQ(IterativeDeepening(testGame.sideToMove, empty, ROOT_UNSEARCHED, ROOT_WINDOW, 1,
                   roottest::NEVER_SECONDS, roottest::NEVER_SECONDS, depth, true, root),
         SCORE_NONE);
     AtomicExchange(abortSearch, 0);
@@ -216,11 +217,11 @@ TEST_F(RootSearch, ThinkResultAndPonderPreparation)
     EXPECT_GT(result.nodes, 0u);
     EXPECT_EQ(result.pv[0], result.move);
     EXPECT_EQ(result.pv[1] & MOVE_LOW_MASK, result.ponderMove);
-    EXPECT_EQ(result.ponderMove, engine.ponderMove);
-    EXPECT_NE(engine.ponderMove, 0u); // the king's step out of check
-    EXPECT_EQ(Text(static_cast<Move>(engine.ponderReply)), "c7a8");
-    EXPECT_EQ(engine.ponderDepth, 3);
-    EXPECT_EQ(engine.ponderScore, ROOT_UNSEARCHED);
+    EXPECT_EQ(result.ponderMove, testGame.ponderMove);
+    EXPECT_NE(testGame.ponderMove, 0u); // the king's step out of check
+    EXPECT_EQ(Text(static_cast<Move>(testGame.ponderReply)), "c7a8");
+    EXPECT_EQ(testGame.ponderDepth, 3);
+    EXPECT_EQ(testGame.ponderScore, ROOT_UNSEARCHED);
     AtomicExchange(abortSearch, 0);
 }
 

@@ -19,6 +19,7 @@
 #include "search/modern/see.h"
 #include "search/modern/table.h"
 #include "search/modern/timeplan.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 #include "tests/search/search_fixture.h"
@@ -38,7 +39,7 @@ using moderntest::Squares;
 Move SetUpAndFind(const char* fen, const char* text)
 {
     roottest::SetUpGame(fen);
-    for (const Move* m = engine.moveList; *m != 0; ++m)
+    for (const Move* m = testGame.moveList; *m != 0; ++m)
         if ((*m & MOVE_ILLEGAL) == 0 && Squares(*m & MOVE_LOW_MASK) == text)
             return *m & MOVE_LOW_MASK;
     return 0;
@@ -69,10 +70,10 @@ TEST(ModernSee, ExchangesOnOneSquare)
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         const Move m = SetUpAndFind(c.fen, c.move);
         ASSERT_NE(m, 0u);
-        Position p = engine.position;
-        EXPECT_EQ(modern::SeeValue(p, m, engine.sideToMove), c.value);
-        EXPECT_TRUE(modern::SeeAtLeast(p, m, engine.sideToMove, c.value));
-        EXPECT_FALSE(modern::SeeAtLeast(p, m, engine.sideToMove, c.value + 1));
+        Position p = testGame.position;
+        EXPECT_EQ(modern::SeeValue(p, m, testGame.sideToMove), c.value);
+        EXPECT_TRUE(modern::SeeAtLeast(p, m, testGame.sideToMove, c.value));
+        EXPECT_FALSE(modern::SeeAtLeast(p, m, testGame.sideToMove, c.value + 1));
     }
 }
 
@@ -182,7 +183,7 @@ protected:
     }
 
     static std::pair<Move, int> Think(int depth) { return moderntest::Think(depth); }
-    static bool IsLegal(Move m) { return IsListedLegal(engine.moveList, m); }
+    static bool IsLegal(Move m) { return IsListedLegal(testGame.moveList, m); }
 };
 
 TEST_F(ModernSearch, FindsMatesAndPlaysLegalMoves)
@@ -234,7 +235,7 @@ TEST_F(ModernSearch, AvoidsStalemateWhenWinning)
     roottest::SetUpGame("k7/8/2K5/8/8/8/8/1Q6 w - - 0 1");
     const auto [move, score] = Think(6);
     EXPECT_GT(score, SCORE_MATE_BOUND) << Text(move);
-    Position after = engine.position;
+    Position after = testGame.position;
     MoveList replies;
     EXPECT_NE(GenerateBlack(replies, move, after), STATUS_STALEMATE) << Text(move);
 }
@@ -246,7 +247,7 @@ TEST_F(ModernSearch, TakesADrawByRepetitionWhenLost)
     for (const char* text : { "g1f3", "a2b2", "f3g1", "b2a2" }) {
         char buffer[8];
         std::strcpy(buffer, text);
-        ASSERT_EQ(engine.PlayMove(ParseMove(buffer, engine.sideToMove)), PLAY_OK) << text;
+        ASSERT_EQ(testGame.PlayMove(ParseMove(buffer, testGame.sideToMove)), PLAY_OK) << text;
     }
     const auto [move, score] = Think(8);
     EXPECT_EQ(Squares(move), "g1f3");

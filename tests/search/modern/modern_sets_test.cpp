@@ -20,6 +20,7 @@
 #include "search/searchgen.h"
 #include "search/searchroot.h"
 #include "tests/board/perft_cases.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/root_fixture.h"
 
 namespace {
@@ -94,9 +95,9 @@ void CompareFile(const char* file, Tally& tally)
         last = c.fen;
         SCOPED_TRACE(c.fen);
         roottest::SetUpGame(c.fen.c_str());
-        Position p = engine.position;
+        Position p = testGame.position;
         PrepareSearchRoot(p);
-        if (engine.sideToMove == WHITE)
+        if (testGame.sideToMove == WHITE)
             CompareMoves<WHITE>(p, 3, tally);
         else
             CompareMoves<BLACK>(p, 3, tally);

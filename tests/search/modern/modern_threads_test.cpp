@@ -18,6 +18,7 @@
 #include "search/modern/search.h"
 #include "search/modern/table.h"
 #include "search/modern/threads.h"
+#include "tests/engine/testgame.h"
 #include "tests/search/modern_fixture.h"
 #include "tests/search/root_fixture.h"
 
@@ -38,7 +39,7 @@ protected:
     {
         return moderntest::Think(depth, threads);
     }
-    static bool IsLegal(Move m) { return IsListedLegal(engine.moveList, m); }
+    static bool IsLegal(Move m) { return IsListedLegal(testGame.moveList, m); }
     static std::string Squares(Move m) { return moderntest::Squares(m); }
 };
 
