@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +43,38 @@ constexpr int DRAW_FROM_PLY = 80;
 constexpr int MOST_NODES = 10000000;
 constexpr int MOST_GAMES = 100000000;
 
-// What the processes of a run count together (in memory they share).
+// What the processes of a run count together (in memory they share), and the parent's word
+// that the run is to stop after the games being played.
 struct Counters {
     std::atomic<uint64_t> games;
     std::atomic<uint64_t> positions;
+    std::atomic<bool> stop;
 };
+
+// Set by SIGINT or SIGTERM: a stopped run ends its games in play and keeps its whole records.
+volatile std::sig_atomic_t stopSignalled = 0;
+
+void OnStopSignal(int)
+{
+    stopSignalled = 1;
+}
+
+// SIGINT stays ignored where the shell started the run so (in the background of a script).
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before = {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+        sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopAsked(const Counters& counters)
+{
+    return stopSignalled != 0 || counters.stop.load();
+}
 
 uint64_t SplitMix(uint64_t& state)
 {
@@ -160,6 +188,8 @@ bool PlayShare(int share, const GenOptions& options, std::FILE* out, Counters& c
     std::vector<TrainingRecord> records;
     for (uint64_t g = static_cast<uint64_t>(share); g < static_cast<uint64_t>(options.games);
          g += static_cast<uint64_t>(options.threads)) {
+        if (StopAsked(counters))
+            break;
         records.clear();
         PlayGame(g, options, records);
         if (!records.empty()
@@ -252,8 +282,22 @@ std::string RecipeLine(int argc, char** argv, const Counters& c)
     std::string line = "tolvane-tool nnue gen";
     for (int i = 0; i < argc; ++i)
         line += std::string(" ") + argv[i];
-    return line + " : " + std::to_string(c.games.load()) + " games, "
-        + std::to_string(c.positions.load()) + " positions\n";
+    return line + " : " + (c.stop.load() ? "stopped after " : "") + std::to_string(c.games.load())
+        + " games, " + std::to_string(c.positions.load()) + " positions\n";
+}
+
+// A part file left by a run that was killed holds its games: a new run must not overwrite it.
+bool PartsLeft(const GenOptions& options)
+{
+    for (int share = 0; share < options.threads; ++share)
+        if (access(PartName(options.out, share).c_str(), F_OK) == 0) {
+            ToolError("nnue",
+                "gen: " + PartName(options.out, share)
+                    + " is left from a run that was cut; append its whole records to " + options.out
+                    + " or remove it first");
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -274,6 +318,8 @@ int RunNnueGen(int argc, char** argv)
     }
     AtomicExchange(settings.searchKind, SEARCH_MODERN);
     toolSearchThreads = 1;
+    if (PartsLeft(options))
+        return TOOL_ERROR;
     std::FILE* out = std::fopen(options.out.c_str(), "ab");
     if (out == nullptr)
         return ToolError("nnue", "gen: " + options.out + " cannot be written");
@@ -293,6 +339,7 @@ int RunNnueGen(int argc, char** argv)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     std::fflush(stdout);
+    CatchStopSignals();
 
     // Each share in a process of its own, writing a part file; the parts are appended in order.
     std::vector<pid_t> children;
@@ -316,6 +363,8 @@ int RunNnueGen(int argc, char** argv)
     double lastReport = 0;
     while (running > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (stopSignalled != 0 && !counters->stop.load())
+            counters->stop = true;
         for (pid_t& pid : children) {
             int status = 0;
             if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {

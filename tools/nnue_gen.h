@@ -4,7 +4,8 @@
 // in check, its best move no capture or promotion, no mate score) is written with the search's
 // score and the game's result (tools/trainingdata.h). Games are shared among processes, one a
 // core asked; each game follows from the seed and its number alone, so a run is repeatable,
-// and the file is appended to, so that a run can be continued (with another seed).
+// and the file is appended to, so that a run can be continued (with another seed). SIGTERM or
+// SIGINT stops a run after the games in play, keeping whole records.
 
 #include <cstdint>
 #include <string>

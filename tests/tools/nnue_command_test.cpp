@@ -1,7 +1,8 @@
 // tolvane-tool nnue, black-box on a tiny data set: gen plays games into whole records with its
-// recipe beside them, repeats itself for a seed and appends; train lowers the loss and writes a
-// network file the engine reads, its recipe naming the data's generator; bad arguments and data
-// get the tool's one-line errors. And the records' packing.
+// recipe beside them, repeats itself for a seed, appends, and stops on a signal with whole
+// records; train lowers the loss and writes a network file the engine reads, its recipe naming
+// the data's generator; bad arguments and data get the tool's one-line errors. And the records'
+// packing.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,36 @@ TEST(NnueCommand, GenWritesRepeatableRecordsAndAppends)
     EXPECT_GT(both.size(), records.size() * sizeof(TrainingRecord));
     EXPECT_EQ(both.substr(0, dir.Read("a.bin").size()), dir.Read("a.bin"));
     EXPECT_FALSE(dir.Exists("b.bin.part0"));
+}
+
+TEST(NnueCommand, GenStoppedBySignalKeepsWholeRecordsAndACutRunsPartsStay)
+{
+    // A run stopped by SIGTERM ends the games in play and appends its whole records as usual.
+    const TempDir dir;
+    const std::string a = dir.File("a.bin");
+    const std::string script = std::string(TOLVANE_TOOL_PATH)
+        + " nnue gen --games 100000 --nodes 400 --threads 2 --random-plies 6 --progress 3600"
+          " --out "
+        + a + " & pid=$!; for i in $(seq 400); do [ -s " + a + ".part0 ] && [ -s " + a
+        + ".part1 ] && break; sleep 0.05; done; kill -TERM $pid; wait $pid; echo status $?";
+    const ToolRun run = RunShell(script + " 2>" + dir.File("stderr"), dir.File("stderr"));
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), "status 0");
+    const std::string bytes = dir.Read("a.bin");
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_EQ(bytes.size() % sizeof(TrainingRecord), 0u);
+    EXPECT_FALSE(ReadRecords(a).empty());
+    EXPECT_FALSE(dir.Exists("a.bin.part0"));
+    EXPECT_FALSE(dir.Exists("a.bin.part1"));
+    EXPECT_NE(dir.Read("a.bin.txt").find(" : stopped after "), std::string::npos);
+
+    // A part left by a run that was killed is not overwritten by the next one.
+    dir.Write("b.bin.part1", "games of a cut run");
+    ExpectRefused(std::string(GEN) + " --out " + dir.File("b.bin"),
+        "tolvane-tool: nnue: gen: " + dir.File("b.bin.part1")
+            + " is left from a run that was cut; append its whole records to " + dir.File("b.bin")
+            + " or remove it first");
+    EXPECT_EQ(dir.Read("b.bin.part1"), "games of a cut run");
 }
 
 TEST(NnueCommand, TrainLowersTheLossAndWritesANetworkWithItsRecipe)
