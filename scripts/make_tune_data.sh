@@ -6,10 +6,12 @@
 # fens). No other engine's judgement goes into the labels. The data stays in the build folder.
 #
 #   bash scripts/make_tune_data.sh [--games N] [--nodes N] [--jobs J] [--seed S] [--lambda L]
-#                                  [--max N] [--tool PATH] [--out DIR] [--no-games]
+#                                  [--stretch F] [--max N] [--tool PATH] [--out DIR] [--no-games]
 #
 # Games: N (default 6000) at N nodes a move (default 5000) on J processes (default 6), seed S
-# (default 1). Labels: the score's chance times L plus the result times 1 - L (default L 1).
+# (default 1). Labels: the chance of the score times F (default 1) times L plus the result times
+# 1 - L (default L 1); F near the evaluation's own scale against the labels (the "starting
+# table's best K" that tune fit prints, over its K) keeps a fit from changing the table's size.
 # Positions: duplicates dropped, shuffled, at most --max (default 400000). The result is
 # OUT/data.txt (default build-release/tune), one "FEN;P" line per position after "#" lines
 # naming how it was made. --no-games labels the games already in OUT/games.bin.
@@ -22,6 +24,7 @@ nodes=5000
 jobs=6
 seed=1
 lambda=1
+stretch=1
 max=400000
 tool=$root/build-release/tolvane-tool
 out=$root/build-release/tune
@@ -34,6 +37,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --lambda) lambda=$2; shift 2 ;;
+    --stretch) stretch=$2; shift 2 ;;
     --max) max=$2; shift 2 ;;
     --tool) tool=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
@@ -53,10 +57,10 @@ fi
 
 # Step 2: the labelled positions; distinct positions (the first label kept), shuffled with a
 # fixed seed, cut to max.
-"$tool" nnue fens "$out/games.bin" --lambda "$lambda" --out "$out/labelled.txt" >/dev/null
+"$tool" nnue fens "$out/games.bin" --lambda "$lambda" --stretch "$stretch" --out "$out/labelled.txt" >/dev/null
 {
     echo "# $(grep -vc '^#' "$out/labelled.txt") positions labelled by the modern search's own" \
-        "scores (and results, lambda $lambda):"
+        "scores (and results, lambda $lambda, stretch $stretch):"
     echo "#     bash scripts/make_tune_data.sh $arguments"
     grep '^#' "$out/labelled.txt"
     grep -v '^#' "$out/labelled.txt" | sort -s -t';' -k1,1 -u |

@@ -17,24 +17,41 @@ namespace {
 // The tuner's scale: a label is 1 / (1 + 10^(-score / 1600)) for a score in 1/400 pawn.
 constexpr double TUNE_LABEL_SCALE = 1600;
 
-// "fens DATA... --out FILE [--lambda L]": every record as "FEN;P", P White's expected score,
-// lambda times the chance of the recorded score on the tuner's scale plus (1 - lambda) times
-// the game's result; the header lines (starting "#") name the data and what made them.
+// The longest stretch of the scores: more would turn every label into a win or a loss.
+constexpr double MAX_LABEL_STRETCH = 4;
+
+// Reads a number within low (excluded when lowOpen) and high; false when text is none.
+bool ReadFensNumber(const char* text, double low, bool lowOpen, double high, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *text != '\0' && *end == '\0' && (lowOpen ? value > low : value >= low) && value <= high;
+}
+
+// "fens DATA... --out FILE [--lambda L] [--stretch F]": every record as "FEN;P", P White's
+// expected score, lambda times the chance of the recorded score times F on the tuner's scale
+// plus (1 - lambda) times the game's result; the header lines (starting "#") name the data and
+// what made them. F gives the labels the scale of the evaluation that is fitted to them, so
+// that a fit moves the weights' proportions and not their size.
 int RunNnueFens(int argc, char** argv)
 {
     std::vector<std::string> data;
     std::string out;
     double lambda = 1.0;
+    double stretch = 1.0;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (word == "--lambda" && i + 1 < argc) {
-            char* end = nullptr;
-            lambda = std::strtod(argv[++i], &end);
-            if (*argv[i] == '\0' || *end != '\0' || !(lambda >= 0 && lambda <= 1))
+            if (!ReadFensNumber(argv[++i], 0, false, 1, lambda))
                 return ToolError("nnue",
                     std::string("fens: lambda '") + argv[i] + "': not a number from 0 to 1");
+        } else if (word == "--stretch" && i + 1 < argc) {
+            if (!ReadFensNumber(argv[++i], 0, true, MAX_LABEL_STRETCH, stretch))
+                return ToolError("nnue",
+                    std::string("fens: stretch '") + argv[i] + "': not a number above 0 up to "
+                        + std::to_string(static_cast<int>(MAX_LABEL_STRETCH)));
         } else if (word.rfind("--", 0) == 0) {
             return ToolError("nnue", "fens: unknown option '" + word + "'");
         } else {
@@ -50,8 +67,8 @@ int RunNnueFens(int argc, char** argv)
     std::FILE* file = std::fopen(out.c_str(), "w");
     if (file == nullptr)
         return ToolError("nnue", "fens: " + out + " cannot be written");
-    std::fprintf(file, "# %zu positions of the modern search's own games, lambda %g:\n",
-        records.size(), lambda);
+    std::fprintf(file, "# %zu positions of the modern search's own games, lambda %g, stretch %g:\n",
+        records.size(), lambda, stretch);
     for (const std::string& name : data) {
         std::FILE* recipe = std::fopen((name + ".txt").c_str(), "r");
         char line[4096];
@@ -66,7 +83,7 @@ int RunNnueFens(int argc, char** argv)
         int count = 0;
         if (!UnpackRecord(r, pieces, count))
             continue;
-        const double chance = 1.0 / (1.0 + std::pow(10.0, -r.score / TUNE_LABEL_SCALE));
+        const double chance = 1.0 / (1.0 + std::pow(10.0, -r.score * stretch / TUNE_LABEL_SCALE));
         const double p = lambda * chance + (1 - lambda) * r.result / 2.0;
         std::fprintf(file, "%s;%.4f\n", RecordFen(r, pieces, count).c_str(), p);
         ++written;

@@ -142,6 +142,27 @@ TEST(NnueCommand, TrainLowersTheLossAndWritesANetworkWithItsRecipe)
         ++lines;
     }
     EXPECT_EQ(lines, ReadRecords(data).size());
+
+    // Stretched scores: with lambda 1 each label's odds are the unstretched label's odds to the
+    // power of the stretch (to the four decimals written).
+    const auto labels = [&](const std::string& options) {
+        EXPECT_EQ(
+            RunTool("nnue fens " + data + options + " --out " + dir.File("s.txt")).exitCode, 0);
+        const std::string written = dir.Read("s.txt");
+        std::vector<double> found;
+        for (size_t at = 0; (at = written.find(';', at)) != std::string::npos; ++at)
+            found.push_back(std::atof(written.c_str() + at + 1));
+        return found;
+    };
+    const std::vector<double> plain = labels(" --lambda 1");
+    const std::vector<double> stretched = labels(" --lambda 1 --stretch 2");
+    ASSERT_EQ(plain.size(), stretched.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const double odds = plain[i] / (1 - plain[i]);
+        if (plain[i] > 0.05 && plain[i] < 0.95) {
+            EXPECT_NEAR(stretched[i], odds * odds / (1 + odds * odds), 2e-3) << plain[i];
+        }
+    }
 }
 
 TEST(NnueCommand, BadArgumentsAndDataAreRefused)
@@ -167,6 +188,8 @@ TEST(NnueCommand, BadArgumentsAndDataAreRefused)
         { "nnue train " + dir.File("odd.bin") + " --out x.nnue",
             "tolvane-tool: nnue: train: " + dir.File("odd.bin")
                 + ": 33 bytes, not a whole number of records" },
+        { "nnue fens d --out x --stretch 0",
+            "tolvane-tool: nnue: fens: stretch '0': not a number above 0 up to 4" },
         { "nnue train d --out x --lambda 2",
             "tolvane-tool: nnue: train: lambda '2': not a number from 0 to 1" },
     };
