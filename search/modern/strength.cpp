@@ -19,8 +19,8 @@ struct Anchor {
 };
 
 constexpr Anchor ANCHORS[] = {
-    { STRENGTH_MIN_ELO, 500, 260, 260 },
-    { 1500, 1450, 160, 160 },
+    { STRENGTH_MIN_ELO, 960, 260, 260 },
+    { 1500, 2800, 160, 160 },
     { 2000, 52000, 52, 42 },
     { STRENGTH_MAX_ELO, 8000000, 0, 0 },
 };
