@@ -7,7 +7,7 @@
 
 namespace nnue {
 
-int32_t modernEvalKind = EVAL_HCE;
+int32_t modernEvalKind = EVAL_NNUE;
 
 namespace {
 

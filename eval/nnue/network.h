@@ -10,8 +10,8 @@
 namespace nnue {
 
 // Which evaluation the modern search uses.
-constexpr int EVAL_HCE = 0; // the hand-made evaluation (eval/modern), the default
-constexpr int EVAL_NNUE = 1; // the network in use
+constexpr int EVAL_HCE = 0; // the hand-made evaluation (eval/modern)
+constexpr int EVAL_NNUE = 1; // the network in use (the default)
 extern int32_t modernEvalKind;
 
 // The network in use: the built-in one unless a file was loaded. Changed only while no search runs.

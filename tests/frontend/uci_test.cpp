@@ -20,7 +20,7 @@ const Lines IDENTITY = { "id name Tolvane 0.01", "id author the tolvane develope
     "option name Hash type spin default 13 min 7 max 65536",
     "option name Ponder type check default false",
     "option name Search type combo default MODERN var CLASSIC var MODERN",
-    "option name Eval type combo default HCE var HCE var NNUE",
+    "option name Eval type combo default NNUE var HCE var NNUE",
     "option name EvalFile type string default built-in",
     "option name Threads type spin default 1 min 1 max 64",
     "option name MultiPV type spin default 1 min 1 max 256",

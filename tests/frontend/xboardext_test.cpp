@@ -24,7 +24,7 @@ const Lines FEATURES
           "feature option=\"Elo -spin 2500 1350 2500\"",
           "feature option=\"SkillLevel -spin 20 0 20\"",
           "feature option=\"Search -combo *CLASSIC /// MODERN\"",
-          "feature option=\"Eval -combo *HCE /// NNUE\"",
+          "feature option=\"Eval -combo HCE /// *NNUE\"",
           "feature option=\"EvalFile -path built-in\"", "feature done=1" };
 
 const Lines START_BOARD = { "TCFDRFCT", "PPPPPPPP", "........", "........", "........", "........",
@@ -105,7 +105,7 @@ TEST(ExtendedXboard, Transcripts)
                     "feature option=\"Elo -spin 2500 1350 2500\"",
                     "feature option=\"SkillLevel -spin 20 0 20\"",
                     "feature option=\"Search -combo *CLASSIC /// MODERN\"",
-                    "feature option=\"Eval -combo *HCE /// NNUE\"",
+                    "feature option=\"Eval -combo HCE /// *NNUE\"",
                     "feature option=\"EvalFile -path built-in\"", "feature done=1" }) },
         { "options and their errors (the older names with blanks read too)",
             { "option Resign=0", "option OwnBook=0", "option Ponder=1", "option Hash=-1",
