@@ -6,7 +6,7 @@
 // its whole life (raised before it starts, cleared as its last act). The main thread changes the
 // game only after StopSearch has returned.
 //
-// The search behind the core is a table of two entries (searchBackend): empty, no search
+// The search behind the core is a table of its functions (searchBackend): empty, no search
 // thread is started; LinkSearch fills it with the engine's search, tests with a stand-in.
 
 #include <cstddef>

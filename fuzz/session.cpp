@@ -92,6 +92,8 @@ void PrepareSessionOnce()
         FuzzFail("game log");
     searchBackend = { FakeThink, nullptr };
     startSettings = { movesPerControl, baseSeconds, incrementSeconds, ownClock };
+    // The session plays on the target's game from the first line on, before its first reset.
+    xboardSession.game = &FuzzGame();
 }
 
 void ResetSession()
