@@ -20,14 +20,6 @@ constexpr double TUNE_LABEL_SCALE = 1600;
 // The longest stretch of the scores: more would turn every label into a win or a loss.
 constexpr double MAX_LABEL_STRETCH = 4;
 
-// Reads a number within low (excluded when lowOpen) and high; false when text is none.
-bool ReadFensNumber(const char* text, double low, bool lowOpen, double high, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return *text != '\0' && *end == '\0' && (lowOpen ? value > low : value >= low) && value <= high;
-}
-
 // "fens DATA... --out FILE [--lambda L] [--stretch F]": every record as "FEN;P", P White's
 // expected score, lambda times the chance of the recorded score times F on the tuner's scale
 // plus (1 - lambda) times the game's result; the header lines (starting "#") name the data and
@@ -44,14 +36,12 @@ int RunNnueFens(int argc, char** argv)
         if (word == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (word == "--lambda" && i + 1 < argc) {
-            if (!ReadFensNumber(argv[++i], 0, false, 1, lambda))
-                return ToolError("nnue",
-                    std::string("fens: lambda '") + argv[i] + "': not a number from 0 to 1");
+            if (!ParseToolReal("nnue", "fens: lambda", argv[++i], 0, 1, false, lambda))
+                return TOOL_ERROR;
         } else if (word == "--stretch" && i + 1 < argc) {
-            if (!ReadFensNumber(argv[++i], 0, true, MAX_LABEL_STRETCH, stretch))
-                return ToolError("nnue",
-                    std::string("fens: stretch '") + argv[i] + "': not a number above 0 up to "
-                        + std::to_string(static_cast<int>(MAX_LABEL_STRETCH)));
+            if (!ParseToolReal(
+                    "nnue", "fens: stretch", argv[++i], 0, MAX_LABEL_STRETCH, true, stretch))
+                return TOOL_ERROR;
         } else if (word.rfind("--", 0) == 0) {
             return ToolError("nnue", "fens: unknown option '" + word + "'");
         } else {

@@ -316,20 +316,6 @@ void QuantiseNetwork(const FloatNetwork& f, nnue::Network& n)
         std::lround(static_cast<double>(f.outputBias) * nnue::NETWORK_QA * nnue::NETWORK_QB));
 }
 
-bool ParseDouble(const char* what, const char* text, double low, double high, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    if (*text == '\0' || *end != '\0' || !(value >= low && value <= high)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", low, high);
-        ToolError(
-            "nnue", std::string("train: ") + what + " '" + text + "': not a number from " + range);
-        return false;
-    }
-    return true;
-}
-
 bool ParseOptions(int argc, char** argv, TrainOptions& o)
 {
     for (int i = 0; i < argc; ++i) {
@@ -361,9 +347,9 @@ bool ParseOptions(int argc, char** argv, TrainOptions& o)
             if (!ok)
                 ToolError("nnue", "train: --mirror is on or off, not '" + word + "'");
         } else if (name == "--lambda") {
-            ok = ParseDouble("lambda", value, 0.0, 1.0, o.lambda);
+            ok = ParseToolReal("nnue", "train: lambda", value, 0.0, 1.0, false, o.lambda);
         } else if (name == "--lr") {
-            ok = ParseDouble("lr", value, 1e-7, 1.0, o.learningRate);
+            ok = ParseToolReal("nnue", "train: lr", value, 1e-7, 1.0, false, o.learningRate);
         } else if (name == "--seed") {
             char* end = nullptr;
             o.seed = std::strtoull(value, &end, 10);

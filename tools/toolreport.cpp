@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/placement.h"
@@ -20,6 +21,19 @@ bool ParseToolNumber(
         return false;
     }
     return true;
+}
+
+bool ParseToolReal(const char* command, const std::string& what, const char* text, double low,
+    double high, bool lowOpen, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    if (*text != '\0' && *end == '\0' && (lowOpen ? value > low : value >= low) && value <= high)
+        return true;
+    char range[64];
+    std::snprintf(range, sizeof range, lowOpen ? "above %g up to %g" : "from %g to %g", low, high);
+    ToolError(command, what + " '" + text + "': not a number " + range);
+    return false;
 }
 
 int ToolError(const char* command, const std::string& message)

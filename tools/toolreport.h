@@ -28,5 +28,10 @@ std::string FenRefusal(const char* text);
 bool ParseToolNumber(
     const char* command, const char* what, const char* text, int low, int high, int& value);
 
+// Reads a number from low to high (above low when lowOpen); otherwise says so (naming what it
+// is) and fails.
+bool ParseToolReal(const char* command, const std::string& what, const char* text, double low,
+    double high, bool lowOpen, double& value);
+
 // Set while a bench part should print its line per position (the first of its runs).
 extern bool benchDetail;
